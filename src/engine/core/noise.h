@@ -1,0 +1,34 @@
+#pragma once
+// Seeded fractal noise: 2D simplex noise summed over octaves (lacunarity 2, gain 0.5), each
+// sample in [-1, 1]. The same seed, frequency and octaves give the same field on every run.
+#include <array>
+#include <cstdint>
+
+namespace eng {
+
+class FractalNoise {
+ public:
+  FractalNoise(std::uint32_t seed = 1337, float frequency = 0.01f, int octaves = 3);
+
+  void set_seed(std::uint32_t seed);
+  void set_frequency(float f) { frequency_ = f; }
+  void set_octaves(int o) { octaves_ = o < 1 ? 1 : (o > 16 ? 16 : o); }
+
+  std::uint32_t seed() const { return seed_; }
+  float frequency() const { return frequency_; }
+  int octaves() const { return octaves_; }
+
+  // The fractal sum at (x, y), in [-1, 1].
+  float sample(float x, float y) const;
+
+ private:
+  float simplex(float x, float y, int octave) const;
+
+  std::uint32_t seed_ = 0;
+  float frequency_;
+  int octaves_;
+  // A permutation per octave, so octaves do not repeat each other's pattern.
+  std::array<std::array<std::uint8_t, 512>, 16> perm_{};
+};
+
+}  // namespace eng

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/json.h"
+#include "engine/platform/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace platform = eng::platform;
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("qarm-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    platform::testing::fail_writes_after(-1);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+using Files = TempDir;
+
+TEST_F(Files, WriteReadDelete) {
+  const fs::path f = dir_ / "a.json";
+  EXPECT_FALSE(platform::file_exists(f));
+  EXPECT_FALSE(platform::read_file(f).has_value());
+  ASSERT_TRUE(platform::write_file_atomic(f, "{\"x\":1}"));
+  EXPECT_TRUE(platform::file_exists(f));
+  EXPECT_EQ(platform::read_file(f).value(), "{\"x\":1}");
+  EXPECT_FALSE(platform::read_file(f, 3).has_value());  // over the size limit
+  EXPECT_TRUE(platform::delete_file(f));
+  EXPECT_FALSE(platform::file_exists(f));
+  EXPECT_TRUE(platform::delete_file(f));  // deleting what is gone is fine
+}
+
+TEST_F(Files, AFailedWriteKeepsThePreviousFileWhole) {
+  const fs::path f = dir_ / "save.json";
+  ASSERT_TRUE(platform::write_file_atomic(f, "old and whole"));
+  for (long long budget : {0LL, 5LL}) {
+    platform::testing::fail_writes_after(budget);  // the disk fills up mid-write
+    EXPECT_FALSE(platform::write_file_atomic(f, "the new, longer content"));
+    platform::testing::fail_writes_after(-1);
+    EXPECT_EQ(platform::read_file(f).value(), "old and whole");
+  }
+  // No temporary file is left behind.
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(Files, WriteFailsWhereNoFileCanBe) {
+  fs::create_directories(dir_ / "taken");
+  EXPECT_FALSE(platform::write_file_atomic(dir_ / "taken", "x"));  // a directory stands there
+}
+
+TEST_F(Files, DataDirCanBePointedAnywhere) {
+  platform::set_data_dir(dir_ / "user");
+  EXPECT_EQ(platform::data_dir(), dir_ / "user");
+  EXPECT_TRUE(fs::is_directory(dir_ / "user"));
+}
+
+TEST(Json, DumpsCompactSortedAndUtf8) {
+  eng::Json j = {{"z", 1}, {"a", {{"name", "ختم الشمس"}, {"count", 1}}}, {"m", {1.5, true}}};
+  EXPECT_EQ(eng::dump_json(j), "{\"a\":{\"count\":1,\"name\":\"ختم الشمس\"},\"m\":[1.5,true],\"z\":1}");
+}
+
+TEST(Json, DumpNeverThrowsOnInvalidUtf8) {
+  eng::Json j = std::string("bad \xff byte");
+  EXPECT_NO_THROW((void)eng::dump_json(j));
+}
+
+TEST(Json, ParseRefusesWhatCouldHarmTheReader) {
+  struct Case {
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"{\"a\":[1,2,{\"b\":null}]}", true},
+      {"[1, 2", false},
+      {"not json", false},
+      {"", false},
+      {"\"\xff\xfe\"", false},  // invalid UTF-8
+      {"1e999", false},         // not finite
+      {"[1e400]", false},
+      {"\"[[[[\"", true},  // brackets inside a string do not nest
+  };
+  for (const auto& c : cases) EXPECT_EQ(eng::parse_json(c.text).has_value(), c.ok) << c.text;
+
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_FALSE(eng::parse_json(deep, {1 << 20, 64}).has_value());
+  const std::string ok_depth = std::string(32, '[') + std::string(32, ']');
+  EXPECT_TRUE(eng::parse_json(ok_depth, {1 << 20, 32}).has_value());
+  EXPECT_FALSE(eng::parse_json("[" + ok_depth + "]", {1 << 20, 32}).has_value());
+  EXPECT_FALSE(eng::parse_json(std::string(100, ' ') + "1", {50, 64}).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/noise.h"
+
+namespace {
+
+TEST(FractalNoise, SamplesStayInRangeAndUseIt) {
+  for (int octaves : {1, 4}) {
+    eng::FractalNoise noise(1337, 0.03f, octaves);
+    float lo = 1.0f, hi = -1.0f;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const float s = noise.sample(float(x), float(y));
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+      }
+    EXPECT_GE(lo, -1.0f);
+    EXPECT_LE(hi, 1.0f);
+    EXPECT_LT(lo, -0.3f) << octaves;  // a real field, not a flat one
+    EXPECT_GT(hi, 0.3f) << octaves;
+  }
+}
+
+TEST(FractalNoise, SameSeedSameFieldOtherSeedOtherField) {
+  eng::FractalNoise a(1337, 0.06f, 4), b(1337, 0.06f, 4), c(7, 0.06f, 4);
+  int differ = 0;
+  for (int i = 0; i < 500; ++i) {
+    const float x = float(i % 37) * 3.1f, y = float(i / 37) * 2.7f;
+    EXPECT_EQ(a.sample(x, y), b.sample(x, y));
+    differ += a.sample(x, y) != c.sample(x, y);
+  }
+  EXPECT_GT(differ, 450);
+}
+
+TEST(FractalNoise, IsSmoothAtItsFrequency) {
+  // Neighbouring pixels of a texture differ little: the field blends, it does not speckle.
+  eng::FractalNoise noise(1337, 0.02f, 4);
+  float worst = 0.0f;
+  for (int x = 0; x < 255; ++x)
+    worst = std::max(worst, std::fabs(noise.sample(float(x + 1), 40.0f) - noise.sample(float(x), 40.0f)));
+  EXPECT_LT(worst, 0.25f);
+}
+
+}  // namespace
