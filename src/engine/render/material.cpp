@@ -1,0 +1,37 @@
+#include "engine/render/material.h"
+
+#include <atomic>
+#include <bit>
+
+namespace eng {
+
+std::uint64_t Texture::next_id() {
+  static std::atomic<std::uint64_t> counter{1};
+  return counter++;
+}
+
+bool Material::operator==(const Material& o) const {
+  const std::uint64_t ta = albedo_texture ? albedo_texture->id : 0;
+  const std::uint64_t tb = o.albedo_texture ? o.albedo_texture->id : 0;
+  return albedo == o.albedo && ta == tb && uv_scale == o.uv_scale && roughness == o.roughness &&
+         metallic == o.metallic && emission_enabled == o.emission_enabled &&
+         emission == o.emission && emission_energy == o.emission_energy &&
+         transparent == o.transparent;
+}
+
+std::size_t MaterialHash::operator()(const Material& m) const {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  for (float f : {m.albedo.r, m.albedo.g, m.albedo.b, m.albedo.a, m.uv_scale.x, m.uv_scale.y,
+                  m.uv_scale.z, m.roughness, m.metallic, m.emission.r, m.emission.g, m.emission.b,
+                  m.emission_energy})
+    mix(std::bit_cast<std::uint32_t>(f + 0.0f));  // -0 and +0 hash alike, as they compare
+  mix(m.albedo_texture ? m.albedo_texture->id : 0);
+  mix((m.emission_enabled ? 1u : 0u) | (m.transparent ? 2u : 0u));
+  return std::size_t(h);
+}
+
+}  // namespace eng

@@ -1,0 +1,74 @@
+#include "engine/render/mesh.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace eng {
+
+PrimitiveMesh PrimitiveMesh::box(const glm::vec3& size) {
+  PrimitiveMesh m;
+  m.kind = Kind::Box;
+  m.size = size;
+  return m;
+}
+
+PrimitiveMesh PrimitiveMesh::cylinder(float top, float bottom, float height, int sides, int rings) {
+  PrimitiveMesh m;
+  m.kind = Kind::Cylinder;
+  m.top_radius = top;
+  m.bottom_radius = bottom;
+  m.height = height;
+  m.radial_segments = sides;
+  m.rings = rings;
+  return m;
+}
+
+PrimitiveMesh PrimitiveMesh::capsule(float radius, float height, int radial, int rings) {
+  PrimitiveMesh m;
+  m.kind = Kind::Capsule;
+  m.radius = radius;
+  m.height = height;
+  m.radial_segments = radial;
+  m.rings = rings;
+  return m;
+}
+
+PrimitiveMesh PrimitiveMesh::sphere(float radius, float height, int radial, int rings,
+                                    bool hemisphere) {
+  PrimitiveMesh m;
+  m.kind = Kind::Sphere;
+  m.radius = radius;
+  m.height = height;
+  m.radial_segments = radial;
+  m.rings = rings;
+  m.hemisphere = hemisphere;
+  return m;
+}
+
+PrimitiveMesh PrimitiveMesh::torus(float inner, float outer, int rings, int ring_segments) {
+  PrimitiveMesh m;
+  m.kind = Kind::Torus;
+  m.inner_radius = inner;
+  m.outer_radius = outer;
+  m.radial_segments = rings;
+  m.rings = ring_segments;
+  return m;
+}
+
+std::size_t PrimitiveMeshHash::operator()(const PrimitiveMesh& m) const {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  mix(std::uint64_t(m.kind));
+  for (float f : {m.size.x, m.size.y, m.size.z, m.top_radius, m.bottom_radius, m.radius, m.height,
+                  m.inner_radius, m.outer_radius})
+    mix(std::bit_cast<std::uint32_t>(f + 0.0f));  // -0 and +0 hash alike, as they compare
+  mix(std::uint64_t(m.radial_segments));
+  mix(std::uint64_t(m.rings));
+  mix(m.hemisphere ? 1u : 0u);
+  return std::size_t(h);
+}
+
+}  // namespace eng
