@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -48,6 +50,17 @@ class SceneTree {
 
   Random& random() { return random_; }
 
+  // Services that nodes of this tree find by type (the physics world, for one). Not owned.
+  template <class T>
+  void set_service(T* service) {
+    services_[std::type_index(typeid(T))] = service;
+  }
+  template <class T>
+  T* service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
   // Hooks run after every fixed step's node pass, in the order added.
   void add_post_physics_hook(std::function<void()> hook) { post_physics_.push_back(std::move(hook)); }
 
@@ -66,6 +79,7 @@ class SceneTree {
   std::vector<Handle<Node>> free_queue_;
   std::vector<std::function<void()>> post_physics_;
   Random random_;
+  std::unordered_map<std::type_index, void*> services_;
   double accumulator_ = 0.0;
   double manual_ms_ = 0.0;
   bool manual_clock_ = false;
