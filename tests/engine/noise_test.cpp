@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/noise.h"
 
@@ -33,6 +34,17 @@ TEST(FractalNoise, SameSeedSameFieldOtherSeedOtherField) {
     differ += a.sample(x, y) != c.sample(x, y);
   }
   EXPECT_GT(differ, 450);
+}
+
+TEST(FractalNoise, FillGivesThePointSamples) {
+  for (float freq : {0.02f, 0.12f}) {
+    eng::FractalNoise noise(1337, freq, 4);
+    std::vector<float> grid(64 * 48);
+    noise.fill(64, 48, grid.data());
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_NEAR(grid[std::size_t(y * 64 + x)], noise.sample(float(x), float(y)), 1e-6f) << x << "," << y;
+  }
 }
 
 TEST(FractalNoise, IsSmoothAtItsFrequency) {

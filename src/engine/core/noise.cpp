@@ -7,26 +7,18 @@
 namespace eng {
 namespace {
 
-constexpr float F2 = 0.36602540378f;  // (sqrt(3) - 1) / 2
-constexpr float G2 = 0.21132486540f;  // (3 - sqrt(3)) / 6
+// Eight unit gradients around the circle.
+constexpr float GRAD[8][2] = {{1.0f, 0.0f},        {0.70710678f, 0.70710678f},
+                              {0.0f, 1.0f},        {-0.70710678f, 0.70710678f},
+                              {-1.0f, 0.0f},       {-0.70710678f, -0.70710678f},
+                              {0.0f, -1.0f},       {0.70710678f, -0.70710678f}};
 
-// Twelve gradients around the circle, unit length.
-constexpr float GRAD[12][2] = {
-    {1.0f, 0.0f},      {0.866f, 0.5f},    {0.5f, 0.866f},   {0.0f, 1.0f},
-    {-0.5f, 0.866f},   {-0.866f, 0.5f},   {-1.0f, 0.0f},    {-0.866f, -0.5f},
-    {-0.5f, -0.866f},  {0.0f, -1.0f},     {0.5f, -0.866f},  {0.866f, -0.5f}};
+// Quintic fade: smooth in value, slope and curvature at the lattice.
+inline float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 
 inline int fast_floor(float v) {
   const int i = int(v);
   return v < float(i) ? i - 1 : i;
-}
-
-inline float corner(float x, float y, std::uint8_t h) {
-  float t = 0.5f - x * x - y * y;
-  if (t <= 0.0f) return 0.0f;
-  t *= t;
-  const float* g = GRAD[h % 12];
-  return t * t * (g[0] * x + g[1] * y);
 }
 
 // A small, well-mixed generator for the permutations (splitmix64).
@@ -36,6 +28,9 @@ std::uint64_t splitmix(std::uint64_t& s) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
+
+// 2D gradient noise peaks at sqrt(2)/2 in theory; this scale brings it to [-1, 1].
+constexpr float SCALE = 1.41421356f;
 
 }  // namespace
 
@@ -54,29 +49,31 @@ void FractalNoise::set_seed(std::uint32_t seed) {
     for (int i = 255; i > 0; --i) std::swap(p[i], p[splitmix(state) % std::uint64_t(i + 1)]);
     for (int i = 0; i < 512; ++i) perm[i] = p[i & 255];
   }
+  for (int i = 0; i < 256; ++i) {
+    grad_[i][0] = GRAD[i & 7][0];
+    grad_[i][1] = GRAD[i & 7][1];
+  }
 }
 
-float FractalNoise::simplex(float x, float y, int octave) const {
+// One octave at one point. The same arithmetic as the row form in fill(), so both agree exactly.
+float FractalNoise::gradient(float x, float y, int octave) const {
   const auto& perm = perm_[octave];
-  const float s = (x + y) * F2;
-  const int i = fast_floor(x + s);
-  const int j = fast_floor(y + s);
-  const float t = float(i + j) * G2;
-  const float x0 = x - (float(i) - t);
-  const float y0 = y - (float(j) - t);
-  const int i1 = x0 > y0 ? 1 : 0;
-  const int j1 = 1 - i1;
-  const float x1 = x0 - float(i1) + G2;
-  const float y1 = y0 - float(j1) + G2;
-  const float x2 = x0 - 1.0f + 2.0f * G2;
-  const float y2 = y0 - 1.0f + 2.0f * G2;
-  const int ii = i & 255;
-  const int jj = j & 255;
-  const float n = corner(x0, y0, perm[ii + perm[jj]]) +
-                  corner(x1, y1, perm[ii + i1 + perm[jj + j1]]) +
-                  corner(x2, y2, perm[ii + 1 + perm[jj + 1]]);
-  // 70 brings the sum of the three corners to about [-1, 1].
-  return std::clamp(70.0f * n, -1.0f, 1.0f);
+  const int xi = fast_floor(x), yi = fast_floor(y);
+  const float fx = x - float(xi), fy = y - float(yi);
+  const int i = xi & 255, j = yi & 255;
+  const int pj = perm[j], pj1 = perm[j + 1];
+  const float* g00 = grad_[perm[i + pj]];
+  const float* g10 = grad_[perm[i + 1 + pj]];
+  const float* g01 = grad_[perm[i + pj1]];
+  const float* g11 = grad_[perm[i + 1 + pj1]];
+  const float n00 = g00[0] * fx + g00[1] * fy;
+  const float n10 = g10[0] * (fx - 1.0f) + g10[1] * fy;
+  const float n01 = g01[0] * fx + g01[1] * (fy - 1.0f);
+  const float n11 = g11[0] * (fx - 1.0f) + g11[1] * (fy - 1.0f);
+  const float u = fade(fx), v = fade(fy);
+  const float a = n00 + u * (n10 - n00);
+  const float b = n01 + u * (n11 - n01);
+  return SCALE * (a + v * (b - a));
 }
 
 float FractalNoise::sample(float x, float y) const {
@@ -86,13 +83,64 @@ float FractalNoise::sample(float x, float y) const {
   float fx = x * frequency_;
   float fy = y * frequency_;
   for (int o = 0; o < octaves_; ++o) {
-    sum += amp * simplex(fx, fy, o);
+    sum += amp * gradient(fx, fy, o);
     bound += amp;
     amp *= 0.5f;
     fx *= 2.0f;
     fy *= 2.0f;
   }
-  return sum / bound;
+  return std::clamp(sum / bound, -1.0f, 1.0f);
+}
+
+void FractalNoise::fill(int width, int height, float* out) const {
+  // Row by row: everything that depends on y alone is worked out once per row and octave.
+  struct RowOctave {
+    float fy, fy1, v;
+    int pj, pj1;
+  };
+  RowOctave rows[16];
+  for (int y = 0; y < height; ++y) {
+    for (int o = 0; o < octaves_; ++o) {
+      float sy = float(y) * frequency_;
+      for (int k = 0; k < o; ++k) sy *= 2.0f;  // the same rounding as sample()
+      const int yi = fast_floor(sy);
+      const int j = yi & 255;
+      RowOctave& r = rows[o];
+      r.fy = sy - float(yi);
+      r.fy1 = r.fy - 1.0f;
+      r.v = fade(r.fy);
+      r.pj = perm_[o][j];
+      r.pj1 = perm_[o][j + 1];
+    }
+    float* row_out = out + std::size_t(y) * std::size_t(width);
+    for (int x = 0; x < width; ++x) {
+      float sum = 0.0f, amp = 1.0f, bound = 0.0f;
+      float sx = float(x) * frequency_;
+      for (int o = 0; o < octaves_; ++o) {
+        const auto& perm = perm_[o];
+        const RowOctave& r = rows[o];
+        const int xi = fast_floor(sx);
+        const float fx = sx - float(xi);
+        const int i = xi & 255;
+        const float* g00 = grad_[perm[i + r.pj]];
+        const float* g10 = grad_[perm[i + 1 + r.pj]];
+        const float* g01 = grad_[perm[i + r.pj1]];
+        const float* g11 = grad_[perm[i + 1 + r.pj1]];
+        const float n00 = g00[0] * fx + g00[1] * r.fy;
+        const float n10 = g10[0] * (fx - 1.0f) + g10[1] * r.fy;
+        const float n01 = g01[0] * fx + g01[1] * r.fy1;
+        const float n11 = g11[0] * (fx - 1.0f) + g11[1] * r.fy1;
+        const float u = fade(fx);
+        const float a = n00 + u * (n10 - n00);
+        const float b = n01 + u * (n11 - n01);
+        sum += amp * (SCALE * (a + r.v * (b - a)));
+        bound += amp;
+        amp *= 0.5f;
+        sx *= 2.0f;
+      }
+      row_out[x] = std::clamp(sum / bound, -1.0f, 1.0f);
+    }
+  }
 }
 
 }  // namespace eng

@@ -1,5 +1,5 @@
 #pragma once
-// Seeded fractal noise: 2D simplex noise summed over octaves (lacunarity 2, gain 0.5), each
+// Seeded fractal noise: 2D gradient noise summed over octaves (lacunarity 2, gain 0.5), each
 // sample in [-1, 1]. The same seed, frequency and octaves give the same field on every run.
 #include <array>
 #include <cstdint>
@@ -20,15 +20,19 @@ class FractalNoise {
 
   // The fractal sum at (x, y), in [-1, 1].
   float sample(float x, float y) const;
+  // The samples at the whole pixel coordinates (0..width-1, 0..height-1), row by row, exactly
+  // as sample() gives them, in a fraction of the time.
+  void fill(int width, int height, float* out) const;
 
  private:
-  float simplex(float x, float y, int octave) const;
+  float gradient(float x, float y, int octave) const;
 
   std::uint32_t seed_ = 0;
   float frequency_;
   int octaves_;
   // A permutation per octave, so octaves do not repeat each other's pattern.
   std::array<std::array<std::uint8_t, 512>, 16> perm_{};
+  float grad_[256][2] = {};
 };
 
 }  // namespace eng
