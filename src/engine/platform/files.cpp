@@ -106,14 +106,8 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view conte
     ::unlink(tmp.c_str());
     return false;
   }
-  // Make the rename itself durable.
-  if (path.has_parent_path()) {
-    const int dfd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
-    }
-  }
+  // The folder is not synced: after a power cut the rename may be undone, which leaves the
+  // previous file whole. That costs a save at most, never a broken file, and halves its time.
   return true;
 }
 
