@@ -1,0 +1,104 @@
+#pragma once
+// The audio output over OpenAL Soft: one AL buffer per decoded sound, one AL source per voice,
+// the master gain on the listener. Sources are listener-relative with no distance attenuation:
+// the game's sounds are not placed in space.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include "engine/audio/audio_device.h"
+
+namespace eng {
+
+// An OpenAL object name (a buffer or a source), deleted when its owner goes.
+template <void (*Delete)(ALsizei, const ALuint*)>
+class AlName {
+ public:
+  AlName() = default;
+  explicit AlName(ALuint id) : id_(id) {}
+  AlName(AlName&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+  AlName& operator=(AlName&& other) noexcept {
+    if (this != &other) {
+      reset();
+      id_ = other.id_;
+      other.id_ = 0;
+    }
+    return *this;
+  }
+  AlName(const AlName&) = delete;
+  AlName& operator=(const AlName&) = delete;
+  ~AlName() { reset(); }
+
+  ALuint id() const { return id_; }
+
+ private:
+  void reset() {
+    if (id_ != 0) Delete(1, &id_);
+    id_ = 0;
+  }
+  ALuint id_ = 0;  // OpenAL never hands out 0 for a buffer or a source
+};
+
+using AlBuffer = AlName<alDeleteBuffers>;
+using AlSource = AlName<alDeleteSources>;
+
+class OpenAlAudioDevice final : public AudioDevice {
+ public:
+  struct CloseDevice {
+    void operator()(ALCdevice* device) const;
+  };
+  struct DestroyContext {
+    void operator()(ALCcontext* context) const;
+  };
+  using DevicePtr = std::unique_ptr<ALCdevice, CloseDevice>;
+  using ContextPtr = std::unique_ptr<ALCcontext, DestroyContext>;
+
+ private:
+  struct Token {  // only open() makes devices
+    explicit Token() = default;
+  };
+
+ public:
+  // The default output device with a context on it; null when either fails. Prints nothing.
+  static std::unique_ptr<OpenAlAudioDevice> open();
+  OpenAlAudioDevice(Token, DevicePtr device, ContextPtr context);
+  ~OpenAlAudioDevice() override;
+
+  SoundId load_sound(const std::filesystem::path& path) override;
+  VoiceId create_voice() override;
+  void play_voice(VoiceId voice, SoundId sound, float pitch, float gain_db, bool loop) override;
+  void set_voice_gain_db(VoiceId voice, float gain_db) override;
+  void stop_voice(VoiceId voice) override;
+  void set_master_gain_db(float gain_db) override;
+  void set_master_mute(bool muted) override;
+
+  // What a voice's source holds, read back from OpenAL (for tests and diagnostics).
+  struct VoiceState {
+    bool playing = false;
+    bool looping = false;
+    float pitch = 0.0f;
+    float gain = 0.0f;  // linear
+    SoundId sound = -1;
+  };
+  std::optional<VoiceState> voice_state(VoiceId voice) const;
+  float listener_gain() const;  // linear, 0 while muted
+
+ private:
+  // Another device may have taken the process-wide current context since the last call.
+  bool make_current() const;
+  bool has_voice(VoiceId voice) const;
+  void apply_listener_gain();
+
+  // Declared in this order so that sources go before buffers, and both before their context.
+  DevicePtr device_;
+  ContextPtr context_;
+  std::vector<AlBuffer> buffers_;
+  std::vector<AlSource> sources_;
+  float master_gain_ = 1.0f;
+  bool muted_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+#include "engine/audio/sound_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include <sndfile.h>
+
+namespace eng {
+
+namespace {
+
+struct SndFileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
+
+// Frames read per call: small enough to stay in cache, large enough to keep the calls few.
+constexpr sf_count_t CHUNK_FRAMES = 4096;
+
+// libsndfile reads every format as floats where 16-bit sample s is s / 32768, so this gives
+// 16-bit sources back exactly; anything beyond full scale is clamped rather than wrapped.
+std::int16_t to_pcm16(float x) {
+  const long s = std::lrint(double(x) * 32768.0);
+  return std::int16_t(std::clamp(s, -32768L, 32767L));
+}
+
+}  // namespace
+
+bool decode_sound_file(const std::filesystem::path& path, PcmSound& out) {
+  out = PcmSound{};
+  SF_INFO info{};
+  SndFilePtr file(sf_open(path.c_str(), SFM_READ, &info));
+  if (!file || info.channels <= 0 || info.samplerate <= 0) return false;
+
+  const int channels = info.channels;
+  PcmSound sound;
+  sound.channels = channels <= 2 ? channels : 1;  // more channels are averaged into one
+  sound.sample_rate = info.samplerate;
+  if (info.frames > 0 && std::size_t(info.frames) <= MAX_SOUND_FRAMES)
+    sound.samples.reserve(std::size_t(info.frames) * std::size_t(sound.channels));
+
+  std::vector<float> chunk(std::size_t(CHUNK_FRAMES) * std::size_t(channels));
+  std::size_t total = 0;
+  for (;;) {
+    const sf_count_t got = sf_readf_float(file.get(), chunk.data(), CHUNK_FRAMES);
+    if (got <= 0) break;
+    total += std::size_t(got);
+    if (total > MAX_SOUND_FRAMES) return false;
+    const std::size_t values = std::size_t(got) * std::size_t(channels);
+    if (channels <= 2) {
+      for (std::size_t i = 0; i < values; ++i) sound.samples.push_back(to_pcm16(chunk[i]));
+    } else {
+      for (std::size_t i = 0; i < values; i += std::size_t(channels)) {
+        float sum = 0.0f;
+        for (int c = 0; c < channels; ++c) sum += chunk[i + std::size_t(c)];
+        sound.samples.push_back(to_pcm16(sum / float(channels)));
+      }
+    }
+  }
+  if (sf_error(file.get()) != SF_ERR_NO_ERROR || total == 0) return false;
+  out = std::move(sound);
+  return true;
+}
+
+}  // namespace eng
