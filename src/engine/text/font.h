@@ -1,0 +1,83 @@
+#pragma once
+// Font: one font file, usable at any pixel size. HarfBuzz and FreeType size objects are made per
+// size on first use; rasterized glyphs are cached by glyph, size, boldness, outline and subpixel
+// phase. A font that failed to load is still usable: it has no glyphs and zero metrics.
+// A Font is used from one thread at a time.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+namespace detail {
+struct FontImpl;
+struct FontAccess;
+}  // namespace detail
+
+struct FontMetrics {
+  float ascent = 0;       // pixels above the baseline
+  float descent = 0;      // pixels below the baseline, positive
+  float line_gap = 0;     // extra pixels the font asks for between lines
+  float line_height = 0;  // baseline-to-baseline distance: ascent + descent + line_gap
+};
+
+// Glyph positions are fractional; bitmaps exist at this many horizontal phases per pixel so that
+// joined letters meet without seams.
+inline constexpr int SUBPIXEL_STEPS = 4;
+
+// Splits a pen x into the whole pixel and the phase that GlyphKey::subpixel wants.
+void split_subpixel(float x, int& whole, int& phase);
+
+struct GlyphKey {
+  std::uint32_t glyph = 0;  // glyph index in the font (what layout hands out)
+  float size = 0;           // pixel size
+  bool bold = false;        // synthetic emboldening
+  int outline = 0;          // > 0: the glyph grown by this many pixels, to draw under the fill
+  int subpixel = 0;         // horizontal shift in 1/SUBPIXEL_STEPS pixel, 0..SUBPIXEL_STEPS-1
+  bool operator==(const GlyphKey&) const = default;
+};
+
+// 8-bit coverage. Draw it with its top-left corner at (pen_x + left, baseline - top).
+struct GlyphBitmap {
+  int width = 0;
+  int height = 0;
+  int left = 0;
+  int top = 0;
+  std::vector<std::uint8_t> alpha;  // width × height, rows top to bottom
+};
+
+class Font {
+ public:
+  Font();
+  ~Font();
+  Font(Font&&) noexcept;
+  Font& operator=(Font&&) noexcept;
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  // False when the file is missing, unreadable or not a scalable font; the font is then empty.
+  bool load(const std::filesystem::path& path);
+  bool load_from_memory(std::string bytes);
+  bool loaded() const;
+
+  // Zero for an empty font or a size of zero or less.
+  FontMetrics metrics(float size) const;
+  bool has_glyph(char32_t c) const;
+  // Pixels that synthetic bold adds to a glyph's width (and to its advance in layout).
+  float bold_strength(float size) const;
+
+  // The cached bitmap for the key; an empty bitmap for a missing glyph, a space, or an empty font.
+  // The reference stays valid until clear_glyph_cache() or the font is loaded again or destroyed.
+  const GlyphBitmap& glyph_bitmap(const GlyphKey& key);
+  std::size_t cached_glyph_count() const;
+  void clear_glyph_cache();
+
+ private:
+  friend struct detail::FontAccess;
+  std::unique_ptr<detail::FontImpl> impl_;
+};
+
+}  // namespace eng
