@@ -1,0 +1,64 @@
+#pragma once
+// Util: the toolkit the world and the puzzles are assembled from. Three material makers and seven
+// builders; each builder makes one object, appends it as the last child of `parent`, places it at
+// `pos` in the parent's frame and returns it. Nothing is cached: every call makes new objects.
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "engine/physics/bodies.h"
+#include "engine/render/material.h"
+#include "engine/render/nodes.h"
+#include "engine/scene/node.h"
+
+namespace game {
+
+struct Util {
+  Util() = delete;
+
+  // Collision layer bits of the game.
+  static constexpr std::uint32_t LAYER_WORLD = 1;
+  static constexpr std::uint32_t LAYER_PLAYER = 2;
+  static constexpr std::uint32_t LAYER_INTERACT = 4;
+  static constexpr std::uint32_t LAYER_TRIGGER = 8;
+  static constexpr std::uint32_t LAYER_MIRROR = 16;
+
+  static constexpr const char* FONT_PATH = "fonts/Amiri-Regular.ttf";
+  static constexpr std::uint32_t NOISE_SEED = 1337;
+  static constexpr int NOISE_OCTAVES = 4;
+  static constexpr int NOISE_SIZE = 256;
+
+  // An opaque material.
+  static eng::MaterialRef mat(const glm::vec3& color, float rough = 0.85f, float metal = 0.0f);
+  // A material that glows in its own colour.
+  static eng::MaterialRef emissive(const glm::vec3& color, float energy = 2.0f);
+  // A material whose albedo is a 256 x 256 noise texture blending `base` into `variation`; the
+  // seed is fixed, so equal arguments give equal textures in every run.
+  static eng::MaterialRef noise_material(const glm::vec3& base, const glm::vec3& variation,
+                                         float freq = 0.03f, float uv_scale = 8.0f,
+                                         float rough = 0.95f);
+
+  // A visible box of full extents `size`, turned `rot_y` about y; no collision.
+  static eng::MeshInstance3D* box(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
+                                  const eng::MaterialRef& material, float rot_y = 0.0f);
+  // A static body on layer 1 that detects nothing, holding a box collider and a matching box.
+  static eng::StaticBody3D* solid(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
+                                  const eng::MaterialRef& material, float rot_y = 0.0f);
+  // An upright cylinder centred on `pos`; no collision.
+  static eng::MeshInstance3D* cyl(eng::Node* parent, const glm::vec3& pos, float radius,
+                                  float height, const eng::MaterialRef& material, int sides = 16);
+  // A sphere with max(4, segments / 2) rings; no collision.
+  static eng::MeshInstance3D* sphere(eng::Node* parent, const glm::vec3& pos, float radius,
+                                     const eng::MaterialRef& material, int segments = 16);
+  // A text sign in the game font, outlined in black, in its local x-y plane.
+  static eng::Label3D* label3d(eng::Node* parent, const glm::vec3& pos, const std::string& text,
+                               int font_size = 48, const glm::vec3& color = {0.95f, 0.9f, 0.75f},
+                               float pixel = 0.004f);
+  // A point light that casts no shadows.
+  static eng::OmniLight3D* omni(eng::Node* parent, const glm::vec3& pos, const glm::vec3& color,
+                                float energy = 1.6f, float range_m = 9.0f);
+  // A trigger volume on layer 8 that watches the player's layer 2.
+  static eng::Area3D* area(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size);
+};
+
+}  // namespace game

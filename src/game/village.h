@@ -1,0 +1,27 @@
+#pragma once
+// The village dressing around the plaza: the well, twelve houses facing the plaza, palms, rocks,
+// the ring of eight torches and two statues. Only house bodies, the well's block and the statues'
+// cores collide. The torch lights are appended to the world's flicker list.
+#include <array>
+
+namespace game {
+
+class World;
+
+struct Village {
+  // The angles of the houses on their ring, degrees, in build order.
+  static constexpr std::array<float, 12> HOUSE_ANGLES = {15,  45,  75,  105, 135, 165,
+                                                         195, 225, 315, 345, 25,  335};
+  static constexpr float HOUSE_RING = 27.0f;
+  static constexpr int PALM_PLACES = 10;
+  static constexpr float PALM_RING = 16.8f;
+  static constexpr float PALM_CLEARANCE = 9.0f;  // from the spawn point
+  static constexpr int ROCKS = 26;
+  static constexpr int TORCHES = 8;
+  static constexpr float TORCH_RING = 12.2f;
+};
+
+// Builds into `world`, using its palette; random jitter comes from the tree's random source.
+void build_village(World& world);
+
+}  // namespace game

@@ -1,0 +1,56 @@
+#pragma once
+// World: the group that holds the whole static scene. build() makes the palette, the sky and sun,
+// the ground, the village, the cave, the boundary wall with its gates and the teasers; every frame
+// it makes the registered torches flicker. The session fills `anchors` after build().
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/render/material.h"
+#include "engine/render/nodes.h"
+#include "engine/scene/node3d.h"
+
+namespace game {
+
+class Game;
+class Sfx;
+
+class World : public eng::Node3D {
+ public:
+  // The gate doors need the game state and the sound bank; both outlive the world.
+  World(Game& game, Sfx& sfx);
+
+  // Once, after the world has been attached to the scene.
+  void build();
+
+  // The torch energy of light `index` at `t` seconds of the clock.
+  static float flicker(double t, std::size_t index);
+
+  std::map<std::string, glm::vec3> anchors;
+
+  eng::MaterialRef sand_mat, stone_mat, wall_mat, roof_mat, wood_mat, rock_mat, hedge_mat,
+      water_mat, cloth_mat;
+
+  // The lights that flicker, in build order; the world's groups own them.
+  std::vector<eng::OmniLight3D*> torches;
+  eng::DirectionalLight3D* sun = nullptr;
+
+ protected:
+  void process(double dt) override;
+
+ private:
+  void _materials();
+  void _environment();
+  void _ground();
+  void _village();
+  void _cave();
+  void _boundary();
+  void _teasers();
+
+  Game& game_;
+  Sfx& sfx_;
+};
+
+}  // namespace game
