@@ -19,6 +19,7 @@ class Probe : public eng::Node {
   void physics_process(double) override { log_->push_back("f:" + name()); }
   void enter_tree() override { log_->push_back("in:" + name()); }
   void exit_tree() override { log_->push_back("out:" + name()); }
+  std::vector<std::string>* log() const { return log_; }
 
  private:
   std::vector<std::string>* log_;
@@ -139,6 +140,25 @@ TEST(SceneTree, EnterAndExitHooksFollowAttachment) {
   EXPECT_EQ(log, (std::vector<std::string>{"out:c", "out:p"}));
   EXPECT_FALSE(owned->is_inside_tree());
   EXPECT_EQ(tree.root().find("p"), nullptr);
+}
+
+// A node that adds a child from its own enter hook, as controls build their widgets.
+class Builder : public Probe {
+ public:
+  using Probe::Probe;
+
+ protected:
+  void enter_tree() override {
+    Probe::enter_tree();
+    if (child_count() == 0) add<Probe>("built", log());
+  }
+};
+
+TEST(SceneTree, AChildAddedDuringEnterEntersOnce) {
+  std::vector<std::string> log;
+  eng::SceneTree tree;
+  tree.root().add<Builder>("b", &log);
+  EXPECT_EQ(log, (std::vector<std::string>{"in:b", "in:built"}));
 }
 
 TEST(SceneTree, FindsByPath) {

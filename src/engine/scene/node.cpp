@@ -91,8 +91,10 @@ bool Node::has_running_tweens() const {
 void Node::propagate_enter(SceneTree* tree) {
   tree_ = tree;
   enter_tree();
-  // By index: an enter hook may add further children, which then enter in turn.
-  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->propagate_enter(tree);
+  // By index: an enter hook may add further children. Those entered already, through add_child
+  // during the hook, are not entered twice.
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    if (children_[i]->tree_ != tree) children_[i]->propagate_enter(tree);
   if (queued_free_) tree->queue_free(this);
 }
 

@@ -48,8 +48,11 @@ RichText parse_markup(std::string_view markup) {
     open[kind].pop_back();
     return true;
   };
+  const auto depth = [&] { return open[BOLD].size() + open[CENTER].size() + open[COLOR].size(); };
   // True when the tag was understood and consumed.
   const auto apply_tag = [&](std::string_view tag) {
+    // Beyond the nesting bound an opening tag is text like any other.
+    if (!tag.starts_with('/') && depth() >= MAX_MARKUP_DEPTH) return false;
     if (tag == "b") {
       open_span(BOLD).bold = true;
       return true;

@@ -1,0 +1,23 @@
+#include "engine/ui/theme.h"
+
+#include <map>
+#include <string>
+
+#include "engine/platform/files.h"
+
+namespace eng::ui {
+
+std::shared_ptr<Font> load_font(const std::filesystem::path& path) {
+  static std::map<std::string, std::shared_ptr<Font>> cache;
+  const std::filesystem::path full = path.is_absolute() ? path : platform::asset_dir() / path;
+  auto [it, fresh] = cache.try_emplace(full.lexically_normal().string());
+  if (fresh) {
+    it->second = std::make_shared<Font>();
+    it->second->load(full);
+  }
+  return it->second;
+}
+
+Theme default_theme() { return Theme{load_font(DEFAULT_FONT_PATH), DEFAULT_FONT_SIZE}; }
+
+}  // namespace eng::ui

@@ -1,0 +1,26 @@
+#pragma once
+// The window-wide theme: the font and size of every control that names none of its own.
+#include <filesystem>
+#include <memory>
+
+#include "engine/text/font.h"
+
+namespace eng::ui {
+
+inline constexpr const char* DEFAULT_FONT_PATH = "fonts/Amiri-Regular.ttf";
+inline constexpr float DEFAULT_FONT_SIZE = 20;
+
+struct Theme {
+  std::shared_ptr<Font> font;  // never null once set through UiRoot::set_theme
+  float font_size = DEFAULT_FONT_SIZE;
+};
+
+// Fonts by path, loaded once per program and shared by every control that names them. A relative
+// path is looked up in the asset directory. A font that cannot be loaded comes back empty (it
+// draws nothing) and is not tried again.
+std::shared_ptr<Font> load_font(const std::filesystem::path& path);
+
+// The game font at its default size.
+Theme default_theme();
+
+}  // namespace eng::ui
