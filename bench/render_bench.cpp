@@ -1,0 +1,284 @@
+// The 3D renderer at 1280 x 720 on whatever GLES 3 the machine has (Mesa's llvmpipe here, through
+// SDL's offscreen driver): draw calls and triangles per frame, the CPU time of walking the tree
+// and submitting it, and frames per second. Two scenes: a synthetic village (600 boxes, 45 point
+// lights, the sun) and the game's own world; and the world's build with its upload to the GPU.
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <glm/trigonometric.hpp>
+#include <memory>
+#include <string>
+
+#include "engine/audio/recording_device.h"
+#include "engine/core/noise.h"
+#include "engine/platform/files.h"
+#include "engine/render/gl_window.h"
+#include "engine/render/nodes.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene_tree.h"
+#include "game/audio_bank.h"
+#include "game/game_state.h"
+#include "game/world.h"
+
+// Counts the C++ allocations of the whole program, so that a frame's share can be reported.
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+}  // namespace
+
+// GCC cannot tell that these are the replacements themselves, so it warns that they mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  void* p = std::malloc(n ? n : 1);
+  if (!p) std::abort();
+  return p;
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr int W = 1280, H = 720;
+constexpr int FRAMES = 300;
+
+// One hidden window for the whole run; null when no GLES 3 context can be had.
+eng::GlWindow* window() {
+  static std::unique_ptr<eng::GlWindow> w = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    auto win = std::make_unique<eng::GlWindow>();
+    if (!win->open("render bench", 64, 64, true, false, false)) win.reset();
+    return win;
+  }();
+  return w.get();
+}
+
+eng::MaterialRef plain(const glm::vec3& c, float rough = 0.85f) {
+  auto m = std::make_shared<eng::Material>();
+  m->albedo = glm::vec4(c, 1.0f);
+  m->roughness = rough;
+  return m;
+}
+
+eng::MaterialRef noisy(const glm::vec3& base, const glm::vec3& var, float freq, float uv) {
+  auto tex = std::make_shared<eng::Texture>();
+  tex->width = tex->height = 256;
+  std::vector<float> s(256 * 256);
+  eng::FractalNoise(1337, freq, 4).fill(256, 256, s.data());
+  tex->rgb.resize(s.size() * 3);
+  for (std::size_t i = 0; i < s.size(); ++i)
+    for (int c = 0; c < 3; ++c)
+      tex->rgb[i * 3 + std::size_t(c)] =
+          std::uint8_t((base[c] + (var[c] - base[c]) * (s[i] + 1) * 0.5f) * 255.0f + 0.5f);
+  auto m = std::make_shared<eng::Material>();
+  m->albedo_texture = std::move(tex);
+  m->uv_scale = glm::vec3(uv);
+  m->roughness = 0.95f;
+  return m;
+}
+
+void dusk(eng::Environment& env) {
+  env.sky_top_color = {0.2f, 0.29f, 0.48f};
+  env.sky_horizon_color = {0.88f, 0.65f, 0.42f};
+  env.sky_curve = 0.14f;
+  env.ground_bottom_color = {0.24f, 0.19f, 0.13f};
+  env.ground_horizon_color = {0.7f, 0.53f, 0.36f};
+  env.sun_angle_max_deg = 25.0f;
+  env.sun_curve = 0.12f;
+  env.ambient_energy = 0.65f;
+  env.tonemap_filmic = true;
+  env.exposure = 1.05f;
+  env.fog_enabled = true;
+  env.fog_color = {0.8f, 0.68f, 0.52f};
+  env.fog_density = 0.007f;
+  env.fog_sky_affect = 0.25f;
+  env.adjustments_enabled = true;
+  env.saturation = 1.12f;
+  env.contrast = 1.06f;
+}
+
+eng::Camera3D* spawn_camera(eng::Node& parent) {
+  auto* cam = parent.add<eng::Camera3D>("Camera");
+  cam->set_position({0, 1.6f, 17});
+  cam->set_rotation({glm::radians(-4.0f), 0, 0});
+  cam->fov_deg = 70;
+  cam->near_plane = 0.08f;
+  cam->far_plane = 260;
+  cam->current = true;
+  return cam;
+}
+
+// About 600 boxes in 12 house-like clusters and rings, 45 point lights, the sun, a sky.
+void synthetic_village(eng::Node& root) {
+  dusk(root.add<eng::WorldEnvironment>()->environment);
+  auto* sun = root.add<eng::DirectionalLight3D>();
+  sun->set_rotation({glm::radians(-40.0f), glm::radians(38.0f), 0});
+  sun->color = {1.0f, 0.93f, 0.8f};
+  sun->energy = 1.45f;
+  sun->shadow = true;
+  auto box = [&root](const glm::vec3& p, const glm::vec3& s, const eng::MaterialRef& m, float yaw) {
+    auto* b = root.add<eng::MeshInstance3D>();
+    b->mesh = eng::PrimitiveMesh::box(s);
+    b->material = m;
+    b->set_position(p);
+    b->set_rotation({0, yaw, 0});
+  };
+  const auto sand = noisy({0.66f, 0.56f, 0.4f}, {0.84f, 0.75f, 0.56f}, 0.02f, 34);
+  const auto wall = noisy({0.58f, 0.46f, 0.32f}, {0.74f, 0.62f, 0.45f}, 0.07f, 3);
+  const auto stone = noisy({0.5f, 0.47f, 0.42f}, {0.68f, 0.65f, 0.58f}, 0.06f, 5);
+  const auto roof = plain({0.32f, 0.21f, 0.14f}, 0.9f);
+  const auto wood = plain({0.26f, 0.17f, 0.1f});
+  box({0, -0.5f, -10}, {300, 1, 300}, sand, 0);
+  int boxes = 1;
+  for (int k = 0; k < 12; ++k) {  // houses: a body and trim, 12 boxes each
+    const float a = glm::radians(15.0f + 30.0f * float(k));
+    const glm::vec3 c(27 * std::cos(a), 0, 27 * std::sin(a));
+    const float yaw = glm::radians(90.0f) - a;
+    box(c + glm::vec3(0, 1.9f, 0), {6.5f, 3.8f, 5.4f}, wall, yaw);
+    for (int t = 0; t < 11; ++t)
+      box(c + glm::vec3(std::sin(float(t)) * 2.5f, 3.9f + 0.1f * float(t % 3),
+                        std::cos(float(t)) * 2.5f),
+          {1.0f + 0.2f * float(t % 4), 0.3f, 0.6f}, t % 2 ? roof : wood, yaw);
+    boxes += 12;
+    for (int l = 0; l < 2; ++l) {  // window lights
+      auto* light = root.add<eng::OmniLight3D>();
+      light->set_position(c * 0.9f + glm::vec3(l ? 1.5f : -1.5f, 2.0f, 0));
+      light->color = {1.0f, 0.7f, 0.35f};
+      light->energy = 0.7f;
+      light->range = 5;
+    }
+  }
+  while (boxes < 600) {  // the boundary wall, paths, rocks, crates
+    const float a = float(boxes) * 0.37f;
+    const float r = 14.0f + float(boxes % 25);
+    box({r * std::cos(a), 0.4f, r * std::sin(a)}, {0.8f, 0.8f, 0.8f}, boxes % 3 ? stone : wall, a);
+    ++boxes;
+  }
+  for (int i = 0; i < 21; ++i) {  // torches, in the village and down the cave
+    auto* light = root.add<eng::OmniLight3D>();
+    const float a = float(i) * 0.785f;
+    light->set_position(i < 8
+                            ? glm::vec3(12.2f * std::cos(a), 2, 12.2f * std::sin(a))
+                            : glm::vec3(i % 2 ? 3.0f : -3.0f, 2.6f, -20.0f - 3.0f * float(i - 8)));
+    light->color = {1.0f, 0.66f, 0.28f};
+    light->energy = 1.6f;
+    light->range = 9;
+  }
+  spawn_camera(root);
+}
+
+// The game's world, built as the session builds it.
+struct WorldScene {
+  eng::RecordingAudioDevice device;
+  std::unique_ptr<game::Sfx> sfx;
+  std::unique_ptr<game::Game> game;
+  eng::SceneTree tree;
+
+  WorldScene() {
+    const auto dir = std::filesystem::temp_directory_path() / "qarm-render-bench";
+    eng::platform::set_data_dir(dir);
+    sfx = std::make_unique<game::Sfx>(device, dir / "audio");
+    game = std::make_unique<game::Game>(*sfx);
+    tree.use_manual_clock(true);
+    auto* scene = tree.set_scene(std::make_unique<eng::Node3D>("Main"));
+    auto* world = scene->add<game::World>(*game, *sfx);
+    world->build();
+    spawn_camera(*scene);
+  }
+};
+
+void report(benchmark::State& state, const eng::Renderer& r, double cpu_ms, double walk_ms,
+            std::uint64_t allocations) {
+  const eng::RenderStats& s = r.stats();
+  const double n = double(state.iterations());
+  state.counters["draw_calls"] = s.draw_calls;
+  state.counters["shadow_draws"] = s.shadow_draw_calls;
+  state.counters["batches"] = s.batches;
+  state.counters["triangles"] = double(s.triangles);
+  state.counters["lights"] = s.lights;
+  state.counters["cpu_ms"] = cpu_ms / n;    // walk, grouping and GL submission, this thread
+  state.counters["walk_ms"] = walk_ms / n;  // of that, the walk and grouping alone
+  state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+  state.counters["allocs_per_frame"] = double(allocations) / n;  // ours, not the driver's
+}
+
+void render_frames(benchmark::State& state, eng::Node& root) {
+  if (!window()) {
+    state.SkipWithError("no GLES 3 context");
+    return;
+  }
+  eng::Renderer r;
+  if (!r.init()) {
+    state.SkipWithError(r.error());
+    return;
+  }
+  eng::CaptureTarget target;
+  target.resize(W, H);
+  for (int i = 0; i < 3; ++i)
+    r.render(root, W, H, target.framebuffer());  // uploads, shader variants
+  glFinish();
+  double cpu = 0, walk = 0;
+  const std::uint64_t allocs_before = g_allocations.load();
+  for (auto _ : state) {
+    r.render(root, W, H, target.framebuffer());
+    glFinish();  // the frame's whole cost, GPU included, in the iteration's time
+    cpu += r.stats().cpu_ms;
+    walk += r.stats().walk_ms;
+  }
+  report(state, r, cpu, walk, g_allocations.load() - allocs_before);
+}
+
+void BM_RenderSyntheticVillage(benchmark::State& state) {
+  eng::SceneTree tree;
+  synthetic_village(tree.root());
+  render_frames(state, tree.root());
+}
+BENCHMARK(BM_RenderSyntheticVillage)
+    ->Iterations(FRAMES)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_RenderWorldSpawnView(benchmark::State& state) {
+  WorldScene scene;
+  render_frames(state, scene.tree.root());
+}
+BENCHMARK(BM_RenderWorldSpawnView)
+    ->Iterations(FRAMES)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Building the world and drawing its first frame: the meshes, textures and text signs go up.
+void BM_WorldBuildAndUpload(benchmark::State& state) {
+  if (!window()) {
+    state.SkipWithError("no GLES 3 context");
+    return;
+  }
+  eng::CaptureTarget target;
+  target.resize(W, H);
+  double build_ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    eng::Renderer r;
+    r.init();
+    glFinish();
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    WorldScene scene;
+    build_ms +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    r.render(scene.tree.root(), W, H, target.framebuffer());
+    glFinish();
+  }
+  state.counters["build_ms"] = build_ms / double(state.iterations());
+}
+BENCHMARK(BM_WorldBuildAndUpload)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// The uniform blocks every pass reads, laid out as std140 (only vec4 and mat4 members, so the
+// C++ structs match the GLSL blocks byte for byte). The GLSL side is in shader_sources.cpp.
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/render/light_grid.h"
+
+namespace eng {
+
+struct FrameUniforms {
+  glm::mat4 view_proj{1.0f};
+  glm::mat4 to_shadow{1.0f};      // world to shadow map coordinates and depth in 0..1
+  glm::mat4 sky_inverse{1.0f};    // clip position to view direction (the camera's turn only)
+  glm::vec4 camera{0.0f};         // xyz position; w the factor the HDR target stores colour at
+  glm::vec4 sky_top{0.0f};        // rgb zenith; w sky curve (the gradient itself is a lookup table)
+  glm::vec4 sky_horizon{0.0f};    // rgb; w sun glow curve
+  glm::vec4 ground_bottom{0.0f};  // rgb; w sun glow's largest angle, radians
+  glm::vec4 ground_horizon{0.0f};  // rgb; w fog's effect on the sky
+  glm::vec4 fog{0.0f};             // rgb colour; w density, 0 without fog
+  glm::vec4 ambient_up{0.0f};      // light from the sky on surfaces facing up, sideways, down
+  glm::vec4 ambient_side{0.0f};
+  glm::vec4 ambient_down{0.0f};
+  glm::vec4 sun_direction{0.0f};  // xyz toward the sun; w 1 when there is a sun
+  glm::vec4 sun_color{0.0f};      // rgb colour times energy; w 1 when it casts shadows
+  glm::vec4 shadow{0.0f};         // x texel in map units, y fade start, z reach, w normal offset
+  glm::vec4 grid{0.0f};           // xy the light grid's origin in x-z, z 1 / cell size
+  glm::vec4 grid_size{0.0f};      // x cells along x, y along z
+};
+
+struct LightUniforms {
+  static constexpr std::size_t MAX = LightGrid::MAX_LIGHTS;
+  glm::vec4 position[MAX];  // xyz; w range
+  glm::vec4 color[MAX];     // rgb colour times energy
+  glm::vec4
+      spot[MAX];  // xyz the cone's direction; w cosine of its half angle, -2 for a point light
+};
+
+}  // namespace eng

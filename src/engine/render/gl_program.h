@@ -1,0 +1,17 @@
+#pragma once
+// Building the renderer's GLSL programs: the version line and the shared blocks are prepended
+// to each stage; the uniform blocks are bound to fixed binding points.
+#include <string>
+
+#include "engine/render/gl_objects.h"
+
+namespace eng::gl {
+
+inline constexpr GLuint FRAME_BLOCK = 0;   // binding point of the Frame uniform block
+inline constexpr GLuint LIGHTS_BLOCK = 1;  // and of the Lights block
+
+// False with the driver's message in `log` when a stage does not compile or the program does
+// not link.
+bool build_program(const char* vertex, const char* fragment, Program& out, std::string& log);
+
+}  // namespace eng::gl

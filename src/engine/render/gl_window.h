@@ -1,0 +1,64 @@
+#pragma once
+// A window with an OpenGL ES 3.0 context through SDL, and an offscreen target whose pixels can be
+// read back and written as PNG (render tests, screenshots, the benchmark). With
+// SDL_VIDEODRIVER=offscreen a hidden window needs no display: Mesa renders it on the CPU.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+struct SDL_Window;
+
+namespace eng {
+
+class GlWindow {
+ public:
+  GlWindow() = default;
+  ~GlWindow();
+  GlWindow(const GlWindow&) = delete;
+  GlWindow& operator=(const GlWindow&) = delete;
+
+  // Opens the window and makes its context current; false (and nothing open) when SDL's video,
+  // the window or a GLES 3 context cannot be had. Vsync is on unless `vsync` is false.
+  bool open(const char* title, int width, int height, bool hidden, bool resizable = true,
+            bool vsync = true);
+  bool is_open() const { return context_ != nullptr; }
+  void drawable_size(int& width, int& height) const;
+  void swap();
+  SDL_Window* sdl_window() const { return window_; }
+
+ private:
+  void close();
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool video_ = false;
+};
+
+// An 8-bit RGBA colour target of its own (with no depth: the renderer keeps its own).
+class CaptureTarget {
+ public:
+  CaptureTarget();
+  ~CaptureTarget();
+  CaptureTarget(const CaptureTarget&) = delete;
+  CaptureTarget& operator=(const CaptureTarget&) = delete;
+
+  // Needs a current context; false when the framebuffer is not complete.
+  bool resize(int width, int height);
+  unsigned framebuffer() const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The pixels as RGBA, rows from the top.
+  void read(std::vector<std::uint8_t>& rgba) const;
+
+ private:
+  struct Gl;
+  std::unique_ptr<Gl> gl_;
+  int width_ = 0, height_ = 0;
+};
+
+// RGBA pixels, rows from the top, written as a PNG file; false when it cannot be written.
+bool write_png(const std::filesystem::path& path, int width, int height,
+               const std::vector<std::uint8_t>& rgba);
+
+}  // namespace eng

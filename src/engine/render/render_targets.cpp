@@ -1,0 +1,108 @@
+#include "engine/render/render_targets.h"
+
+#include <algorithm>
+
+namespace eng::gl {
+
+bool HdrTarget::make(GLenum internal, GLenum type) {
+  fbo_ = make_framebuffer();
+  color_ = make_texture();
+  depth_ = make_renderbuffer();
+  glBindTexture(GL_TEXTURE_2D, color_.get());
+  glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), width_, height_, 0, GL_RGBA, type, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_.get());
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_.get());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_.get(), 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_.get());
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return ok;
+}
+
+bool HdrTarget::make_multisampled(GLenum internal) {
+  ms_fbo_ = make_framebuffer();
+  ms_color_ = make_renderbuffer();
+  ms_depth_ = make_renderbuffer();
+  GLint most = 0;
+  glGetInternalformativ(GL_RENDERBUFFER, internal, GL_SAMPLES, 1, &most);
+  const int n = std::min(samples_, int(most));
+  glBindRenderbuffer(GL_RENDERBUFFER, ms_color_.get());
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, internal, width_, height_);
+  glBindRenderbuffer(GL_RENDERBUFFER, ms_depth_.get());
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, width_, height_);
+  glBindFramebuffer(GL_FRAMEBUFFER, ms_fbo_.get());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ms_color_.get());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ms_depth_.get());
+  const bool ok = n > 1 && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) {
+    ms_fbo_.reset();
+    ms_color_.reset();
+    ms_depth_.reset();
+  }
+  return ok;
+}
+
+bool HdrTarget::resize(int width, int height, int samples) {
+  if (width == width_ && height == height_ && samples == samples_ && fbo_) return true;
+  width_ = width;
+  height_ = height;
+  samples_ = samples;
+  ms_fbo_.reset();
+  bool made = false;
+  if (!tried_float_ || float_works_) {
+    tried_float_ = true;
+    float_works_ = make(GL_RGBA16F, GL_HALF_FLOAT);
+    floating_ = made = float_works_;
+  }
+  if (!made) {
+    floating_ = false;
+    made = make(GL_RGBA8, GL_UNSIGNED_BYTE);
+  }
+  if (!made) {
+    fbo_.reset();
+    return false;
+  }
+  if (samples > 1) make_multisampled(floating_ ? GL_RGBA16F : GL_RGBA8);
+  return true;
+}
+
+void HdrTarget::resolve() const {
+  if (!ms_fbo_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, ms_fbo_.get());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_.get());
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool ShadowMap::resize(int size) {
+  if (size == size_ && fbo_) return true;
+  size_ = size;
+  fbo_ = make_framebuffer();
+  depth_ = make_texture();
+  glBindTexture(GL_TEXTURE_2D, depth_.get());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_.get());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_.get(), 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) fbo_.reset();
+  return ok;
+}
+
+}  // namespace eng::gl

@@ -1,0 +1,78 @@
+#pragma once
+// Renderer: draws the 3D nodes of a scene tree with OpenGL ES 3. It needs a current GL context
+// (see gl_window.h); headless runs have none and make no renderer.
+//
+// Each frame it walks the tree, groups the surfaces by mesh and material value into instanced
+// draws, renders the sun's shadow map, lights the surfaces (sun with shadow, the point and spot
+// lights of each place, ambient light from the sky) into an HDR target, adds the sky, the
+// transparent surfaces back to front and the text signs, then tone-maps to the target.
+//
+// Driving it from a window:
+//   GlWindow window;  window.open("title", 1280, 720, false);   // or your own SDL context
+//   Renderer renderer;  renderer.init();
+//   each frame:  window.drawable_size(w, h);  renderer.render(tree.root(), w, h);  window.swap();
+// A resized window simply passes its new size; the targets follow.
+#include <cstdint>
+#include <memory>
+
+namespace eng {
+
+class Node;
+
+struct RenderStats {
+  int draw_calls = 0;          // every draw of the frame, the shadow pass included
+  int shadow_draw_calls = 0;   // of those, in the shadow pass
+  int batches = 0;             // instanced draws of surfaces in the main pass
+  int instances = 0;           // surfaces drawn in the main pass, after culling
+  std::int64_t triangles = 0;  // in all passes
+  int lights = 0;              // point and spot lights in the frame
+  int labels = 0;              // text signs drawn
+  int meshes = 0;              // distinct meshes made so far
+  int materials = 0;           // distinct material values met so far
+  int msaa_samples = 0;        // samples per pixel the frame was drawn with (0: one)
+  // Time of the calling thread on the CPU (waits for the GPU not counted): walking the tree,
+  // grouping, and issuing the GL calls (on a software rasterizer that includes its vertex work).
+  double cpu_ms = 0.0;
+  double walk_ms = 0.0;  // of that, walking the tree and grouping (no GL)
+  double wall_ms = 0.0;  // the whole of render() by the clock, waits included
+};
+
+struct RenderSettings {
+  bool shadows = true;         // the sun's shadow, when the light asks for one
+  int shadow_map_size = 2048;  // texels per side
+  // Samples per pixel against jagged edges: cheap on a GPU, dear on a software rasterizer,
+  // so off unless asked for. Where the driver cannot, there is none.
+  int msaa_samples = 0;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Makes the programs and GL objects in the current context. False when a program does not
+  // build; render() then draws nothing.
+  bool init();
+  // The driver's words when init() failed.
+  const char* error() const;
+
+  // Draws the frame seen by the scene's current camera into `framebuffer` (0: the window's),
+  // which is width x height pixels. Afterwards that framebuffer is bound with the viewport over
+  // it, depth testing on, blending and face culling off, and no program or vertex array bound,
+  // ready for the 2D overlay to draw on top.
+  void render(Node& root, int width, int height, unsigned framebuffer = 0);
+
+  const RenderStats& stats() const;
+  // Whether the HDR target stores floating-point colour (otherwise 8 bits, scaled down).
+  bool hdr_floating() const;
+
+  RenderSettings settings;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

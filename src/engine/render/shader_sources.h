@@ -1,0 +1,20 @@
+#pragma once
+// GLSL ES 3.00 sources of the renderer's programs. Each program is a vertex and a fragment
+// source; the shared blocks and functions are prepended by shader_program.cpp.
+namespace eng::shaders {
+
+// The uniform blocks (frame, lights) and the sky function, shared by every stage.
+extern const char* const COMMON;
+
+extern const char* const MESH_VS;  // lit surfaces: opaque and transparent
+extern const char* const MESH_FS;
+extern const char* const DEPTH_VS;  // the sun's shadow map
+extern const char* const DEPTH_FS;
+extern const char* const SKY_VS;  // the background, a triangle over the whole screen
+extern const char* const SKY_FS;
+extern const char* const LABEL_VS;  // text signs from the label atlas
+extern const char* const LABEL_FS;
+extern const char* const POST_VS;  // tone mapping and colour adjustment to the screen
+extern const char* const POST_FS;
+
+}  // namespace eng::shaders

@@ -1,0 +1,34 @@
+#pragma once
+// The sun's single orthographic shadow map: where to put it so that it covers what the camera
+// sees out to the shadow distance. The covered square is the bounding sphere of that part of the
+// view, so it keeps its size as the camera turns, and its centre moves in whole texels, so that
+// shadow edges hold still while the camera moves.
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+namespace eng {
+
+struct ShadowView {
+  glm::mat4 view_proj{1.0f};  // world to the map's clip space
+  glm::mat4 to_map{1.0f};     // world to map texture coordinates and depth, all in 0..1
+  glm::vec3 centre{0.0f};     // of the covered sphere
+  float radius = 0.0f;
+  float texel = 0.0f;  // metres per texel
+};
+
+struct ShadowRequest {
+  glm::mat4 camera_world{1.0f};
+  float fov_y = 1.0f;  // radians
+  float aspect = 1.0f;
+  float near_plane = 0.05f;
+  float distance = 90.0f;                        // how far from the camera shadows reach
+  glm::vec3 light_direction{0.0f, -1.0f, 0.0f};  // where the light travels
+  int map_size = 2048;
+  // How far toward the light, from the covered sphere's centre, casters still throw shadows into
+  // it (the scene's extent up toward the sun).
+  float caster_reach = 0.0f;
+};
+
+ShadowView fit_shadow(const ShadowRequest& r);
+
+}  // namespace eng

@@ -1,0 +1,268 @@
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/render/label_atlas.h"
+#include "engine/render/nodes.h"
+#include "render_fixture.h"
+
+namespace {
+
+using eng::Camera3D;
+using eng::Node;
+
+const glm::vec3 SAND{0.75f, 0.62f, 0.45f};
+
+class RenderScene : public RenderFixture {};
+
+// A sunlit yard at dusk: sand ground, one tall box, the sky.
+struct Yard {
+  eng::SceneTree tree;
+  Node& root = tree.root();
+  Camera3D* camera = nullptr;
+
+  Yard() {
+    desert_dusk(root.add<eng::WorldEnvironment>()->environment);
+    desert_sun(root);
+    add_box(root, {0, -0.5f, 0}, {80, 1, 80}, flat(SAND, 0.95f));
+    add_box(root, {0, 1.5f, 0}, {2, 3, 2}, flat({0.6f, 0.45f, 0.32f}));
+    // From the south-west, looking at the box across the ground its shadow falls on, with the
+    // sky above.
+    camera = add_camera(root, {-11, 4, 9}, -12.0f, -45.0f);
+  }
+};
+
+TEST_F(RenderScene, DuskSkyIsBluerAtTheTopAndTheBoxShadowsTheSand) {
+  Yard yard;
+  renderer().settings.msaa_samples = 4;  // the multisampled path draws the same picture
+  shoot(yard.root, "render_yard");
+  EXPECT_EQ(renderer().stats().msaa_samples, 4);
+
+  // The sky: the top row against just above the horizon.
+  const glm::vec2 horizon =
+      project(*yard.camera, yard.camera->position() + glm::vec3(1e4f, 0, -1e4f));
+  const glm::vec3 top = at(width() / 2, 4);
+  const glm::vec3 low = at(width() / 2, int(horizon.y) - 8);
+  EXPECT_GT(top.b - top.r, low.b - low.r + 0.15f)
+      << "top " << top.r << "," << top.b << " low " << low.r << "," << low.b;
+
+  // The shadow of the box's middle falls north-west of it; south-west of it the sun shines.
+  const glm::vec3 shaded = at(project(*yard.camera, {-2.0f, 0, -1.5f}), 3);
+  const glm::vec3 lit = at(project(*yard.camera, {-2.0f, 0, 2.5f}), 3);
+  EXPECT_LT(luma(shaded), 0.7f * luma(lit)) << "shaded " << luma(shaded) << " lit " << luma(lit);
+  // Sunlit sand stays warm: more red than green, more green than blue.
+  EXPECT_GT(lit.r, lit.g);
+  EXPECT_GT(lit.g, lit.b + 0.05f);
+  EXPECT_GT(luma(lit), 0.45f);  // not a grey murk
+}
+
+TEST_F(RenderScene, EqualBoxesWithSeparatelyMadeEqualMaterialsCostOneBatch) {
+  eng::SceneTree tree;
+  Node& root = tree.root();
+  desert_sun(root);
+  for (int i = 0; i < 24; ++i) {
+    // Every box its own material object, all of one value, and boxes of several sizes.
+    auto window = std::make_shared<eng::Material>();
+    window->albedo = {1.0f, 0.7f, 0.35f, 1.0f};
+    window->emission_enabled = true;
+    window->emission = {1.0f, 0.7f, 0.35f};
+    window->emission_energy = 2.0f;
+    const float a = float(i) * 0.2618f;
+    add_box(root, {6 * std::sin(a), 1, -6 * std::cos(a)}, {0.5f + 0.1f * float(i % 3), 1, 0.3f},
+            window);
+  }
+  add_camera(root, {0, 12, 0}, -89.0f);
+  shoot(root, "render_instancing", 320, 180);
+  const eng::RenderStats& s = renderer().stats();
+  EXPECT_EQ(s.batches, 1);
+  EXPECT_EQ(s.instances, 24);
+  EXPECT_EQ(s.shadow_draw_calls, 1);
+  EXPECT_EQ(s.materials, 1);
+  EXPECT_EQ(s.meshes, 1);
+  EXPECT_EQ(s.draw_calls, 4);  // shadow, boxes, sky, tone mapping
+
+  // One material of another value is a batch of its own.
+  add_box(root, {0, 1, 0}, {1, 1, 1}, flat({0.2f, 0.2f, 0.2f}));
+  shoot(root, "render_instancing_2", 320, 180);
+  EXPECT_EQ(renderer().stats().batches, 2);
+}
+
+TEST_F(RenderScene, TransparentSurfacesBlendFarToNear) {
+  eng::SceneTree tree;
+  Node& root = tree.root();
+  auto glass = [](const glm::vec3& c) {
+    auto m = std::make_shared<eng::Material>();
+    m->albedo = glm::vec4(c, 0.8f);
+    m->emission_enabled = true;  // bright enough to read without lights
+    m->emission = c;
+    m->transparent = true;
+    return m;
+  };
+  // Added near first, so that tree order alone would draw them the wrong way round.
+  add_box(root, {0, 0, -4}, {2, 2, 0.1f}, glass({0, 0, 1}));
+  add_box(root, {0, 0, -8}, {2, 2, 0.1f}, glass({1, 0, 0}));
+  auto* cam = add_camera(root, {0, 0, 0}, 0.0f);
+  shoot(root, "render_transparent", 320, 180);
+  const glm::vec3 c = at(project(*cam, {0, 0, -4}));
+  EXPECT_GT(c.b, c.r + 0.2f) << "the near blue pane must lie over the far red one: " << c.r << ", "
+                             << c.b;
+  EXPECT_GT(c.r, 0.05f);  // and the red one shows through it
+}
+
+TEST_F(RenderScene, PointAndSpotLightsLightTheirOwnGround) {
+  eng::SceneTree tree;
+  Node& root = tree.root();
+  auto& env = root.add<eng::WorldEnvironment>()->environment;
+  env.ambient_energy = 0.0f;
+  env.tonemap_filmic = true;
+  add_box(root, {0, -0.5f, 0}, {80, 1, 60}, flat({0.7f, 0.7f, 0.7f}));
+  // 45 lamps 6 m apart, each reaching 4 m: more than any one place's list could hold at once
+  // if the lists were not made per place.
+  std::vector<glm::vec3> lamps;
+  for (int z = 0; z < 5; ++z) {
+    for (int x = 0; x < 9; ++x) {
+      auto* l = root.add<eng::OmniLight3D>();
+      const glm::vec3 p(-24.0f + 6.0f * float(x), 1.0f, -12.0f + 6.0f * float(z));
+      l->set_position(p);
+      l->range = 4.0f;
+      l->energy = 2.0f;
+      lamps.push_back(p);
+    }
+  }
+  // A spot light straight down, south of the lamps.
+  auto* spot = root.add<eng::SpotLight3D>();
+  spot->set_position({0, 6, 18});
+  spot->set_rotation({glm::radians(-90.0f), 0, 0});
+  spot->range = 10.0f;
+  spot->angle_deg = 10.0f;
+  spot->energy = 4.0f;
+  auto* cam = add_camera(root, {0, 40, 0}, -90.0f, 0.0f, 60.0f);
+  shoot(root, "render_lights");
+  EXPECT_EQ(renderer().stats().lights, 46);
+  for (const glm::vec3& p : lamps) {
+    const float under = luma(at(project(*cam, {p.x, 0, p.z})));
+    const float between = luma(at(project(*cam, {p.x + 3, 0, p.z + 3})));
+    EXPECT_GT(under, 0.3f) << "under the lamp at " << p.x << ", " << p.z;
+    EXPECT_LT(between, 0.05f) << "between lamps near " << p.x << ", " << p.z;
+  }
+  // Inside the cone (1.06 m across at the ground) and just outside it, well within range.
+  EXPECT_GT(luma(at(project(*cam, {0, 0, 18}), 1)), 0.3f);
+  EXPECT_LT(luma(at(project(*cam, {0, 0, 19.5f}), 1)), 0.05f);
+}
+
+TEST_F(RenderScene, ViewOffsetsShiftThePictureAndTheTargetFollowsTheSize) {
+  eng::SceneTree tree;
+  Node& root = tree.root();
+  auto white = std::make_shared<eng::Material>();
+  white->emission_enabled = true;
+  white->emission = {1, 1, 1};
+  add_box(root, {0, 0, -10}, {0.4f, 0.4f, 0.4f}, white);
+  auto* cam = add_camera(root, {0, 0, 0}, 0.0f, 0.0f, 50.0f);
+  // The middle of the bright columns of the image's middle row, where the box is.
+  auto box_column = [this] {
+    float sum = 0;
+    int n = 0;
+    for (int x = 0; x < width(); ++x) {
+      if (luma(at(x, height() / 2, 0)) > 0.95f) sum += float(x) + 0.5f, ++n;
+    }
+    return n ? sum / float(n) : -1.0f;
+  };
+  for (const auto& [w, h, offset] :
+       {std::tuple{320, 180, 0.0f}, std::tuple{640, 360, 0.0f}, std::tuple{640, 360, 1.5f}}) {
+    cam->h_offset = offset;
+    shoot(root, "render_offset_" + std::to_string(w) + "_" + std::to_string(int(offset * 10)), w,
+          h);
+    const glm::vec2 expected = project(*cam, {0, 0, -10});
+    EXPECT_NEAR(box_column(), expected.x, 1.5f) << w << "x" << h << " offset " << offset;
+  }
+  EXPECT_LT(box_column(), float(width()) / 2 - 30.0f);  // the eye moved right, the box left
+}
+
+// A sign on a post in the yard, seen from in front and from behind.
+struct SignYard : Yard {
+  eng::Label3D* sign = nullptr;
+  SignYard() {
+    sign = root.add<eng::Label3D>("Sign");
+    sign->set_text("بوابة الأختام\nالبوابة الغربية");
+    sign->font_size = 64;
+    sign->pixel_size = 0.007f;
+    sign->modulate = {0.95f, 0.85f, 0.6f, 1.0f};
+    sign->set_position({0, 4.4f, 2.2f});
+  }
+};
+
+TEST_F(RenderScene, SignLettersLieInsideTheSignAndReadFromBothSides) {
+  SignYard yard;
+  yard.camera->set_position({0, 4.4f, 6.2f});
+  yard.camera->set_rotation({0, 0, 0});
+  const SignPixels front = sign_pixels(yard.root, *yard.sign, *yard.camera, "render_sign_front");
+  EXPECT_GT(front.inside, 2000) << "the letters show";
+  EXPECT_EQ(front.outside, 0) << "nothing of the sign lies outside its rectangle";
+  const std::vector<std::uint8_t> with = pixels();  // a copy: the next shot replaces them
+  const PixelRect& r = front.rect;
+  // Two lines: letters in the upper and in the lower half of the rectangle.
+  int upper = 0, lower = 0;
+  for (int y = 0; y < height(); ++y)
+    for (int x = 0; x < width(); ++x)
+      if (front.changed[std::size_t(y) * std::size_t(width()) + std::size_t(x)])
+        (float(y) < 0.5f * (r.y0 + r.y1) ? upper : lower)++;
+  EXPECT_GT(upper, 300);
+  EXPECT_GT(lower, 300);
+
+  // From behind, at the same distance, the letters read the same way round: the picture inside
+  // the rectangle matches the front view's far better than its mirror image does.
+  yard.camera->set_position({0, 4.4f, -1.8f});
+  yard.camera->set_rotation({0, glm::radians(180.0f), 0});
+  shoot(yard.root, "render_sign_back");
+  const std::vector<std::uint8_t>& back = pixels();
+  auto lum = [this](const std::vector<std::uint8_t>& px, int x, int y) {
+    const std::size_t i = (std::size_t(y) * std::size_t(width()) + std::size_t(x)) * 4;
+    return 0.2126f * px[i] + 0.7152f * px[i + 1] + 0.0722f * px[i + 2];
+  };
+  float same = 0, mirrored = 0;
+  for (int y = int(r.y0); y <= int(r.y1); ++y) {
+    for (int x = int(r.x0); x <= int(r.x1); ++x) {
+      same += std::abs(lum(with, x, y) - lum(back, x, y));
+      mirrored += std::abs(lum(with, x, y) - lum(back, width() - 1 - x, y));
+    }
+  }
+  EXPECT_LT(same, 0.4f * mirrored) << "same " << same << " mirrored " << mirrored;
+}
+
+TEST_F(RenderScene, SignsAreRasterizedOncePerTextChange) {
+  eng::SceneTree tree;
+  auto* dial = tree.root().add<eng::Label3D>();
+  dial->set_text("شمس");
+  auto* twin = tree.root().add<eng::Label3D>();
+  twin->set_text("شمس");
+  eng::LabelAtlas atlas;
+  auto frame = [&] {
+    const eng::LabelAtlas::Placement* a = atlas.place(*dial);
+    const eng::LabelAtlas::Placement* b = atlas.place(*twin);
+    atlas.finish();
+    atlas.sweep();
+    return a && b;
+  };
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(atlas.rasterized(), 2u);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(frame());
+  EXPECT_EQ(atlas.rasterized(), 2u);  // unchanged signs cost nothing more
+  dial->set_text("قمر");
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(atlas.rasterized(), 3u);
+  dial->set_text("قمر");      // the same text again is no change
+  dial->pixel_size = 0.005f;  // but a new size is
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(atlas.rasterized(), 4u);
+  // A sign's quad is as wide as its text at its pixel size, centred on the sign's origin.
+  const eng::LabelAtlas::Placement* p = atlas.place(*dial);
+  ASSERT_NE(p, nullptr);
+  EXPECT_NEAR(p->offset.x, 0.0f, 0.005f);
+  EXPECT_GT(p->size.x, 2.0f * 6.0f * 0.005f);  // at least the outline on both sides
+  EXPECT_EQ(atlas.place(*tree.root().add<eng::Label3D>()), nullptr);  // no text, nothing shown
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The game's world as the player sees it: the spawn view, the plaza from above, the cave chamber
+// and the west gate, each written as PNG and checked for facts that hold whatever the jitter.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/recording_device.h"
+#include "engine/platform/files.h"
+#include "engine/render/scene_collector.h"
+#include "game/audio_bank.h"
+#include "game/game_state.h"
+#include "game/world.h"
+#include "render_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const glm::vec3 TO_SUN = -glm::normalize(glm::vec3(-0.472f, -0.643f, -0.604f));
+
+// The world built as the session builds it, over a game state and a sound bank that plays
+// nothing, in a tree of its own.
+class RenderWorld : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    if (IsSkipped()) return;
+    std::string tmpl = (fs::temp_directory_path() / "qarm-render-world-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    eng::platform::set_data_dir(dir_);
+    sfx_ = std::make_unique<game::Sfx>(device_, dir_ / "audio");
+    game_ = std::make_unique<game::Game>(*sfx_);
+    tree_.use_manual_clock(true);
+    tree_.random().seed(7);
+    auto* scene = tree_.set_scene(std::make_unique<eng::Node3D>("Main"));
+    world_ = scene->add<game::World>(*game_, *sfx_);
+    world_->build();
+    camera_ = scene->add<eng::Camera3D>("Camera");
+    camera_->fov_deg = 70.0f;  // the follow camera's
+    camera_->near_plane = 0.08f;
+    camera_->far_plane = 260.0f;
+    camera_->current = true;
+    collect_boxes();
+  }
+  void TearDown() override {
+    tree_.set_scene(nullptr);
+    game_.reset();
+    sfx_.reset();
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+    RenderFixture::TearDown();
+  }
+
+  void look(const glm::vec3& pos, float pitch_deg, float yaw_deg) {
+    camera_->set_position(pos);
+    camera_->set_rotation({glm::radians(pitch_deg), glm::radians(yaw_deg), 0.0f});
+  }
+
+  // The world's surfaces as the renderer sees them, for ray tests: boxes exactly (their unit
+  // box's inverse matrix), everything else by its bounding sphere.
+  void collect_boxes() {
+    eng::SceneCollector c;
+    eng::FrameScene f;
+    c.collect(tree_.root(), f);
+    for (const eng::DrawItem& d : f.draws) {
+      if (d.transparent) continue;
+      if (c.meshes()[d.mesh].mesh.kind == eng::PrimitiveMesh::Kind::Box)
+        boxes_.push_back(glm::inverse(d.model));
+      else
+        spheres_.push_back({d.centre, d.radius});
+    }
+  }
+
+  // Whether the segment from p along unit dir (up to `reach`) meets any surface, the ground box
+  // (whose top is the ground itself) aside.
+  bool blocked(const glm::vec3& p, const glm::vec3& dir, float reach) const {
+    constexpr float START = 0.02f;  // a ground point lies on the ground box's top face
+    for (const glm::mat4& inv : boxes_) {
+      const glm::vec3 o(inv * glm::vec4(p, 1.0f)), d(inv * glm::vec4(dir, 0.0f));
+      float t0 = START, t1 = reach;
+      for (int k = 0; k < 3 && t0 <= t1; ++k) {
+        if (std::abs(d[k]) < 1e-9f) {
+          if (std::abs(o[k]) > 0.5f) t0 = t1 + 1.0f;
+          continue;
+        }
+        float a = (-0.5f - o[k]) / d[k], b = (0.5f - o[k]) / d[k];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+      }
+      if (t0 <= t1) return true;
+    }
+    for (const auto& [c, r] : spheres_) {
+      const glm::vec3 oc = p - c;
+      const float b = glm::dot(oc, dir), disc = b * b - (glm::dot(oc, oc) - r * r);
+      if (disc < 0) continue;
+      const float root = std::sqrt(disc);
+      if (-b - root < reach && -b + root > START) return true;
+    }
+    return false;
+  }
+
+  struct Pair {
+    glm::vec3 shaded, lit;
+    bool found = false;
+  };
+
+  // Two sand points beside house k: one in the house's shadow (the ray to the sun meets the house
+  // body and nothing closer blocks the camera), one in full sun (nothing at all on its way to
+  // the sun), both in the camera's sight.
+  Pair shadow_pair(int k) const {
+    Pair out;
+    auto* body = world_->find_as<eng::Node3D>("House" + std::to_string(k));
+    if (!body) return out;
+    const glm::vec3 centre(body->global_transform()[3]);
+    const glm::vec3 eye = camera_->position();
+    auto seen = [&](const glm::vec3& p) {
+      const glm::vec3 to_eye = eye - p;
+      return !blocked(p, glm::normalize(to_eye), glm::length(to_eye));
+    };
+    auto on_sand = [](const glm::vec3& p) {
+      return glm::length(glm::vec2(p.x, p.z)) > 14.0f && std::abs(p.x) > 4.0f &&
+             std::abs(p.z) > 4.0f;
+    };
+    // Well inside the shadow or the sun, away from the soft edge between them.
+    auto all_around = [&](const glm::vec3& p, bool shaded) {
+      for (const glm::vec3 o : {glm::vec3(0), glm::vec3(0.7f, 0, 0), glm::vec3(-0.7f, 0, 0),
+                                glm::vec3(0, 0, 0.7f), glm::vec3(0, 0, -0.7f)})
+        if (blocked(p + o, TO_SUN, 60.0f) != shaded || !on_sand(p + o)) return false;
+      return true;
+    };
+    for (float r = 4.5f; r < 9.0f && !out.found; r += 0.5f) {
+      for (float a = 0; a < 6.2832f && !out.found; a += 0.1f) {
+        const glm::vec3 p = centre + glm::vec3(r * std::cos(a), 0.0f, r * std::sin(a));
+        if (!all_around(p, true) || !seen(p)) continue;
+        // Sunlit sand within a few metres of it, across the shadow's edge.
+        for (float s = 2.0f; s < 6.0f && !out.found; s += 0.5f) {
+          for (float b = 0; b < 6.2832f; b += 0.3f) {
+            const glm::vec3 q = p + glm::vec3(s * std::cos(b), 0.0f, s * std::sin(b));
+            if (all_around(q, false) && seen(q)) {
+              out = {p, q, true};
+              break;
+            }
+          }
+        }
+      }
+    }
+    return out;
+  }
+
+  // The sky right under the top edge against just above the horizon.
+  void expect_bluer_zenith() {
+    const glm::vec3 ahead = camera_->position() +
+                            1e4f * glm::vec3(camera_->global_transform() * glm::vec4(0, 0, -1, 0));
+    const glm::vec2 horizon = project(*camera_, {ahead.x, camera_->position().y, ahead.z});
+    const glm::vec3 top = at(width() / 2, 3);
+    const glm::vec3 low = at(width() / 2, int(horizon.y) - 6);
+    EXPECT_GT(top.b - top.r, low.b - low.r + 0.15f)
+        << "top " << top.r << "," << top.g << "," << top.b << " low " << low.r << "," << low.g
+        << "," << low.b;
+  }
+
+  static void expect_sand(const glm::vec3& c) {
+    EXPECT_GT(c.r, c.g) << c.r << "," << c.g << "," << c.b;
+    EXPECT_GT(c.g, c.b);
+    EXPECT_GT(c.r - c.b, 0.15f);
+    EXPECT_GT(luma(c), 0.4f);
+  }
+
+  eng::Label3D* sign_with_text(const std::string& text) {
+    eng::Label3D* found = nullptr;
+    std::vector<eng::Node*> stack{world_};
+    while (!stack.empty()) {
+      eng::Node* n = stack.back();
+      stack.pop_back();
+      if (auto* l = dynamic_cast<eng::Label3D*>(n); l && l->text() == text) found = l;
+      for (const auto& c : n->children()) stack.push_back(c.get());
+    }
+    EXPECT_NE(found, nullptr) << text;
+    return found;
+  }
+
+  fs::path dir_;
+  eng::RecordingAudioDevice device_;
+  std::unique_ptr<game::Sfx> sfx_;
+  std::unique_ptr<game::Game> game_;
+  eng::SceneTree tree_;
+  game::World* world_ = nullptr;
+  eng::Camera3D* camera_ = nullptr;
+  std::vector<glm::mat4> boxes_;
+  std::vector<std::pair<glm::vec3, float>> spheres_;
+};
+
+TEST_F(RenderWorld, SpawnViewLooksNorthOverThePlazaAtDusk) {
+  look({0, 1.6f, 17}, -4.0f, 0.0f);
+  shoot(tree_.root(), "world_spawn", 1280, 720);
+  expect_bluer_zenith();
+  // Sand beside the south path, where nothing stands.
+  expect_sand(at(project(*camera_, {5.5f, 0, 12.5f}), 3));
+  const eng::RenderStats& s = renderer().stats();
+  EXPECT_LE(s.draw_calls, 100);
+  EXPECT_GT(s.labels, 0);
+}
+
+TEST_F(RenderWorld, PlazaFromAboveShowsHouseShadowsOnTheSand) {
+  look({0, 24, 30}, -46.0f, 0.0f);
+  shoot(tree_.root(), "world_plaza_above", 1280, 720);
+  int checked = 0;
+  // Houses south of the plaza throw their shadows north-west, toward the camera's sight.
+  for (int k : {2, 3, 4, 1}) {
+    const Pair p = shadow_pair(k);
+    if (!p.found) continue;
+    const glm::vec3 shaded = at(project(*camera_, p.shaded), 2);
+    const glm::vec3 lit = at(project(*camera_, p.lit), 2);
+    EXPECT_LT(luma(shaded), 0.8f * luma(lit))
+        << "house " << k << ": shaded (" << p.shaded.x << ", " << p.shaded.z << ") " << luma(shaded)
+        << ", lit (" << p.lit.x << ", " << p.lit.z << ") " << luma(lit);
+    expect_sand(lit);
+    ++checked;
+  }
+  EXPECT_GE(checked, 2);
+}
+
+TEST_F(RenderWorld, CaveChamberShowsThePedestalAndTheBackSign) {
+  look({0, 2.4f, -47.0f}, -4.0f, 0.0f);
+  eng::Label3D* sign = sign_with_text("مفتاح المدينة المنسية");
+  ASSERT_NE(sign, nullptr);
+  const SignPixels px = sign_pixels(tree_.root(), *sign, *camera_, "world_cave_chamber", 1280, 720);
+  EXPECT_GT(px.inside, 400);
+  EXPECT_EQ(px.outside, 0);
+  // The chamber is lit by its torches, not black: the pedestal's cap catches their light.
+  EXPECT_GT(luma(at(project(*camera_, {0, 1.1f, -51.1f}), 2)), 0.12f);
+}
+
+TEST_F(RenderWorld, WestGateCarriesItsSign) {
+  look({-29, 3.0f, 0.5f}, 14.0f, 90.0f);
+  eng::Label3D* sign = sign_with_text("بوابة الأختام");
+  ASSERT_NE(sign, nullptr);
+  const SignPixels px = sign_pixels(tree_.root(), *sign, *camera_, "world_west_gate", 1280, 720);
+  EXPECT_GT(px.inside, 400);
+  EXPECT_EQ(px.outside, 0);
+  expect_bluer_zenith();
+}
+
+}  // namespace
