@@ -1,0 +1,123 @@
+// The session: its whole start-up headless, the same with the renderer's first frame (the GPU
+// upload of every mesh, texture and text sign), and one steady running frame of logic, physics
+// and HUD. Game and Sfx exist before, as in the program.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <GLES3/gl3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/render/renderer.h"
+#include "game/camera_rig.h"
+#include "game/harness.h"
+#include "game/player.h"
+#include "game/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int W = 1280, H = 720;
+
+struct TempDir {
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "qarm-bench-XXXXXX").string();
+    if (::mkdtemp(tmpl.data())) path = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
+std::unique_ptr<game::Harness> make_harness(const fs::path& dir, bool render) {
+  game::HarnessOptions o;
+  o.data_dir = dir;
+  o.seed = 1;
+  if (render) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    o.render_width = W;
+    o.render_height = H;
+  }
+  return std::make_unique<game::Harness>(o);
+}
+
+// A fresh session in place of the current one, as after a return to the main menu.
+void rebuild(game::Harness& h) {
+  h.tree().set_scene(std::make_unique<game::Session>(h.game(), h.sfx(), game::SessionOptions{1}));
+  h.session();
+}
+
+void BM_SessionStartup(benchmark::State& state) {
+  TempDir dir;
+  auto h = make_harness(dir.path, false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    h->tree().set_scene(nullptr);
+    state.ResumeTiming();
+    rebuild(*h);
+    benchmark::DoNotOptimize(h->session().world);
+  }
+}
+BENCHMARK(BM_SessionStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The renderer is made once; each start-up then draws its first frame and waits for the GPU.
+void BM_SessionStartupWithRenderer(benchmark::State& state) {
+  TempDir dir;
+  auto h = make_harness(dir.path, true);
+  if (!h->rendering()) {
+    state.SkipWithError(h->error().c_str());
+    return;
+  }
+  double first_ms = 0.0, second_ms = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    h->tree().set_scene(nullptr);
+    // A renderer of its own per round, so every mesh, texture and sign is uploaded anew.
+    auto renderer = std::make_unique<eng::Renderer>();
+    renderer->init();
+    glFinish();
+    state.ResumeTiming();
+    rebuild(*h);
+    renderer->render(h->tree().root(), W, H, 0);
+    glFinish();
+    state.PauseTiming();
+    first_ms += renderer->stats().wall_ms;
+    state.counters["meshes"] = renderer->stats().meshes;
+    state.counters["materials"] = renderer->stats().materials;
+    state.counters["labels"] = renderer->stats().labels;
+    // The same frame again, with nothing left to upload: what drawing alone costs here.
+    renderer->render(h->tree().root(), W, H, 0);
+    glFinish();
+    second_ms += renderer->stats().wall_ms;
+    renderer.reset();
+    state.ResumeTiming();
+  }
+  state.counters["first_frame_ms"] = first_ms / double(state.iterations());
+  state.counters["next_frame_ms"] = second_ms / double(state.iterations());
+}
+BENCHMARK(BM_SessionStartupWithRenderer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// New game with the intro closed, then frames with the player standing or walking a circle.
+void BM_SessionFrame(benchmark::State& state) {
+  const bool walking = state.range(0) != 0;
+  TempDir dir;
+  auto h = make_harness(dir.path, false);
+  h->press("لعبة جديدة");
+  h->press("تم");
+  h->frames(120);
+  if (walking) h->stick({0.0f, -1.0f});
+  game::Session& s = h->session();
+  for (auto _ : state) {
+    if (walking) s.cam->yaw += 0.02f;  // turns the walk into a circle about 3.5 m across
+    h->tree().advance(game::Harness::FRAME_DT);
+  }
+  state.counters["x"] = s.player->global_position().x;
+}
+BENCHMARK(BM_SessionFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

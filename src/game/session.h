@@ -1,0 +1,113 @@
+#pragma once
+// Session: the root of the game scene. At start-up it builds the world, the player `Adam`, the
+// follow camera, the HUD with the touch controls inside it and the puzzles, wires their events,
+// and opens the main menu. Once New game or Continue has started it, every frame routes the stick
+// and the look drag, keeps position, heading and play time in Game, autosaves, shows the
+// interaction prompt, names the area, watches for the ending and refreshes the objective line.
+// Leaving to the main menu replaces the whole session with a fresh one; Game and Sfx stay.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/signal.h"
+#include "engine/scene/node3d.h"
+
+namespace game {
+
+class Game;
+class Sfx;
+class World;
+class Player;
+class CameraRig;
+class HUD;
+class TouchControls;
+class Puzzle;
+
+struct SessionOptions {
+  std::optional<std::uint64_t> seed;  // a fixed random seed (tests, the driver); none: unpredictable
+};
+
+class Session : public eng::Node3D {
+ public:
+  static constexpr double AUTOSAVE_SECONDS = 25.0;
+  static constexpr float ENDING_X = -42.0f;  // past the west gate
+  static constexpr float CONTINUE_MIN_HEIGHT = 0.5f;
+  static constexpr float CONTINUE_LIFT = 1.3f;
+  static inline const glm::vec3 SPAWN{0.0f, 1.3f, 17.0f};
+
+  // Both services outlive every session.
+  Session(Game& game, Sfx& sfx, SessionOptions options = {});
+  ~Session() override;
+
+  // Runs the start-up once the session is in a tree; later calls do nothing. A session put in
+  // place by a scene change starts itself in its first frame update if nobody did so before.
+  void start();
+  bool is_built() const { return built_; }
+
+  // Saves while a game runs (the app going to the background); false when nothing was written.
+  bool save_now();
+
+  // Desktop keys, beside the touch controls: a stick vector used while the touch stick rests, the
+  // run key held, and the jump and interact keys.
+  glm::vec2 key_move{0.0f};
+  void set_key_run(bool held);
+  void key_jump();
+  void key_interact();
+
+  World* world = nullptr;
+  Player* player = nullptr;
+  CameraRig* cam = nullptr;
+  HUD* hud = nullptr;
+  TouchControls* touch = nullptr;
+  std::map<std::string, Puzzle*> puzzles;
+  bool started = false;
+  bool ending_done = false;
+  double autosave_timer = 0.0;
+  bool intro_shown = false;
+
+ protected:
+  void process(double dt) override;
+
+ private:
+  // Start-up steps.
+  void _apply_settings();
+  void _connect_events();
+
+  // The frame loop's steps after the routing.
+  void _update_prompt();
+  void _update_area();
+
+  // Menus and story beats.
+  void _main_menu();
+  void _about();
+  void _new_game();
+  void _continue_game();
+  void _intro();
+  void _on_menu_action(const std::string& action);
+  void _leave_to_main_menu();
+  void _on_puzzle_solved();
+  void _check_ending();
+  void _refresh_objective();
+
+  Game& game_;
+  Sfx& sfx_;
+  SessionOptions options_;
+  bool built_ = false;
+  bool run_key_ = false;
+  bool touch_running_ = false;
+  bool leave_without_save_ = false;  // a failed save on the way out: the next request leaves
+  bool rebuild_requested_ = false;
+  std::string prompt_raw_;   // the target's prompt that prompt_text_ frames
+  std::string prompt_text_;  // kept between frames, so an unchanged prompt allocates nothing
+  std::string objective_text_;
+  std::uint64_t objective_key_ = ~0ull;  // what the cached objective line was made from
+
+  eng::Connection toast_conn_, solved_conn_, xp_conn_, area_conn_, blocking_conn_, menu_conn_;
+  eng::Connection jump_conn_, interact_conn_, run_conn_;
+};
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// The session's words to the player: the main menu, About, the intro and the ending, and the
+// objective line that tells the player what to do next. Bodies use the dialog markup; paragraphs
+// are separated by one empty line, and gold lead-ins are in #d9b45a.
+#include <string>
+#include <string_view>
+
+namespace game {
+
+class Game;
+
+namespace story {
+
+inline constexpr std::string_view GAME_TITLE = "قرمنديس";
+
+inline constexpr std::string_view CONTINUE_BUTTON = "استكمال اللعبة";
+inline constexpr std::string_view NEW_GAME_BUTTON = "لعبة جديدة";
+inline constexpr std::string_view ABOUT_BUTTON = "عن اللعبة";
+
+inline constexpr std::string_view INTRO_TITLE = "البداية";
+inline constexpr std::string_view ENDING_TITLE = "نهاية المرحلة الأولى";
+inline constexpr std::string_view CONTINUED_TOAST = "تم استكمال اللعبة";
+inline constexpr std::string_view SAVE_FAILED_TOAST = "تعذر الحفظ";
+
+inline constexpr std::string_view CAVE_AREA = "كهف المفتاح";
+inline constexpr std::string_view OUTSKIRTS_AREA = "أطراف القرية المنسية";
+inline constexpr std::string_view VILLAGE_AREA = "القرية المنسية";
+
+std::string main_menu_body();
+std::string about_body();
+std::string intro_body();
+// The statistics lines show Western digits next to the Arabic-Indic ten.
+std::string ending_body(int solved, int level, int xp);
+
+// The area of a world position: the cave corridor and chamber, the outskirts past 20 m from the
+// square (height included), or the village.
+const std::string& area_at(float x, float y, float z);
+
+// The first rule that holds: the ending shown, the seal gate open, the cave key still to find,
+// then the seals to collect or to place.
+std::string objective(const Game& game, bool ending_done);
+
+}  // namespace story
+}  // namespace game

@@ -1,0 +1,152 @@
+// The headless driver as a program: a scripted scenario from New game into the cave and back by
+// Continue, and the errors it reports.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/json.h"
+
+namespace drive_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DriveRun {
+  int status = -1;
+  std::vector<eng::Json> states;  // one per `state`
+  std::string out, err;
+};
+
+class DriveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "qarm-drive-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    drive_ = fs::read_symlink("/proc/self/exe").parent_path() / "qarmandis-drive";
+    if (!fs::exists(drive_)) GTEST_SKIP() << "qarmandis-drive is not built beside the tests";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  DriveRun run(const std::string& script, const std::string& args = "--seed 5") {
+    std::ofstream(root_ / "script") << script;
+    const std::string cmd = "'" + drive_.string() + "' --data-dir '" + (root_ / "data").string() + "' " + args +
+                            " < '" + (root_ / "script").string() + "' > '" + (root_ / "out").string() +
+                            "' 2> '" + (root_ / "err").string() + "'";
+    DriveRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(root_ / "out");
+    r.err = slurp(root_ / "err");
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      auto j = eng::parse_json(line);
+      EXPECT_TRUE(j && j->is_object()) << line;
+      if (j) r.states.push_back(*j);
+    }
+    return r;
+  }
+
+  static std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  fs::path root_;
+  fs::path drive_;
+};
+
+TEST_F(DriveTest, FromNewGameIntoTheCaveAndBackByContinue) {
+  const DriveRun r = run(R"(# the cave and back
+press لعبة جديدة
+press تم
+frames 30
+
+walk_to -4.5 13
+walk_to -4.5 -2
+walk_to 0 -12
+walk_to 0 -20 run
+walk_to 0 -47
+state
+press إيقاف
+state
+press حفظ اللعبة
+state
+press إيقاف
+press القائمة الرئيسية
+state
+press استكمال اللعبة
+seconds 1
+state
+)");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.states.size(), 5u);
+
+  const eng::Json& cave = r.states[0];
+  EXPECT_EQ(cave["hud"]["area"], "كهف المفتاح");
+  EXPECT_EQ(cave["game"]["area_name"], "كهف المفتاح");
+  const float z = cave["player"]["pos"][2];
+  EXPECT_LT(z, -46.0f);
+  EXPECT_FALSE(cave["player"]["frozen"]);
+  EXPECT_EQ(cave["save"]["player_pos"][2], 17.0);  // New game's save; no autosave yet
+  bool landed = false;
+  for (const auto& s : cave["sounds"]) landed = landed || s["name"] == "land";
+  EXPECT_TRUE(landed);
+
+  const eng::Json& pause = r.states[1];
+  EXPECT_EQ(pause["hud"]["modal"]["title"], "إيقاف مؤقت");
+  EXPECT_TRUE(pause["player"]["frozen"]);
+
+  const eng::Json& saved = r.states[2];
+  EXPECT_EQ(saved["hud"]["toasts"].back(), "تم الحفظ");
+  EXPECT_NEAR(saved["save"]["player_pos"][2].get<double>(), z, 1e-3);
+  EXPECT_EQ(saved["save"]["area_name"], "كهف المفتاح");
+
+  const eng::Json& menu = r.states[3];
+  EXPECT_EQ(menu["hud"]["modal"]["buttons"], eng::Json::array({"استكمال اللعبة", "لعبة جديدة", "عن اللعبة"}));
+  EXPECT_EQ(menu["hud"]["area"], "كهف المفتاح");
+  EXPECT_EQ(menu["player"]["pos"], eng::Json::array({0.0, 1.3, 17.0}));
+
+  const eng::Json& back = r.states[4];
+  EXPECT_FALSE(back["hud"]["modal"]["visible"]);
+  EXPECT_EQ(back["hud"]["toasts"], eng::Json::array({"تم استكمال اللعبة"}));
+  EXPECT_NEAR(back["player"]["pos"][2].get<double>(), z, 0.05);
+  EXPECT_TRUE(back["player"]["on_floor"]);
+  EXPECT_EQ(back["hud"]["area"], "كهف المفتاح");
+  EXPECT_EQ(back["hud"]["objective"], "ادخل الكهف شمال القرية وابحث عن المفتاح الأثري");
+}
+
+TEST_F(DriveTest, ACommandThatCannotBeDoneEndsTheRun) {
+  struct Case {
+    std::string script, error;
+  };
+  const Case cases[] = {
+      {"state\nfly 1 2\nstate\n", "error: line 2: unknown command: fly\n"},
+      {"\n# nothing yet\npress إيقاف\n", "error: line 3: no visible button to tap: إيقاف\n"},
+      {"frames -2\n", "error: line 1: not a frame count: -2\n"},
+      {"touch move 3 10 10\n", "error: line 1: finger 3 is not down\n"},
+      {"screenshot a.png\n", "error: line 1: screenshot needs --render WxH\n"},
+      {"walk_to 0 -20\n", "error: line 1: did not reach (0, -20) within 60 s\n"},  // frozen at the menu
+  };
+  for (const Case& c : cases) {
+    const DriveRun r = run(c.script);
+    EXPECT_EQ(r.status, 1) << c.script;
+    EXPECT_EQ(r.err, c.error);
+    EXPECT_EQ(r.states.size(), c.script.starts_with("state") ? 1u : 0u) << "only state writes out";
+  }
+}
+
+}  // namespace
+}  // namespace drive_test

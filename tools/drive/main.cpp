@@ -1,0 +1,219 @@
+// qarmandis-drive: runs the real game headless from commands on standard input, one a line, for
+// tests and for scripting a scenario. Only `state` writes to standard output; a command that
+// cannot be done writes "error: line N: reason" to standard error and ends with status 1.
+//
+//   qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] < script
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/json.h"
+#include "engine/platform/files.h"
+#include "engine/ui/touch_event.h"
+#include "game/harness.h"
+
+namespace {
+
+struct Args {
+  std::filesystem::path data_dir;
+  std::optional<std::uint64_t> seed;
+  int width = 0, height = 0;
+};
+
+int usage(const char* why) {
+  std::fprintf(stderr, "qarmandis-drive: %s\nusage: qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH]\n", why);
+  return 2;
+}
+
+bool parse_u64(const std::string& s, std::uint64_t& out) {
+  if (s.empty() || s[0] == '-') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+bool parse_size(const std::string& s, int& w, int& h) {
+  const auto x = s.find('x');
+  std::uint64_t a = 0, b = 0;
+  if (x == std::string::npos || !parse_u64(s.substr(0, x), a) || !parse_u64(s.substr(x + 1), b)) return false;
+  if (a < 16 || b < 16 || a > 8192 || b > 8192) return false;
+  w = int(a);
+  h = int(b);
+  return true;
+}
+
+bool parse_float(const std::string& s, float& out) {
+  char* end = nullptr;
+  errno = 0;
+  const float v = std::strtof(s.c_str(), &end);
+  if (s.empty() || errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool parse_int(const std::string& s, long& out, long lo, long hi) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+// The default data dir is the game's own; a script that names none plays on the user's save.
+std::filesystem::path default_data_dir() { return eng::platform::data_dir(); }
+
+class Driver {
+ public:
+  explicit Driver(game::Harness& h) : h_(h) {}
+
+  // Runs one command; false with `why` set when it cannot be done; `quit` set by "quit".
+  bool run(const std::vector<std::string>& w, std::string& why, bool& quit) {
+    const std::string& cmd = w[0];
+    const std::size_t n = w.size() - 1;
+    auto want = [&](std::size_t lo, std::size_t hi) {
+      if (n >= lo && n <= hi) return true;
+      why = "'" + cmd + "' takes " + (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
+            " argument" + (hi == 1 ? "" : "s");
+      return false;
+    };
+    auto real = [&](std::size_t i, float& out) {
+      if (parse_float(w[i], out)) return true;
+      why = "not a number: " + w[i];
+      return false;
+    };
+
+    if (cmd == "frames") {
+      long count = 0;
+      if (!want(1, 1)) return false;
+      if (!parse_int(w[1], count, 0, 10'000'000)) return why = "not a frame count: " + w[1], false;
+      h_.frames(int(count));
+    } else if (cmd == "seconds") {
+      float s = 0;
+      if (!want(1, 1) || !real(1, s)) return false;
+      if (s < 0 || s > 100000) return why = "not a duration: " + w[1], false;
+      h_.seconds(s);
+    } else if (cmd == "touch") {
+      if (!want(4, 4)) return false;
+      eng::ui::TouchPhase phase;
+      if (w[1] == "down") phase = eng::ui::TouchPhase::Down;
+      else if (w[1] == "move") phase = eng::ui::TouchPhase::Move;
+      else if (w[1] == "up") phase = eng::ui::TouchPhase::Up;
+      else return why = "touch is down, move or up, not " + w[1], false;
+      long finger = 0;
+      float x = 0, y = 0;
+      if (!parse_int(w[2], finger, 0, 63)) return why = "not a finger: " + w[2], false;
+      if (!real(3, x) || !real(4, y)) return false;
+      if (!h_.touch(phase, int(finger), {x, y}))
+        return why = "finger " + w[2] + (phase == eng::ui::TouchPhase::Down ? " is down already" : " is not down"), false;
+    } else if (cmd == "tap") {
+      float x = 0, y = 0;
+      if (!want(2, 2) || !real(1, x) || !real(2, y)) return false;
+      h_.tap({x, y});
+    } else if (cmd == "press") {
+      if (n == 0) return why = "'press' takes the button's text", false;
+      std::string text = w[1];
+      for (std::size_t i = 2; i < w.size(); ++i) text += " " + w[i];
+      if (!h_.press(text)) return why = "no visible button to tap: " + text, false;
+    } else if (cmd == "stick" || cmd == "look") {
+      float dx = 0, dy = 0;
+      if (!want(2, 2) || !real(1, dx) || !real(2, dy)) return false;
+      if (cmd == "stick") {
+        if (std::hypot(dx, dy) > 1.0f + 1e-6f) return why = "the stick reaches at most 1", false;
+        h_.stick({dx, dy});
+      } else {
+        h_.look({dx, dy});
+      }
+    } else if (cmd == "walk_to") {
+      float x = 0, z = 0;
+      if (!want(2, 3) || !real(1, x) || !real(2, z)) return false;
+      if (n == 3 && w[3] != "run") return why = "walk_to takes 'run' or nothing after the point", false;
+      if (!h_.walk_to(x, z, n == 3)) return why = "did not reach (" + w[1] + ", " + w[2] + ") within 60 s", false;
+    } else if (cmd == "teleport") {
+      float x = 0, y = 0, z = 0, yaw = 0;
+      if (!want(3, 4) || !real(1, x) || !real(2, y) || !real(3, z)) return false;
+      if (n == 4 && !real(4, yaw)) return false;
+      h_.teleport({x, y, z}, yaw);
+    } else if (cmd == "state") {
+      if (!want(0, 0)) return false;
+      std::cout << eng::dump_json(h_.state()) << '\n' << std::flush;
+    } else if (cmd == "screenshot") {
+      if (n == 0) return why = "'screenshot' takes a path", false;
+      if (!h_.rendering()) return why = "screenshot needs --render WxH", false;
+      std::string path = w[1];
+      for (std::size_t i = 2; i < w.size(); ++i) path += " " + w[i];
+      if (!h_.screenshot(path)) return why = "cannot write " + path, false;
+    } else if (cmd == "quit") {
+      if (!want(0, 0)) return false;
+      quit = true;
+    } else {
+      why = "unknown command: " + cmd;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  game::Harness& h_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return usage(("missing value after " + a).c_str());
+    const std::string v = argv[++i];
+    if (a == "--data-dir") {
+      args.data_dir = v;
+    } else if (a == "--seed") {
+      std::uint64_t s = 0;
+      if (!parse_u64(v, s)) return usage("--seed takes a whole number");
+      args.seed = s;
+    } else if (a == "--render") {
+      if (!parse_size(v, args.width, args.height)) return usage("--render takes WxH, e.g. 1280x720");
+    } else {
+      return usage(("unknown option " + a).c_str());
+    }
+  }
+
+  game::HarnessOptions options;
+  options.data_dir = args.data_dir.empty() ? default_data_dir() : args.data_dir;
+  options.seed = args.seed;
+  options.render_width = args.width;
+  options.render_height = args.height;
+  game::Harness harness(options);
+  if (!harness.ok()) {
+    std::fprintf(stderr, "qarmandis-drive: %s\n", harness.error().c_str());
+    return 1;
+  }
+
+  Driver driver(harness);
+  std::string line;
+  for (long number = 1; std::getline(std::cin, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    if (words.empty() || words[0][0] == '#') continue;
+    std::string why;
+    bool quit = false;
+    if (!driver.run(words, why, quit)) {
+      std::fprintf(stderr, "error: line %ld: %s\n", number, why.c_str());
+      return 1;
+    }
+    if (quit) break;
+  }
+  return 0;
+}
