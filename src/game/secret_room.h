@@ -1,0 +1,39 @@
+#pragma once
+// SecretRoom: a small stone room closed by a door that opens when one puzzle is solved; inside, a
+// chest with one of the three seals and a stele telling of it. Attach it to the world before
+// build(), so its door subscribes to puzzle_solved from inside the world.
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "engine/scene/node3d.h"
+
+namespace game {
+
+class Game;
+class Sfx;
+class Door;
+
+class SecretRoom : public eng::Node3D {
+ public:
+  static constexpr const char* LOCKED_MESSAGE = "الباب مغلق بإحكام. لا بد من حل اللغز المرتبط به.";
+
+  // Both services outlive the room; its door needs them.
+  SecretRoom(Game& game, Sfx& sfx, std::string name = "SecretRoom");
+
+  // pos is the room's centre on the ground, rot_deg its turn about y in degrees; the door stands
+  // on the room's local -z side and opens when `req` is solved.
+  void build(const glm::vec3& pos, float rot_deg, const std::string& req,
+             const std::string& seal_id, const std::string& seal_name, const std::string& title,
+             const std::string& body);
+
+  Door* door = nullptr;
+  eng::Node3D* chest = nullptr;
+  eng::Node3D* stele = nullptr;
+
+ private:
+  Game& game_;
+  Sfx& sfx_;
+};
+
+}  // namespace game
