@@ -8,7 +8,7 @@ packages=(
   libbullet-dev libfreetype-dev libharfbuzz-dev libfribidi-dev
   libopenal-dev libsndfile1-dev nlohmann-json3-dev libglm-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-hosny-amiri
+  fonts-hosny-amiri fonts-dejavu-core
 )
 
 missing=()

@@ -22,8 +22,9 @@ std::int32_t to_size64(float size) {
 
 FT_Pos bold_strength64(std::int32_t size64) { return std::max<FT_Pos>(1, size64 / 24); }
 
-GlyphBitmap rasterize(detail::FontImpl& m, detail::FontImpl::Sized& s, const GlyphKey& key) {
-  FT_Face face = m.face.get();
+GlyphBitmap rasterize(detail::FontImpl& m, detail::Face& f, detail::Face::Sized& s,
+                      const GlyphKey& key) {
+  FT_Face face = f.face.get();
   if (FT_Activate_Size(s.ft.get()) != 0) return {};
   if (FT_Load_Glyph(face, key.glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return {};
   if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return {};
@@ -77,6 +78,44 @@ GlyphBitmap rasterize(detail::FontImpl& m, detail::FontImpl::Sized& s, const Gly
   return out;
 }
 
+// Plain stdio and error codes: a directory or an unreadable file must not throw.
+bool read_font_file(const std::filesystem::path& path, std::string& bytes) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size == 0 || size > MAX_FONT_BYTES) return false;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"),
+                                                       std::fclose);
+  if (!file) return false;
+  bytes.assign(static_cast<std::size_t>(size), '\0');
+  return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+}
+
+// Null when the bytes are not a scalable font.
+std::unique_ptr<detail::Face> open_face(FT_Library library, std::string bytes) {
+  if (bytes.empty()) return nullptr;
+  auto f = std::make_unique<detail::Face>();
+  f->bytes = std::move(bytes);
+  const auto* data = reinterpret_cast<const FT_Byte*>(f->bytes.data());
+  const auto length = static_cast<FT_Long>(f->bytes.size());
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library, data, length, 0, &face) != 0) return nullptr;
+  f->face.reset(face);
+  if (!FT_IS_SCALABLE(face)) return nullptr;
+  f->blob.reset(hb_blob_create(f->bytes.data(), static_cast<unsigned>(f->bytes.size()),
+                               HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+  f->hb_face.reset(hb_face_create(f->blob.get(), 0));
+  if (hb_face_get_glyph_count(f->hb_face.get()) == 0) return nullptr;
+  return f;
+}
+
+bool is_font_file(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  for (char& ch : ext)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return ext == ".ttf" || ext == ".otf";
+}
+
 }  // namespace
 
 void split_subpixel(float x, int& whole, int& phase) {
@@ -91,12 +130,13 @@ std::size_t GlyphKeyHash::operator()(const GlyphKey& k) const noexcept {
   h = h * 1000003u ^ static_cast<std::size_t>(to_size64(k.size));
   h = h * 1000003u ^ static_cast<std::size_t>(k.outline);
   h = h * 1000003u ^ static_cast<std::size_t>(k.subpixel * 2 + (k.bold ? 1 : 0));
+  h = h * 1000003u ^ static_cast<std::size_t>(k.face);
   return h;
 }
 
-detail::FontImpl::Sized* detail::FontImpl::sized(float size) {
+detail::Face::Sized* detail::Face::sized(float size) {
   const std::int32_t size64 = to_size64(size);
-  if (!loaded() || size64 <= 0) return nullptr;
+  if (size64 <= 0) return nullptr;
   for (auto& s : sizes)
     if (s->size64 == size64) return s.get();
 
@@ -127,48 +167,52 @@ Font& Font::operator=(Font&&) noexcept = default;
 
 bool Font::load(const std::filesystem::path& path) {
   impl_ = std::make_unique<detail::FontImpl>();
-  // Plain stdio and error codes: a directory or an unreadable file must not throw.
+  std::string bytes;
+  if (!read_font_file(path, bytes) || !load_from_memory(std::move(bytes))) return false;
+
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size == 0 || size > MAX_FONT_BYTES) return false;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"),
-                                                       std::fclose);
-  if (!file) return false;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
-  return load_from_memory(std::move(bytes));
+  const std::filesystem::path folder = path.parent_path() / "fallback";
+  if (!std::filesystem::is_directory(folder, ec)) return true;
+  std::vector<std::filesystem::path> files;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (is_font_file(it->path())) files.push_back(it->path());
+  std::sort(files.begin(), files.end(),
+            [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+  for (const auto& file : files) add_fallback(file);
+  return true;
 }
 
 bool Font::load_from_memory(std::string bytes) {
   impl_ = std::make_unique<detail::FontImpl>();
   if (bytes.empty()) return false;
   auto m = std::make_unique<detail::FontImpl>();
-  m->bytes = std::move(bytes);
-  const auto* data = reinterpret_cast<const FT_Byte*>(m->bytes.data());
-  const auto length = static_cast<FT_Long>(m->bytes.size());
-
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return false;
   m->library.reset(library);
-  FT_Face face = nullptr;
-  if (FT_New_Memory_Face(library, data, length, 0, &face) != 0) return false;
-  m->face.reset(face);
-  if (!FT_IS_SCALABLE(face)) return false;
   FT_Stroker stroker = nullptr;
   if (FT_Stroker_New(library, &stroker) != 0) return false;
   m->stroker.reset(stroker);
-
-  m->blob.reset(hb_blob_create(m->bytes.data(), static_cast<unsigned>(m->bytes.size()),
-                               HB_MEMORY_MODE_READONLY, nullptr, nullptr));
-  m->hb_face.reset(hb_face_create(m->blob.get(), 0));
-  if (hb_face_get_glyph_count(m->hb_face.get()) == 0) return false;
+  auto face = open_face(library, std::move(bytes));
+  if (!face) return false;
+  m->faces.push_back(std::move(face));
   m->buffer.reset(hb_buffer_create());
   if (!hb_buffer_allocation_successful(m->buffer.get())) return false;
 
   impl_ = std::move(m);
   return true;
 }
+
+bool Font::add_fallback(const std::filesystem::path& path) {
+  if (!loaded() || impl_->faces.size() >= static_cast<std::size_t>(MAX_FONT_FACES)) return false;
+  std::string bytes;
+  if (!read_font_file(path, bytes)) return false;
+  auto face = open_face(impl_->library.get(), std::move(bytes));
+  if (!face) return false;
+  impl_->faces.push_back(std::move(face));
+  return true;
+}
+
+int Font::face_count() const { return impl_ ? static_cast<int>(impl_->faces.size()) : 0; }
 
 bool Font::loaded() const { return impl_ && impl_->loaded(); }
 
@@ -179,7 +223,7 @@ FontMetrics Font::metrics(float size) const {
 }
 
 bool Font::has_glyph(char32_t c) const {
-  return loaded() && FT_Get_Char_Index(impl_->face.get(), static_cast<FT_ULong>(c)) != 0;
+  return loaded() && FT_Get_Char_Index(impl_->faces[0]->face.get(), static_cast<FT_ULong>(c)) != 0;
 }
 
 float Font::bold_strength(float size) const {
@@ -191,8 +235,10 @@ const GlyphBitmap& Font::glyph_bitmap(const GlyphKey& key_in) {
   static const GlyphBitmap none;
   if (!loaded()) return none;
   detail::FontImpl& m = *impl_;
-  detail::FontImpl::Sized* s = m.sized(key_in.size);
-  if (!s || key_in.glyph >= static_cast<std::uint32_t>(m.face->num_glyphs)) return none;
+  if (key_in.face >= m.faces.size()) return none;
+  detail::Face& f = *m.faces[key_in.face];
+  detail::Face::Sized* s = f.sized(key_in.size);
+  if (!s || key_in.glyph >= static_cast<std::uint32_t>(f.face->num_glyphs)) return none;
 
   // Sizes that round to the same 1/64 pixel share one entry.
   GlyphKey key = key_in;
@@ -200,7 +246,7 @@ const GlyphBitmap& Font::glyph_bitmap(const GlyphKey& key_in) {
   key.outline = std::max(0, key.outline);
   key.subpixel = std::clamp(key.subpixel, 0, SUBPIXEL_STEPS - 1);
   if (auto it = m.glyphs.find(key); it != m.glyphs.end()) return it->second;
-  return m.glyphs.emplace(key, rasterize(m, *s, key)).first->second;
+  return m.glyphs.emplace(key, rasterize(m, f, *s, key)).first->second;
 }
 
 std::size_t Font::cached_glyph_count() const { return impl_ ? impl_->glyphs.size() : 0; }

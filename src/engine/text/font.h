@@ -1,8 +1,9 @@
 #pragma once
-// Font: one font file, usable at any pixel size. HarfBuzz and FreeType size objects are made per
-// size on first use; rasterized glyphs are cached by glyph, size, boldness, outline and subpixel
-// phase. A font that failed to load is still usable: it has no glyphs and zero metrics.
-// A Font is used from one thread at a time.
+// Font: one font file, usable at any pixel size, with fallback faces for the characters that file
+// lacks (the arrow the Arabic face has no glyph for). HarfBuzz and FreeType size objects are made
+// per face and size on first use; rasterized glyphs are cached by face, glyph, size, boldness,
+// outline and subpixel phase. A font that failed to load is still usable: it has no glyphs and
+// zero metrics. A Font is used from one thread at a time.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +29,9 @@ struct FontMetrics {
 // joined letters meet without seams.
 inline constexpr int SUBPIXEL_STEPS = 4;
 
+// A font's own face and its fallbacks together; glyph faces are numbered 0 (its own) upwards.
+inline constexpr int MAX_FONT_FACES = 16;
+
 // Splits a pen x into the whole pixel and the phase that GlyphKey::subpixel wants.
 void split_subpixel(float x, int& whole, int& phase);
 
@@ -37,6 +41,7 @@ struct GlyphKey {
   bool bold = false;        // synthetic emboldening
   int outline = 0;          // > 0: the glyph grown by this many pixels, to draw under the fill
   int subpixel = 0;         // horizontal shift in 1/SUBPIXEL_STEPS pixel, 0..SUBPIXEL_STEPS-1
+  std::uint8_t face = 0;    // which face the glyph index is in: 0 the font's own, 1.. fallbacks
   bool operator==(const GlyphKey&) const = default;
 };
 
@@ -59,12 +64,22 @@ class Font {
   Font& operator=(const Font&) = delete;
 
   // False when the file is missing, unreadable or not a scalable font; the font is then empty.
+  // Every .ttf and .otf file in the folder fallback/ beside it is added as a fallback, in name
+  // order; one that does not load is skipped.
   bool load(const std::filesystem::path& path);
+  // No fallbacks: there is no folder to look in.
   bool load_from_memory(std::string bytes);
   bool loaded() const;
+  // Tried after the faces before it, for characters the font's own face has no glyph for. False
+  // for an empty font, a file that is not a scalable font, or beyond MAX_FONT_FACES faces.
+  bool add_fallback(const std::filesystem::path& path);
+  // The font's own face and its fallbacks; 0 for an empty font.
+  int face_count() const;
 
-  // Zero for an empty font or a size of zero or less.
+  // The font's own face's; zero for an empty font or a size of zero or less. Fallback glyphs sit
+  // on the same baseline.
   FontMetrics metrics(float size) const;
+  // In the font's own face, not counting fallbacks.
   bool has_glyph(char32_t c) const;
   // Pixels that synthetic bold adds to a glyph's width (and to its advance in layout).
   float bold_strength(float size) const;

@@ -1,6 +1,6 @@
 #pragma once
-// What the text module's shaping code needs from a Font: its per-size HarfBuzz font and scratch
-// buffers. Not part of the public API.
+// What the text module's shaping code needs from a Font: its faces' per-size HarfBuzz fonts and
+// scratch buffers. Not part of the public API.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +17,9 @@ struct GlyphKeyHash {
 };
 
 namespace detail {
-struct FontImpl {
+
+// One font file, at any number of pixel sizes.
+struct Face {
   struct Sized {
     std::int32_t size64 = 0;  // pixel size in 1/64 pixel
     HbFont hb;                // scaled so that positions come out in 1/64 pixel
@@ -27,12 +29,24 @@ struct FontImpl {
 
   // Declared in the order they depend on each other, so that they are destroyed in reverse.
   std::string bytes;  // FreeType and HarfBuzz read the file from here
-  FtLibrary library;
   FtFace face;
-  FtStroker stroker;
   HbBlob blob;
   HbFace hb_face;
   std::vector<std::unique_ptr<Sized>> sizes;
+
+  // Null for a size of zero or less.
+  Sized* sized(float size);
+};
+
+struct FontImpl {
+  using Sized = Face::Sized;
+
+  // Declared in the order they depend on each other, so that they are destroyed in reverse.
+  FtLibrary library;
+  FtStroker stroker;
+  // faces[0] is the font's own file; the rest are fallbacks for the characters it lacks, in the
+  // order they are tried. Empty for an empty font.
+  std::vector<std::unique_ptr<Face>> faces;
   std::unordered_map<GlyphKey, GlyphBitmap, GlyphKeyHash> glyphs;
 
   // Shaping scratch, reused from one text to the next.
@@ -43,10 +57,11 @@ struct FontImpl {
   std::vector<std::uint32_t> bracket_types;
   std::vector<std::int8_t> levels;
   std::vector<std::uint32_t> scripts;
+  std::vector<std::uint8_t> code_faces;  // the face each code point is shaped with
 
-  bool loaded() const { return face != nullptr; }
-  // Null for an empty font or a size of zero or less.
-  Sized* sized(float size);
+  bool loaded() const { return !faces.empty(); }
+  // The font's own face at the size; null for an empty font or a size of zero or less.
+  Sized* sized(float size) { return loaded() ? faces[0]->sized(size) : nullptr; }
 };
 
 struct FontAccess {

@@ -54,24 +54,72 @@ void apply_spans(ShapedGlyph& g, const ShapeContext& c) {
   }
 }
 
-void shape_run(const ShapeContext& c, std::size_t para_begin, std::size_t para_end, ShapedRun& run,
-               std::uint32_t script) {
-  run.first_glyph = static_cast<std::uint32_t>(c.out.glyphs.size());
-  if (!c.sized) return;
+// Characters that stay with the font's own face even when it lacks them: they have no ink of their
+// own (spaces, controls, joiners, bidi marks and other default-ignorables) or they sit on the
+// letter before them (marks).
+bool stays_with_own_face(hb_unicode_funcs_t* unicode, std::uint32_t cp) {
+  switch (hb_unicode_general_category(unicode, cp)) {
+    case HB_UNICODE_GENERAL_CATEGORY_CONTROL:
+    case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR:
+    case HB_UNICODE_GENERAL_CATEGORY_LINE_SEPARATOR:
+    case HB_UNICODE_GENERAL_CATEGORY_PARAGRAPH_SEPARATOR:
+      return true;
+    default:
+      break;
+  }
+  // The default-ignorables that are letters or unassigned rather than formats or marks.
+  return cp == 0x115F || cp == 0x1160 || cp == 0x3164 || cp == 0xFFA0 ||
+         (cp >= 0x2060 && cp <= 0x206F) || (cp >= 0xFFF0 && cp <= 0xFFF8) ||
+         (cp >= 0xE0000 && cp <= 0xE0FFF);
+}
+
+// The face each code point of the paragraph is shaped with, in FontImpl::code_faces; left empty
+// when the font has no fallbacks, so that a font without them pays nothing.
+void choose_faces(const ShapeContext& c) {
+  detail::FontImpl& m = c.font;
+  m.code_faces.clear();
+  if (m.faces.size() < 2 || !c.sized) return;
+  m.code_faces.resize(m.codepoints.size(), 0);
+  hb_font_t* own = c.sized->hb.get();
+  hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+  for (std::size_t i = 0; i < m.codepoints.size(); ++i) {
+    const std::uint32_t cp = m.codepoints[i];
+    hb_codepoint_t glyph = 0;
+    // The own face first: the fallbacks are looked at only for what it lacks.
+    if (hb_font_get_nominal_glyph(own, cp, &glyph) || stays_with_own_face(unicode, cp)) continue;
+    for (std::size_t f = 1; f < m.faces.size(); ++f) {
+      detail::Face::Sized* s = m.faces[f]->sized(c.style.size);
+      if (s && hb_font_get_nominal_glyph(s->hb.get(), cp, &glyph)) {
+        m.code_faces[i] = static_cast<std::uint8_t>(f);
+        break;
+      }
+    }
+  }
+}
+
+// Shapes the bytes [begin, end) of the paragraph with one face and appends their glyphs.
+void shape_piece(const ShapeContext& c, std::uint8_t face, std::size_t para_begin,
+                 std::size_t para_end, std::uint32_t begin, std::uint32_t end, std::uint8_t level,
+                 std::uint32_t script) {
+  detail::Face::Sized* sized = face == 0 ? c.sized : c.font.faces[face]->sized(c.style.size);
+  if (!sized) return;
   hb_buffer_t* buf = c.font.buffer.get();
   hb_buffer_clear_contents(buf);
   unsigned flags = HB_BUFFER_FLAG_DEFAULT;
-  if (run.begin == para_begin) flags |= HB_BUFFER_FLAG_BOT;
-  if (run.end == para_end) flags |= HB_BUFFER_FLAG_EOT;
+  if (begin == para_begin) flags |= HB_BUFFER_FLAG_BOT;
+  if (end == para_end) flags |= HB_BUFFER_FLAG_EOT;
   hb_buffer_set_flags(buf, static_cast<hb_buffer_flags_t>(flags));
-  // The whole paragraph goes in as context: letters on either side of the run still join.
+  // The whole paragraph goes in as context: letters on either side of the piece still join.
   hb_buffer_add_utf8(buf, c.text.data() + para_begin, static_cast<int>(para_end - para_begin),
-                     run.begin - static_cast<unsigned>(para_begin),
-                     static_cast<int>(run.end - run.begin));
-  hb_buffer_set_direction(buf, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+                     begin - static_cast<unsigned>(para_begin), static_cast<int>(end - begin));
+  hb_buffer_set_direction(buf, (level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   hb_buffer_set_script(buf, static_cast<hb_script_t>(script));
   if (!hb_buffer_allocation_successful(buf)) return;
-  hb_shape(c.sized->hb.get(), buf, nullptr, 0);
+  hb_shape(sized->hb.get(), buf, nullptr, 0);
 
   unsigned count = 0;
   const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buf, &count);
@@ -80,6 +128,7 @@ void shape_run(const ShapeContext& c, std::size_t para_begin, std::size_t para_e
     ShapedGlyph g;
     g.id = infos[i].codepoint;
     g.cluster = static_cast<std::uint32_t>(para_begin) + infos[i].cluster;
+    g.face = face;
     g.advance = static_cast<float>(pos[i].x_advance) / 64.0f;
     g.x_offset = static_cast<float>(pos[i].x_offset) / 64.0f;
     g.y_offset = static_cast<float>(pos[i].y_offset) / 64.0f;
@@ -87,7 +136,44 @@ void shape_run(const ShapeContext& c, std::size_t para_begin, std::size_t para_e
     c.out.advance_before[g.cluster] += g.advance;
     c.out.glyphs.push_back(g);
   }
-  run.glyph_count = count;
+}
+
+// The run is the code points [first, last) of the paragraph. Stretches of one face are shaped on
+// their own and appended in visual order, so the run's glyphs stay left to right.
+void shape_run(const ShapeContext& c, std::size_t para_begin, std::size_t para_end, ShapedRun& run,
+               std::uint32_t script, std::size_t first, std::size_t last) {
+  run.first_glyph = static_cast<std::uint32_t>(c.out.glyphs.size());
+  if (!c.sized) return;
+  const detail::FontImpl& m = c.font;
+  if (m.code_faces.empty()) {
+    shape_piece(c, 0, para_begin, para_end, run.begin, run.end, run.level, script);
+  } else {
+    const auto byte_at = [&](std::size_t i) {
+      return i < m.codepoints.size() ? m.codepoint_bytes[i] : static_cast<std::uint32_t>(para_end);
+    };
+    const auto same_face = [&](std::size_t a, std::size_t b) {
+      return m.code_faces[a] == m.code_faces[b];
+    };
+    if (run.level & 1) {
+      // Right to left: the last stretch is the leftmost.
+      for (std::size_t e = last; e > first;) {
+        std::size_t b = e - 1;
+        while (b > first && same_face(b - 1, e - 1)) --b;
+        shape_piece(c, m.code_faces[b], para_begin, para_end, byte_at(b), byte_at(e), run.level,
+                    script);
+        e = b;
+      }
+    } else {
+      for (std::size_t b = first; b < last;) {
+        std::size_t e = b + 1;
+        while (e < last && same_face(e, b)) ++e;
+        shape_piece(c, m.code_faces[b], para_begin, para_end, byte_at(b), byte_at(e), run.level,
+                    script);
+        b = e;
+      }
+    }
+  }
+  run.glyph_count = static_cast<std::uint32_t>(c.out.glyphs.size()) - run.first_glyph;
 }
 
 void shape_paragraph(const ShapeContext& c, std::size_t begin, std::size_t end) {
@@ -130,6 +216,7 @@ void shape_paragraph(const ShapeContext& c, std::size_t begin, std::size_t end) 
   for (std::size_t i = 0; i < m.codepoints.size(); ++i)
     m.scripts[i] = hb_unicode_script(unicode, m.codepoints[i]);
   resolve_scripts(m.scripts);
+  choose_faces(c);
 
   for (std::size_t i = 0; i < m.codepoints.size();) {
     std::size_t j = i + 1;
@@ -139,7 +226,7 @@ void shape_paragraph(const ShapeContext& c, std::size_t begin, std::size_t end) 
     run.begin = m.codepoint_bytes[i];
     run.end = j < m.codepoints.size() ? m.codepoint_bytes[j] : static_cast<std::uint32_t>(end);
     run.level = static_cast<std::uint8_t>(m.levels[i]);
-    shape_run(c, begin, end, run, m.scripts[i]);
+    shape_run(c, begin, end, run, m.scripts[i], i, j);
     c.out.runs.push_back(run);
     ++para.run_count;
     i = j;

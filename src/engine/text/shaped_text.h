@@ -2,7 +2,9 @@
 // Shaping: a text is split into paragraphs at '\n', each paragraph's direction and embedding levels
 // are resolved (FriBidi), and each run of one level and one script is shaped with its own
 // direction and script (HarfBuzz), with the whole paragraph as context so letters join across
-// span boundaries. The result is shaped once per text change and can be laid out at any width.
+// span boundaries. Characters the font's own face lacks and a fallback face has are shaped, within
+// their run, with that fallback. The result is shaped once per text change and can be laid out at
+// any width.
 #include <cstdint>
 #include <glm/vec4.hpp>
 #include <optional>
@@ -26,8 +28,9 @@ struct TextStyle {
 };
 
 struct ShapedGlyph {
-  std::uint32_t id = 0;       // glyph index in the font
+  std::uint32_t id = 0;       // glyph index in its face
   std::uint32_t cluster = 0;  // byte offset of the first character it shows, in the logical text
+  std::uint8_t face = 0;      // 0: the font's own face; 1..: its fallbacks, as GlyphKey::face
   float advance = 0;          // pixels, including synthetic bold
   float x_offset = 0;         // pixels right of the pen
   float y_offset = 0;         // pixels above the baseline
@@ -36,7 +39,8 @@ struct ShapedGlyph {
   bool embolden = false;  // to be drawn with synthetic bold
 };
 
-// A run of one embedding level and one script. Its glyphs are in visual order, left to right.
+// A run of one embedding level and one script. Its glyphs are in visual order, left to right,
+// whichever faces they come from.
 struct ShapedRun {
   std::uint32_t begin = 0, end = 0;  // logical byte range
   std::uint8_t level = 0;            // odd: right to left

@@ -68,7 +68,7 @@ TextImage render_text_image(Font& font, const TextLayout& layout, const TextImag
     split_subpixel(g.x, p.x, phase);
     p.y = static_cast<int>(std::lround(g.y));
     p.color = g.color;
-    GlyphKey key{g.id, layout.size, g.embolden, 0, phase};
+    GlyphKey key{g.id, layout.size, g.embolden, 0, phase, g.face};
     p.fill = &font.glyph_bitmap(key);
     bounds.add(*p.fill, p.x, p.y);
     if (outline > 0) {

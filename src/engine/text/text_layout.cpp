@@ -86,6 +86,7 @@ struct LineBuilder {
       for (const ShapedGlyph& g : run_glyphs(shaped, piece)) {
         LaidGlyph& lg = out.glyphs.emplace_back();
         lg.id = g.id;
+        lg.face = g.face;
         lg.x = pen + g.x_offset;
         lg.y = -g.y_offset;
         lg.advance = g.advance;

@@ -20,7 +20,8 @@ struct TextBox {
 };
 
 struct LaidGlyph {
-  std::uint32_t id = 0;       // glyph index in the font
+  std::uint32_t id = 0;       // glyph index in its face
+  std::uint8_t face = 0;      // 0: the font's own face; 1..: its fallbacks, as GlyphKey::face
   float x = 0;                // where the glyph's origin is drawn (shaping offsets included)...
   float y = 0;                // ...and its baseline
   float advance = 0;          // how far it moves the pen

@@ -169,7 +169,7 @@ void Canvas::glyphs(Vec2 top_left, const std::shared_ptr<Font>& font, const Text
     int x = 0, phase = 0;
     split_pen(o.x + g.x * scale_, x, phase);
     const float baseline = std::round(o.y + g.y * scale_);
-    const GlyphAtlas::Entry& e = atlas_.find_or_add(font, GlyphKey{g.id, size, g.embolden, outline, phase});
+    const GlyphAtlas::Entry& e = atlas_.find_or_add(font, GlyphKey{g.id, size, g.embolden, outline, phase, g.face});
     if (e.w == 0) continue;
     if (g.color != last_color) {
       last_color = g.color;

@@ -33,15 +33,16 @@ GlyphAtlas::Slot* GlyphAtlas::find_slot(Key k) {
 }
 
 namespace {
-// Field widths of a packed key: 22 bits of glyph, 18 of size in 1/64 pixel, 7 of outline, 2 of
-// phase, 1 of bold, 14 of font slot.
-constexpr int GLYPH_BITS = 22, SIZE_BITS = 18, OUTLINE_BITS = 7;
+// Field widths of a packed key: 22 bits of glyph (16 of index, as many as a font file can hold, and
+// 6 of face), 18 of size in 1/64 pixel, 7 of outline, 2 of phase, 1 of bold, 14 of font slot.
+constexpr int GLYPH_BITS = 22, INDEX_BITS = 16, SIZE_BITS = 18, OUTLINE_BITS = 7;
 }  // namespace
 
 bool GlyphAtlas::packable(const GlyphKey& key) {
   const float size64 = key.size * 64.0f;
-  return key.glyph < (1u << GLYPH_BITS) && size64 > 0 && size64 < float(1 << SIZE_BITS) && key.outline >= 0 &&
-         key.outline < (1 << OUTLINE_BITS) && key.subpixel >= 0 && key.subpixel < SUBPIXEL_STEPS;
+  return key.glyph < (1u << INDEX_BITS) && key.face < (1u << (GLYPH_BITS - INDEX_BITS)) && size64 > 0 &&
+         size64 < float(1 << SIZE_BITS) && key.outline >= 0 && key.outline < (1 << OUTLINE_BITS) &&
+         key.subpixel >= 0 && key.subpixel < SUBPIXEL_STEPS;
 }
 
 int GlyphAtlas::font_slot(const std::shared_ptr<Font>& font) {
@@ -55,7 +56,8 @@ const GlyphAtlas::Entry& GlyphAtlas::find_or_add(const std::shared_ptr<Font>& fo
   static const Entry none;
   if (!font || !packable(key)) return none;
   const auto size64 = static_cast<Key>(key.size * 64.0f + 0.5f);
-  const Key glyph = Key(key.glyph) | size64 << GLYPH_BITS | Key(key.outline) << (GLYPH_BITS + SIZE_BITS) |
+  const Key glyph = Key(key.glyph) | Key(key.face) << INDEX_BITS | size64 << GLYPH_BITS |
+                    Key(key.outline) << (GLYPH_BITS + SIZE_BITS) |
                     Key(key.subpixel) << (GLYPH_BITS + SIZE_BITS + OUTLINE_BITS) |
                     Key(key.bold ? 1 : 0) << (GLYPH_BITS + SIZE_BITS + OUTLINE_BITS + 2);
   constexpr int FONT_SHIFT = GLYPH_BITS + SIZE_BITS + OUTLINE_BITS + 3;
