@@ -1,13 +1,12 @@
 // Fallback faces: the arrow of the carved texts, which the Arabic face lacks, comes from the
 // fallback beside it, in the right place and drawn; everything the own face has stays as it was.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
+#include "engine/render/gl_window.h"
 #include "engine/text/text_image.h"
 #include "engine/ui/glyph_atlas.h"
 #include "text_fixture.h"
@@ -330,8 +329,7 @@ TEST_F(TextFallback, CarvedTextsPng) {
   const fs::path dir = QARM_ARTIFACT_DIR;
   fs::create_directories(dir);
   const auto path = dir / "text_fallback_arrows.png";
-  ASSERT_TRUE(stbi_write_png(path.string().c_str(), image.width, image.height, 4, opaque.data(),
-                             image.width * 4));
+  ASSERT_TRUE(eng::write_png(path, image.width, image.height, opaque));
 }
 
 }  // namespace

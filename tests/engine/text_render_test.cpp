@@ -1,9 +1,7 @@
 // Glyph bitmaps (fill, outline, bold, cache) and whole-text images, with a PNG to look at.
 #include <filesystem>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
+#include "engine/render/gl_window.h"
 #include "engine/text/markup.h"
 #include "engine/text/text_image.h"
 #include "text_fixture.h"
@@ -144,8 +142,7 @@ TEST_F(TextRender, SampleParagraphPng) {
   const std::filesystem::path dir = QARM_ARTIFACT_DIR;
   std::filesystem::create_directories(dir);
   const auto path = dir / "text_sample_paragraph.png";
-  ASSERT_TRUE(stbi_write_png(path.string().c_str(), image.width, image.height, 4, opaque.data(),
-                             image.width * 4));
+  ASSERT_TRUE(eng::write_png(path, image.width, image.height, opaque));
   EXPECT_TRUE(std::filesystem::file_size(path) > 1000);
 }
 

@@ -8,10 +8,8 @@
 #include <filesystem>
 #include <numbers>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
+#include "engine/render/gl_window.h"
 #include "engine/ui/canvas_gl.h"
 #include "ui_fixture.h"
 
@@ -265,7 +263,7 @@ TEST_F(UiRender, HudPiecesDrawCrispAndInTheRightPlaces) {
 
   std::filesystem::create_directories(QARM_ARTIFACT_DIR);
   const std::string png = std::string(QARM_ARTIFACT_DIR) + "/ui_canvas.png";
-  ASSERT_NE(stbi_write_png(png.c_str(), W, H, 4, pixels.data(), W * 4), 0);
+  ASSERT_TRUE(eng::write_png(png, W, H, pixels));
 
   // The panel: dark inside, a gold border along the top, the background beyond the round corner.
   const eng::ui::Rect p = area_panel->global_rect();
