@@ -79,6 +79,14 @@ void CaveKey::take_key() {
   if (HUD* hud = PuzzleKit::get_hud(this)) hud->show_dialog(TITLE, story_body());
 }
 
+void CaveKey::restore(const Game& game) {
+  if (taken || !game.is_solved(ID)) return;
+  taken = true;
+  done = true;
+  if (key) key->set_visible(false);
+  if (point) point->used = true;
+}
+
 eng::Json CaveKey::describe() const { return eng::Json{{"done", done}, {"taken", taken}}; }
 
 }  // namespace game

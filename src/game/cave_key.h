@@ -34,6 +34,8 @@ class CaveKey : public Puzzle {
   void take_key();
 
   eng::Json describe() const override;
+  // A key taken before is gone from its pedestal and cannot be taken again.
+  void restore(const Game& game) override;
 
   eng::Node3D* key = nullptr;  // the figure that turns and bobs
   Interactable* point = nullptr;

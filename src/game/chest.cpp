@@ -25,13 +25,24 @@ eng::Node3D* PuzzleKit::chest(eng::Node3D* parent, const glm::vec3& pos, const s
       "افتح الصندوق",
       [node, item_id, item_name, title, body] {
         Game* g = game_of(node);
-        if (!g || g->has_item(item_id)) return;
+        if (!g) return;
+        // Kept, so a continued game finds this chest spent.
+        g->set_flag(chest_flag(item_id), true);
+        if (g->has_item(item_id)) return;
         g->add_item(item_id, item_name, 1);
         if (Sfx* s = sfx_of(node)) s->play("unlock", 1.0f, 0.0f);
         if (HUD* hud = get_hud(node)) hud->show_dialog(title, body);
       },
       true);
   return node;
+}
+
+std::string PuzzleKit::chest_flag(const std::string& item_id) { return "opened_" + item_id; }
+
+void PuzzleKit::restore_chest(eng::Node3D* chest, const std::string& item_id, const Game& game) {
+  if (!chest || game.get_flag(chest_flag(item_id)) != eng::Json(true)) return;
+  for (const auto& child : chest->children())
+    if (auto* point = dynamic_cast<Interactable*>(child.get())) point->used = true;
 }
 
 }  // namespace game

@@ -37,6 +37,19 @@ void Door::_check_requirements() {
   open();
 }
 
+void Door::restore_open() {
+  if (is_open || requirements.empty()) return;
+  for (const std::string& id : requirements)
+    if (!game_.is_solved(id)) return;
+  is_open = true;
+  if (!body) return;
+  body->collision_layer = 0;
+  body->collision_mask = 0;
+  glm::vec3 p = body->position();
+  p.y = -open_offset;
+  body->set_position(p);
+}
+
 void Door::try_open() {
   if (is_open) return;
   if (requirements.empty()) {

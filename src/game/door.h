@@ -32,6 +32,9 @@ class Door : public eng::Node3D {
   void try_open();
   // Starts the slide; does nothing on an open door.
   void open();
+  // After a Continue: a door whose requirements are all solved stands open at once, sunk and off
+  // every layer, without slide, sound or callback.
+  void restore_open();
 
   // The puzzle ids that must all be solved (`requires` is a keyword in C++20).
   std::vector<std::string> requirements;

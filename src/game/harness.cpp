@@ -199,7 +199,7 @@ void Harness::look(glm::vec2 d) {
   touch(eng::ui::TouchPhase::Up, f, from + d);
 }
 
-bool Harness::walk_to(float x, float z, bool run) {
+bool Harness::walk_to(float x, float z, bool run, float reach, const std::function<bool()>& stop) {
   Session& s = session();
   const bool toggle_run = run != s.touch->running;
   if (toggle_run) press("جري");
@@ -208,7 +208,7 @@ bool Harness::walk_to(float x, float z, bool run) {
     Session& now = session();
     const glm::vec3 p = now.player->global_position();
     glm::vec3 to{x - p.x, 0.0f, z - p.z};
-    if (glm::length(to) <= ARRIVE_DISTANCE) {
+    if (glm::length(to) <= reach || (stop && stop())) {
       reached = true;
       break;
     }
@@ -226,6 +226,21 @@ bool Harness::walk_to(float x, float z, bool run) {
   stick({0.0f, 0.0f});
   if (toggle_run) press("جري");
   return reached;
+}
+
+void Harness::face(float x, float z) {
+  for (int i = 0; i < 8; ++i) {
+    Session& now = session();
+    const glm::vec3 p = now.player->global_position();
+    const glm::vec2 to{x - p.x, z - p.z};
+    if (glm::length(to) < 1e-3f) break;
+    const float err = angle_to(now.cam->yaw, std::atan2(-to.x, -to.y));
+    if (std::abs(err) <= 0.005f) break;
+    look({-err / (CameraRig::YAW_RATE * now.cam->sensitivity), 0.0f});
+    frames(1);  // the frame loop hands the drag to the rig
+  }
+  // The rig turns in the next physics step, the targeting reads the turned view in the one after.
+  frames(2);
 }
 
 void Harness::teleport(const glm::vec3& pos, float yaw) { session().player->teleport(pos, yaw); }
@@ -254,7 +269,8 @@ eng::Json Harness::state() {
                    {"facing_yaw", num(pl.facing_yaw)},
                    {"frozen", pl.frozen},
                    {"on_floor", pl.is_on_floor()},
-                   {"target_prompt", target ? eng::Json(target->prompt) : eng::Json(nullptr)}};
+                   {"target_prompt", target ? eng::Json(target->prompt) : eng::Json(nullptr)},
+                   {"target_pos", target ? vec3_json(target->global_position()) : eng::Json(nullptr)}};
   out["camera"] = {{"yaw", num(s.cam->yaw)}, {"pitch", num(s.cam->pitch)}};
 
   const HUD& h = *s.hud;
@@ -287,7 +303,10 @@ eng::Json Harness::state() {
   eng::Json doors = eng::Json::array();
   each_node(s, [&](eng::Node& n) {
     if (auto* d = dynamic_cast<Door*>(&n))
-      doors.push_back({{"name", d->name()}, {"requires", d->requirements}, {"is_open", d->is_open}});
+      doors.push_back({{"name", d->name()},
+                       {"pos", vec3_json(d->global_position())},
+                       {"requires", d->requirements},
+                       {"is_open", d->is_open}});
   });
   out["doors"] = doors;
 

@@ -6,6 +6,7 @@
 // whole state as JSON. With a render size it also draws frames on SDL's offscreen driver.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,9 +81,13 @@ class Harness {
   void stick(glm::vec2 d);
   // A look drag of `d` pixels with a finger of its own: down, move, up.
   void look(glm::vec2 d);
-  // Steers toward world (x, z), turning the camera to face it, until within 0.5 m; false when
-  // 60 s of game time pass first.
-  bool walk_to(float x, float z, bool run);
+  // Steers toward world (x, z), turning the camera to face it, until within `reach` metres or
+  // until `stop` (asked before every frame) holds; false when 60 s of game time pass first.
+  bool walk_to(float x, float z, bool run, float reach = ARRIVE_DISTANCE,
+               const std::function<bool()>& stop = {});
+  // Turns the camera, standing still, until the view looks toward world (x, z), and lets the
+  // player's targeting see the new view.
+  void face(float x, float z);
   // Puts the player there, as `teleport` does.
   void teleport(const glm::vec3& pos, float yaw);
 

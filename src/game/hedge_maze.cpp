@@ -59,6 +59,11 @@ void HedgeMaze::build(const glm::vec3& pos, Player* p) {
                    0.0f, "المتاهة");
 }
 
+void HedgeMaze::restore(const Game& game) {
+  PuzzleKit::restore_chest(chest, "maze_relic", game);
+  if (game.is_solved(ID)) done = true;
+}
+
 eng::Json HedgeMaze::describe() const {
   return eng::Json{{"done", done}, {"trap_cooldown", trap_cooldown}};
 }

@@ -47,6 +47,8 @@ class HedgeMaze : public Puzzle {
   void build(const glm::vec3& pos, Player* player);
 
   eng::Json describe() const override;
+  // A solved maze no longer springs its trap; an opened chest stays spent.
+  void restore(const Game& game) override;
 
   eng::Handle<Player> player;
   glm::vec3 entrance{0.0f};  // world position of the entrance cell's centre, 0.3 m up

@@ -66,6 +66,17 @@ void LeversPuzzle::toggle_lever(int i) {
   game_.solve(ID, TITLE, REWARD);
 }
 
+void LeversPuzzle::restore(const Game& game) {
+  if (done || !game.is_solved(ID)) return;
+  done = true;
+  states = TARGET;
+  for (std::size_t k = 0; k < states.size(); ++k) {
+    glm::vec3 r = handles[k]->rotation();
+    r.x = glm::radians(states[k] ? UP_DEG : DOWN_DEG);
+    handles[k]->set_rotation(r);
+  }
+}
+
 float LeversPuzzle::handle_deg(int i) const {
   return glm::degrees(handles[std::size_t(i)]->rotation().x);
 }

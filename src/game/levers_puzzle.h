@@ -36,6 +36,8 @@ class LeversPuzzle : public Puzzle {
   float handle_deg(int i) const;
 
   eng::Json describe() const override;
+  // Solved levers stand at their answer at once, without a swing.
+  void restore(const Game& game) override;
 
   std::array<bool, 3> states{false, false, false};
   std::array<eng::MeshInstance3D*, 3> handles{};

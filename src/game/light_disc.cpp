@@ -70,6 +70,15 @@ eng::Json LightDisc::describe() const {
   return eng::Json{{"done", done}, {"turns", turns}, {"angle", statue_deg()}};
 }
 
+void LightDisc::restore(const Game& game) {
+  if (done || !game.is_solved(ID)) return;
+  // Three steps from the start: 225 degrees, south-east onto the glowing stone.
+  constexpr int SOLVING_TURNS = 3;
+  done = true;
+  turns = SOLVING_TURNS;
+  if (statue) statue->set_rotation({0.0f, glm::radians(START_DEG + TURN_DEG * float(turns)), 0.0f});
+}
+
 void LightDisc::physics_process(double /*dt*/) { _check_light(); }
 
 void LightDisc::_check_light() {

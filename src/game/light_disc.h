@@ -36,6 +36,8 @@ class LightDisc : public Puzzle {
   int statue_deg() const;
 
   eng::Json describe() const override;
+  // A solved statue stands at its solving pose.
+  void restore(const Game& game) override;
 
   eng::Node3D* statue = nullptr;
   eng::SpotLight3D* spot = nullptr;

@@ -163,7 +163,8 @@ void MirrorBeam::trace() {
     }
     _draw_leg(i, p, h);
     if (hit.collider->has_mark(RECEIVER_MARK)) {
-      _solved();
+      // A restored puzzle draws its beam without solving again.
+      if (!done) _solved();
       break;
     }
     if (m < 0) break;
@@ -202,6 +203,18 @@ void MirrorBeam::_solved() {
   const bool fresh = !game_.has_note(NOTE_TITLE);
   game_.add_note(NOTE_TITLE, SOLVED_NOTE);
   if (fresh) game_.save_game();
+}
+
+void MirrorBeam::restore(const Game& game) {
+  if (done || !game.is_solved(ID)) return;
+  // One step each: mirror 0 turns the beam north, mirror 1 west into the eye.
+  constexpr std::array<int, 2> ANSWER = {1, 1};
+  for (std::size_t i = 0; i < mirrors.size(); ++i) {
+    mirrors[i].turns = ANSWER[i];
+    mirrors[i].disc->set_rotation({0.0f, glm::radians(disc_deg(int(i))), 0.0f});
+  }
+  done = true;
+  trace();
 }
 
 int MirrorBeam::visible_legs() const {

@@ -66,6 +66,8 @@ class MirrorBeam : public Puzzle {
   glm::vec3 leg_end(int i) const;
 
   eng::Json describe() const override;
+  // A solved beam: both mirrors at their answer and the beam drawn into the red eye.
+  void restore(const Game& game) override;
 
   eng::Handle<Player> player;
   std::array<Mirror, 2> mirrors{};

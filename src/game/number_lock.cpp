@@ -14,6 +14,7 @@ namespace game {
 namespace {
 
 constexpr const char* STELE_TEXT = "أربعة نقوش في القرية";
+constexpr float SIGN_OUT = 0.55f + 0.05f;  // the wheel's radius, and a little more
 constexpr const char* STELE_BODY =
     "يُفتح هذا القفل بأربعة أرقام، كُتب كلٌّ منها على نقشٍ حجري في أنحاء القرية. "
     "اقرأ النقوش الأربعة، ثم ارجع إليها في دفتر الأدلة وأدخل الأرقام بالترتيب.";
@@ -50,9 +51,10 @@ void NumberLock::build(const glm::vec3& pos) {
     auto* node = add<eng::Node3D>("Wheel" + std::to_string(i));
     node->set_position({-2.4f + 1.6f * float(i), 1.9f, -0.55f});
     Util::cyl(node, glm::vec3(0.0f), 0.55f, 0.2f, plate, 18);
+    // On the front of the wheel's rim, just off it, reading from the -z side where the player
+    // stands, as on the steles.
     eng::Label3D* sign =
-        Util::label3d(node, {0.0f, 0.0f, -0.18f}, digit(0), 56, {1.0f, 0.92f, 0.7f}, 0.005f);
-    // Read from the -z side, where the player stands before the wheels, as on the steles.
+        Util::label3d(node, {0.0f, 0.0f, -SIGN_OUT}, digit(0), 56, {1.0f, 0.92f, 0.7f}, 0.005f);
     sign->set_rotation({0.0f, glm::pi<float>(), 0.0f});
     auto* point = node->add<Interactable>("TurnPoint");
     point->setup("أدر الرقم", [this, i] { cycle_wheel(i); });
@@ -79,6 +81,13 @@ void NumberLock::cycle_wheel(int i) {
   done = true;
   sfx_.play("correct", 1.0f, 0.0f);
   game_.solve(ID, TITLE, REWARD);
+}
+
+void NumberLock::restore(const Game& game) {
+  if (done || !game.is_solved(ID)) return;
+  done = true;
+  values = CODE;
+  for (std::size_t k = 0; k < values.size(); ++k) labels[k]->set_text(digit(values[k]));
 }
 
 eng::Json NumberLock::describe() const {

@@ -33,6 +33,8 @@ class NumberLock : public Puzzle {
   static std::string digit(int n);
 
   eng::Json describe() const override;
+  // A solved lock shows its code.
+  void restore(const Game& game) override;
 
   std::array<int, 4> values{0, 0, 0, 0};
   std::array<eng::Label3D*, 4> labels{};

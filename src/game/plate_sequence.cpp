@@ -79,6 +79,12 @@ void PlateSequence::_flash(const glm::vec3& c) {
     if (p.slab) p.slab->material = glow;
 }
 
+void PlateSequence::restore(const Game& game) {
+  if (done || !game.is_solved(ID)) return;
+  done = true;
+  _flash(GOLD_FLASH);
+}
+
 eng::Json PlateSequence::describe() const {
   return eng::Json{{"done", done}, {"progress", progress}};
 }

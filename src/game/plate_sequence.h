@@ -43,6 +43,8 @@ class PlateSequence : public Puzzle {
   void plate_left(int i);
 
   eng::Json describe() const override;
+  // A solved row stays gold and counts no more presses.
+  void restore(const Game& game) override;
 
   std::vector<int> order{1, 3, 0, 2};  // plates 2, 4, 1, 3, counted west to east
   std::vector<int> progress;

@@ -87,6 +87,13 @@ void PushBlockPuzzle::physics_process(double dt) {
   }
 }
 
+void PushBlockPuzzle::restore(const Game& game) {
+  if (done || !game.is_solved(ID)) return;
+  done = true;
+  if (block) block->set_position(plate_pos);
+  if (plate_mesh) plate_mesh->material = Util::emissive(PuzzleKit::GOLD, 1.6f);
+}
+
 eng::Json PushBlockPuzzle::describe() const {
   glm::vec3 at = block ? block->global_position() : glm::vec3(0.0f);
   return eng::Json{{"done", done}, {"block", {at.x, at.y, at.z}}};

@@ -36,6 +36,8 @@ class PushBlockPuzzle : public Puzzle {
   void recover_block();
 
   eng::Json describe() const override;
+  // A solved block rests on its plate, and the plate is gold.
+  void restore(const Game& game) override;
 
   eng::KinematicBody3D* block = nullptr;
   glm::vec3 plate_pos{0.0f, 0.0f, -6.0f};

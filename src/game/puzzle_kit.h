@@ -27,6 +27,9 @@ class Puzzle : public eng::Node3D {
   using eng::Node3D::Node3D;
   // Its state for tools and tests; at least `done`.
   virtual eng::Json describe() const { return eng::Json{{"done", done}}; }
+  // After a Continue: takes on the loaded state in its solved look, silently (no solve, sound,
+  // toast or save). Runs once, before the player is placed.
+  virtual void restore(const Game& /*game*/) {}
 
   bool done = false;  // once set, the puzzle's handlers return at once
 };
@@ -61,6 +64,10 @@ struct PuzzleKit {
   static eng::Node3D* chest(eng::Node3D* parent, const glm::vec3& pos, const std::string& item_id,
                             const std::string& item_name, const std::string& title,
                             const std::string& body);
+  // The flag a chest sets at its one use; a loaded game spends the chests that carry it.
+  static std::string chest_flag(const std::string& item_id);
+  // Spends the chest built by `chest` for `item_id` when the loaded game had opened it.
+  static void restore_chest(eng::Node3D* chest, const std::string& item_id, const Game& game);
 };
 
 }  // namespace game

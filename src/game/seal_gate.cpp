@@ -57,6 +57,7 @@ void SealGate::place_seal(int i) {
     return;
   }
   game_.remove_item(p.seal_id, 1);
+  game_.set_flag(placed_flag(p.seal_id), true);
   p.filled = true;
   p.slot->material = Util::emissive(PuzzleKit::GOLD, 2.0f);
   ++placed;
@@ -65,6 +66,20 @@ void SealGate::place_seal(int i) {
   // The third seal's unlock is the solve's only sound.
   done = true;
   game_.solve(ID, "بوابة الأختام", REWARD);
+}
+
+std::string SealGate::placed_flag(const std::string& seal_id) { return "placed_" + seal_id; }
+
+void SealGate::restore(const Game& game) {
+  if (done) return;
+  const bool solved = game.is_solved(ID);
+  for (Pedestal& p : pedestals) {
+    if (p.filled || (!solved && game.get_flag(placed_flag(p.seal_id)) != eng::Json(true))) continue;
+    p.filled = true;
+    p.slot->material = Util::emissive(PuzzleKit::GOLD, 2.0f);
+    ++placed;
+  }
+  done = solved;
 }
 
 eng::Json SealGate::describe() const {

@@ -33,6 +33,10 @@ class SealGate : public Puzzle {
   void place_seal(int i);
 
   eng::Json describe() const override;
+  // The pedestals that held their seal are filled again (all three once the gate is solved).
+  void restore(const Game& game) override;
+  // The flag set when a seal is placed; the solved set cannot tell which seats are filled.
+  static std::string placed_flag(const std::string& seal_id);
 
   int placed = 0;
   std::array<Pedestal, 3> pedestals;

@@ -18,6 +18,7 @@ void SecretRoom::build(const glm::vec3& pos, float rot_deg, const std::string& r
                        const std::string& title, const std::string& body) {
   set_position(pos);
   set_rotation({0.0f, glm::radians(rot_deg), 0.0f});
+  seal_item = seal_id;
 
   const eng::MaterialRef stone = Util::mat({0.42f, 0.38f, 0.33f}, 0.9f);
   Util::solid(this, {-3.4f, 1.8f, 0.0f}, {0.6f, 3.6f, 7.0f}, stone);
@@ -40,5 +41,7 @@ void SecretRoom::build(const glm::vec3& pos, float rot_deg, const std::string& r
   chest = PuzzleKit::chest(this, {0.0f, 0.0f, 0.5f}, seal_id, seal_name, title, body);
   stele = PuzzleKit::stele(this, {-2.2f, 0.0f, 2.8f}, "ختم", title, body, 0.0f, title);
 }
+
+void SecretRoom::restore(const Game& game) { PuzzleKit::restore_chest(chest, seal_item, game); }
 
 }  // namespace game

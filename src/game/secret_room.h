@@ -27,6 +27,10 @@ class SecretRoom : public eng::Node3D {
              const std::string& seal_id, const std::string& seal_name, const std::string& title,
              const std::string& body);
 
+  // After a Continue: a chest opened before stays spent (its door restores itself).
+  void restore(const Game& game);
+
+  std::string seal_item;  // the seal its chest holds
   Door* door = nullptr;
   eng::Node3D* chest = nullptr;
   eng::Node3D* stele = nullptr;

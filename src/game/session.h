@@ -37,6 +37,7 @@ class Session : public eng::Node3D {
   static constexpr float ENDING_X = -42.0f;  // past the west gate
   static constexpr float CONTINUE_MIN_HEIGHT = 0.5f;
   static constexpr float CONTINUE_LIFT = 1.3f;
+  static constexpr float RING_MARGIN = 3.0f;  // a place moved inside the ring stands this far in
   static inline const glm::vec3 SPAWN{0.0f, 1.3f, 17.0f};
 
   // Both services outlive every session.
@@ -86,6 +87,14 @@ class Session : public eng::Node3D {
   void _about();
   void _new_game();
   void _continue_game();
+  // Continue, after a load: doors, puzzles and rooms take on the loaded state, silently.
+  void _restore_world();
+  // Continue: a saved place beyond the ring (the cave aside) moves to the nearest free place
+  // inside it, facing the square; one inside a solid (a shut door, the restored push block) moves
+  // to the nearest free place around it. True when the place moved.
+  bool _playable_place(glm::vec3& pos, float& yaw);
+  // Whether the player's capsule has room standing on the ground at (x, z).
+  bool _free_at(float x, float z);
   void _intro();
   void _on_menu_action(const std::string& action);
   void _leave_to_main_menu();

@@ -1,20 +1,30 @@
 // The session's dialogue with the player: the main menu, About, New game and Continue, the intro,
 // the menu actions, the ending and the objective line.
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include <glm/gtc/constants.hpp>
+#include <glm/vec2.hpp>
 
+#include "engine/physics/physics_world.h"
 #include "engine/platform/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/audio_bank.h"
+#include "game/boundary.h"
 #include "game/camera_rig.h"
+#include "game/door.h"
 #include "game/game_state.h"
 #include "game/hud.h"
 #include "game/player.h"
+#include "game/puzzle_kit.h"
+#include "game/secret_room.h"
 #include "game/session.h"
 #include "game/story.h"
+#include "game/util.h"
+#include "game/world.h"
 
 namespace game {
 
@@ -81,12 +91,13 @@ void Session::_continue_game() {
   }
   hud->set_area(game_.area_name);  // load_game changes it without an event
   hud->close_modal();
+  _restore_world();
   glm::vec3 pos = game_.player_pos;
   float yaw = game_.player_yaw;
   if (!over_ground(pos)) {
     pos = SPAWN;
     yaw = glm::pi<float>();
-  } else if (pos.y < CONTINUE_MIN_HEIGHT) {
+  } else if (!_playable_place(pos, yaw) && pos.y < CONTINUE_MIN_HEIGHT) {
     pos.y = CONTINUE_LIFT;  // drops onto the ground instead of starting in it
   }
   player->teleport(pos, yaw);
@@ -94,6 +105,66 @@ void Session::_continue_game() {
   player->frozen = false;
   started = true;
   hud->toast(std::string(story::CONTINUED_TOAST));
+}
+
+void Session::_restore_world() {
+  // In scene order: the gate doors, the puzzles in roster order, then the rooms with their doors.
+  std::vector<eng::Node*> todo{world};
+  while (!todo.empty()) {
+    eng::Node* n = todo.back();
+    todo.pop_back();
+    if (auto* door = dynamic_cast<Door*>(n)) door->restore_open();
+    if (auto* puzzle = dynamic_cast<Puzzle*>(n)) puzzle->restore(game_);
+    if (auto* room = dynamic_cast<SecretRoom*>(n)) room->restore(game_);
+    const auto& kids = n->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.push_back(it->get());
+  }
+}
+
+bool Session::_free_at(float x, float z) {
+  eng::PhysicsWorld* physics = tree() ? tree()->service<eng::PhysicsWorld>() : nullptr;
+  if (!physics) return true;
+  eng::QueryFilter filter;
+  filter.mask = Util::LAYER_WORLD;
+  // Down a standing figure's height, a little thinner than it so that a wall beside him is no
+  // hindrance; a sweep that starts inside a solid gets nowhere.
+  const float r = Player::RADIUS - 0.04f;
+  return physics->cast_sphere({x, Player::HEIGHT + 0.5f, z}, {x, r + 0.1f, z}, r, filter) >= 1.0f;
+}
+
+bool Session::_playable_place(glm::vec3& pos, float& yaw) {
+  const float r = std::hypot(pos.x, pos.z);
+  // From the wall's inner face outward; the cave beyond the north gate is a place of its own.
+  if (r > Boundary::RING - 1.0f && story::area_at(pos.x, pos.y, pos.z) != story::CAVE_AREA) {
+    const glm::vec2 dir = glm::vec2(pos.x, pos.z) / r;
+    yaw = std::atan2(-dir.x, -dir.y);  // toward the square
+    // Inward along the line to the square, the first free place.
+    for (float d = Boundary::RING - RING_MARGIN; d > 0.0f; d -= 1.0f)
+      if (_free_at(dir.x * d, dir.y * d)) {
+        pos = {dir.x * d, CONTINUE_LIFT, dir.y * d};
+        return true;
+      }
+    pos = SPAWN;
+    yaw = glm::pi<float>();
+    return true;
+  }
+  // A place up on something is left to the physics; one on the ground must have room.
+  if (pos.y >= CONTINUE_MIN_HEIGHT || _free_at(pos.x, pos.z)) return false;
+  // Rings of growing radius around the saved place, the first free point on them.
+  constexpr int DIRECTIONS = 16;
+  for (float d = 0.5f; d <= 8.0f; d += 0.5f)
+    for (int i = 0; i < DIRECTIONS; ++i) {
+      const float a = glm::two_pi<float>() * float(i) / float(DIRECTIONS);
+      const float x = pos.x + d * std::sin(a), z = pos.z + d * std::cos(a);
+      const bool beyond = std::hypot(x, z) > Boundary::RING - 1.0f &&
+                          story::area_at(x, 0.0f, z) != story::CAVE_AREA;
+      if (beyond || !_free_at(x, z)) continue;
+      pos = {x, CONTINUE_LIFT, z};
+      return true;
+    }
+  pos = SPAWN;
+  yaw = glm::pi<float>();
+  return true;
 }
 
 void Session::_on_menu_action(const std::string& action) {

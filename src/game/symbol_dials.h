@@ -32,6 +32,8 @@ class SymbolDials : public Puzzle {
   void cycle_dial(int i);
 
   eng::Json describe() const override;
+  // A solved wall shows the stele's symbols.
+  void restore(const Game& game) override;
 
   std::array<int, 3> values{0, 0, 0};
   std::array<eng::Label3D*, 3> labels{};

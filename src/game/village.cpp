@@ -19,6 +19,10 @@ namespace {
 constexpr float TAU = glm::two_pi<float>();
 const glm::vec3 SPAWN{0.0f, 0.0f, 17.0f};
 
+// Houses 8 (315 degrees) and 10 (25 degrees) are not built: the first would cut the hedge maze's
+// only route around its trap, the second crowds the third secret room and overlaps house 0.
+bool left_out(int k) { return k == 8 || k == 10; }
+
 eng::Node3D* group(World& w, std::string name, const glm::vec3& pos, float rot_y = 0.0f) {
   auto* g = w.add<eng::Node3D>(std::move(name));
   g->set_position(pos);
@@ -117,7 +121,13 @@ void build_village(World& w) {
   eng::Random& rng = w.tree() ? w.tree()->random() : fallback;
 
   build_well(w);
-  for (int k = 0; k < int(Village::HOUSE_ANGLES.size()); ++k) build_house(w, rng, k);
+  for (int k = 0; k < int(Village::HOUSE_ANGLES.size()); ++k) {
+    // A left-out house still draws its turn, so the others keep the draws they always had.
+    if (left_out(k))
+      rand_range(rng, -6.0, 6.0);
+    else
+      build_house(w, rng, k);
+  }
   for (int i = 0; i < Village::PALM_PLACES; ++i) {
     const float b = TAU * float(i) / float(Village::PALM_PLACES) + 0.75f;
     const glm::vec3 pos{Village::PALM_RING * std::cos(b), 0.0f, Village::PALM_RING * std::sin(b)};

@@ -1,5 +1,5 @@
 #pragma once
-// The village dressing around the plaza: the well, twelve houses facing the plaza, palms, rocks,
+// The village dressing around the plaza: the well, ten houses facing the plaza, palms, rocks,
 // the ring of eight torches and two statues. Only house bodies, the well's block and the statues'
 // cores collide. The torch lights are appended to the world's flicker list.
 #include <array>

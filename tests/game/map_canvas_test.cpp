@@ -1,6 +1,7 @@
 // The village map: its frame of reference and scale, the order and colours of what it draws, the
 // player's dot (clipped at the surface's edge), and one surface per opening of the modal.
 #include <cmath>
+#include <tuple>
 
 #include "engine/scene/node3d.h"
 #include "game/map_canvas.h"
@@ -58,6 +59,12 @@ TEST_F(MapCanvasTest, PlanIsCentredOnThePlazaAtAFixedScale) {
   EXPECT_NEAR(dot->at.y - 220, 83.1f, 0.1f);
   EXPECT_LT(map->find("cave")->at.y, 220);
   EXPECT_NEAR(map->find("marker:seals")->at.x, 330 - 30 * 440.0f / 90.0f, 1e-3f);
+  // The push block and the light disc are marked where they stand, clear of the maze.
+  const float s = 440.0f / 90.0f;
+  for (const auto& [id, x, z] : {std::tuple{"marker:push", 6.0f, -2.0f}, std::tuple{"marker:disc", 2.0f, -9.0f}}) {
+    EXPECT_NEAR(map->find(id)->at.x, 330 + x * s, 1e-3f) << id;
+    EXPECT_NEAR(map->find(id)->at.y, 220 + z * s, 1e-3f) << id;
+  }
   // Labels stand clear of one another and of the bars and markers.
   const MapCanvas::Shape* cave_label = map->find("cave_label");
   EXPECT_GT(cave_label->at.x, map->find("cave")->at.x + map->find("cave")->radius);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
 #include "engine/render/nodes.h"
@@ -46,6 +47,19 @@ TEST_F(NumberLockTest, WheelsCountInArabicIndicDigitsAndComeRound) {
   for (int i = 0; i < 4; ++i) lock->cycle_wheel(i);
   EXPECT_EQ(take_sounds(), (Strings{"click 1.00 -8.0", "click 1.05 -8.0", "click 1.10 -8.0",
                                     "click 1.15 -8.0"}));
+}
+
+TEST_F(NumberLockTest, EachDigitStandsOnTheFrontOfItsWheelFacingThePlayer) {
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const auto* wheel = static_cast<const eng::Node3D*>(lock->labels[std::size_t(i)]->parent());
+    const glm::mat4 m = lock->labels[std::size_t(i)]->global_transform();
+    const glm::vec3 at(m[3]), w = wheel->global_position();
+    EXPECT_NEAR(at.y, w.y, 1e-4f) << "level with the rim";
+    EXPECT_LT(at.z, w.z - 0.55f) << "out of the wheel's plate";
+    EXPECT_GT(at.z, w.z - 0.7f) << "but just off it";
+    EXPECT_LT(glm::normalize(glm::vec3(m[2])).z, -0.999f) << "reading from the -z side";
+  }
 }
 
 TEST_F(NumberLockTest, TheNinthUseOfTheLastWheelOpensTheLock) {

@@ -128,7 +128,7 @@ TEST_F(PuzzleRenderB, TheBeamReachesTheRedEyeOnlyWhenSolved) {
   EXPECT_GE(last_after.b + 0.02f, last_after.r) << last_after.r << "," << last_after.g << "," << last_after.b;
 }
 
-TEST_F(PuzzleRenderB, TheDialsStandBeforeTheirWall) {
+TEST_F(PuzzleRenderB, TheDialsStandBeforeTheirWallWithTheirWordsInSight) {
   look({2.0f, 3.6f, 7.0f}, -24.0f, 180.0f);
   auto plate_apart = [&](int i) {
     const eng::Node3D& dial = *dials_->discs[std::size_t(i)];
@@ -138,15 +138,22 @@ TEST_F(PuzzleRenderB, TheDialsStandBeforeTheirWall) {
   };
   shoot(tree_.root(), "puzzle_dials_unsolved", 960, 540);
   for (int i = 0; i < 3; ++i) EXPECT_GT(plate_apart(i), 0.08f) << "dial " << i;
+  // The words lie on the plates' tops, in sight, at every turn: a hidden one leaves no bright ink.
+  auto words_show = [&] {
+    for (int i = 0; i < 3; ++i)
+      EXPECT_GT(bright_near(dials_->labels[std::size_t(i)]->global_position(), 14, 0.6f), 60) << "dial " << i;
+  };
+  words_show();
   dials_->cycle_dial(0);
   dials_->cycle_dial(2);
   dials_->cycle_dial(2);
   ASSERT_TRUE(dials_->done);
   shoot(tree_.root(), "puzzle_dials_solved", 960, 540);
   for (int i = 0; i < 3; ++i) EXPECT_GT(plate_apart(i), 0.08f) << "dial " << i;
+  words_show();
 }
 
-TEST_F(PuzzleRenderB, TheLockWheelsStandBeforeTheirWall) {
+TEST_F(PuzzleRenderB, TheLockWheelsStandBeforeTheirWallWithTheirDigitsInSight) {
   look({13.0f, 3.6f, 0.5f}, -24.0f, 180.0f);
   auto plate_apart = [&](int i) {
     const glm::vec3 wheel{-2.4f + 1.6f * float(i), 1.9f, -0.55f};
@@ -156,11 +163,18 @@ TEST_F(PuzzleRenderB, TheLockWheelsStandBeforeTheirWall) {
   };
   shoot(tree_.root(), "puzzle_numbers_unsolved", 960, 540);
   for (int i = 0; i < 4; ++i) EXPECT_GT(plate_apart(i), 0.08f) << "wheel " << i;
+  // The digits stand on the wheels' fronts, in sight.
+  auto digits_show = [&] {
+    for (int i = 0; i < 4; ++i)
+      EXPECT_GT(bright_near(lock_->labels[std::size_t(i)]->global_position(), 8, 0.6f), 20) << "wheel " << i;
+  };
+  digits_show();
   for (int i = 0; i < 4; ++i)
     for (int k = 0; k < game::NumberLock::CODE[std::size_t(i)]; ++k) lock_->cycle_wheel(i);
   ASSERT_TRUE(lock_->done);
   shoot(tree_.root(), "puzzle_numbers_solved", 960, 540);
   for (int i = 0; i < 4; ++i) EXPECT_GT(plate_apart(i), 0.08f) << "wheel " << i;
+  digits_show();
 }
 
 TEST_F(PuzzleRenderB, TheLeversStandUpDownUpWhenSolved) {

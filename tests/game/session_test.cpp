@@ -312,10 +312,14 @@ TEST_F(SessionFixture, TheEndingComesOncePerSessionPastTheWestGate) {
   EXPECT_FALSE(hud().blocking);  // not again in this session
   EXPECT_LT(player().global_position().x, -42.5f);
 
-  // A new session shows it again: Continue puts the player back beyond the gate, so at once.
+  // A new session shows it again: Continue puts the player back inside the open west gate, and
+  // the ending comes once he steps past it again.
   ASSERT_TRUE(h().press("إيقاف"));
   ASSERT_TRUE(h().press("القائمة الرئيسية"));
   ASSERT_TRUE(h().press(CONTINUE));
+  EXPECT_FALSE(s().ending_done);
+  EXPECT_GT(player().global_position().x, -38.0f);
+  cross_west();
   EXPECT_TRUE(s().ending_done);
   EXPECT_EQ(modal()["title"], "نهاية المرحلة الأولى");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
 #include "game/game_state.h"
@@ -51,6 +52,24 @@ TEST_F(SymbolDialsTest, EachUseShowsTheNextSymbolAndTurnsAQuarter) {
   EXPECT_EQ(dials->values[0], 0);
   EXPECT_EQ(quarter_turns(0), 0);  // a full turn
   EXPECT_NEAR(std::sin(dials->discs[0]->rotation().y), 0.0f, 1e-5f);
+}
+
+TEST_F(SymbolDialsTest, TheWordLiesOnThePlateClearOfTheWallAtEveryTurn) {
+  const float wall_face = ANCHOR.z - 0.4f;
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const glm::mat4 m = dials->labels[0]->global_transform();
+    const glm::vec3 at(m[3]), facing = glm::normalize(glm::vec3(m[2])), right = glm::normalize(glm::vec3(m[0]));
+    EXPECT_GT(at.y, dials->discs[0]->global_position().y + 0.11f) << "above the plate's top face";
+    EXPECT_GT(facing.y, 0.999f) << "lying on it, face up";
+    // Half a word, however it is turned, stays in front of the wall.
+    EXPECT_LT(at.z + 0.3f, wall_face);
+    // Upright to a player at -z at the first symbol, then a quarter turn with each use.
+    const float turn = 0.5f * glm::pi<float>() * float(k);
+    EXPECT_NEAR(right.x, -std::cos(turn), 1e-4f);
+    EXPECT_NEAR(right.z, std::sin(turn), 1e-4f);
+    dials->cycle_dial(0);
+  }
 }
 
 TEST_F(SymbolDialsTest, TheCombinationSolvesTheMomentItIsReached) {

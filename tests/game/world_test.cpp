@@ -160,8 +160,9 @@ TEST_F(WorldTest, RegistersThirteenTorchesInBuildOrderAndNoAnchors) {
     EXPECT_FLOAT_EQ(light->range, 11.0f);
     EXPECT_EQ(light->color, glm::vec3(1.0f, 0.64f, 0.28f));
   }
-  // Window lights are the other point lights; no light casts shadows but the sun.
-  EXPECT_EQ(all_of<eng::OmniLight3D>(&world()).size(), 13u + 24u);
+  // Window lights, two for each of the ten houses, are the other point lights; no light casts
+  // shadows but the sun.
+  EXPECT_EQ(all_of<eng::OmniLight3D>(&world()).size(), 13u + 20u);
   for (auto* l : all_of<eng::Light3D>(&world())) EXPECT_EQ(l->shadow, l == world().sun);
 }
 
@@ -177,7 +178,7 @@ TEST_F(WorldTest, TorchesFlickerFromClockZeroWithinTheirBand) {
   for (auto* l : all_of<eng::OmniLight3D>(&world()))
     if (std::find(world().torches.begin(), world().torches.end(), l) == world().torches.end())
       others.push_back(l);
-  ASSERT_EQ(others.size(), 24u);
+  ASSERT_EQ(others.size(), 20u);  // the windows of ten houses
 
   float lo = 10.0f, hi = -10.0f;
   for (int frame = 0; frame < 1200; ++frame) {
@@ -350,9 +351,10 @@ TEST_F(WorldTest, GroundTopIsTheWalkingSurfaceAndPavingIsPaint) {
 
 // --- village ---------------------------------------------------------------------------------
 
-TEST_F(WorldTest, TwelveHousesOnTheRingFaceThePlaza) {
+TEST_F(WorldTest, TenHousesOnTheRingFaceThePlaza) {
   const float angles[] = {15, 45, 75, 105, 135, 165, 195, 225, 315, 345, 25, 335};
-  for (int k = 0; k < 12; ++k) {
+  // Houses 8 and 10 are left out; the others keep their index, size and place.
+  for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 9, 11}) {
     SCOPED_TRACE(k);
     eng::Node3D* house = node("House" + std::to_string(k));
     ASSERT_NE(house, nullptr);
@@ -391,7 +393,10 @@ TEST_F(WorldTest, TwelveHousesOnTheRingFaceThePlaza) {
       }
     EXPECT_EQ(glowing, 2);
   }
-  EXPECT_EQ(world().find("House12"), nullptr);
+  for (const char* gone : {"House8", "House10", "House12"}) EXPECT_EQ(world().find(gone), nullptr) << gone;
+  int houses = 0;
+  for (auto& c : world().children()) houses += c->name().rfind("House", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(houses, 10);
 }
 
 TEST_F(WorldTest, EightPalmsStandClearOfTheSpawn) {
@@ -465,7 +470,7 @@ TEST_F(WorldTest, OnlyBodiesBlocksAndCoresCollideInTheVillage) {
       EXPECT_TRUE(all_of<eng::StaticBody3D>(c.get()).empty()) << n;
     }
   }
-  EXPECT_EQ(total, 15u);
+  EXPECT_EQ(total, 13u);  // the well, ten houses, two statues
   // The statue east of the plaza overlaps the well's block.
   const glm::vec3 core = node("StatueEast")->global_position(), well = node("Well")->global_position();
   EXPECT_LT(std::fabs(core.x - well.x), 0.6f + 1.5f);
