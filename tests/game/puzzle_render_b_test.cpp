@@ -14,7 +14,7 @@
 #include "engine/audio/recording_device.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/files.h"
-#include "engine/render_fixture.h"
+#include "world_render_fixture.h"
 #include "game/audio_bank.h"
 #include "game/game_state.h"
 #include "game/levers_puzzle.h"
@@ -27,25 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PuzzleRenderB : public RenderFixture {
+class PuzzleRenderB : public WorldRenderFixture {
  protected:
   void SetUp() override {
-    RenderFixture::SetUp();
-    if (IsSkipped()) return;
-    std::string tmpl = (fs::temp_directory_path() / "qarm-render-puzzles-b-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    eng::platform::set_data_dir(dir_);
-    sfx_ = std::make_unique<game::Sfx>(device_, dir_ / "audio");
-    game_ = std::make_unique<game::Game>(*sfx_);
-    tree_.use_manual_clock(true);
-    tree_.random().seed(7);
-    physics_.attach(tree_);
-    tree_.set_service<game::Game>(game_.get());
-    tree_.set_service<game::Sfx>(sfx_.get());
-    auto* scene = tree_.set_scene(std::make_unique<eng::Node3D>("Main"));
-    world_ = scene->add<game::World>(*game_, *sfx_);
-    world_->build();
+    WorldRenderFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // At their anchors, each attached before it builds.
     mirror_ = world_->add<game::MirrorBeam>(*game_, *sfx_);
     mirror_->build({-11.0f, 0.0f, 1.0f}, nullptr);
@@ -55,29 +41,9 @@ class PuzzleRenderB : public RenderFixture {
     lock_->build({13.0f, 0.0f, 4.0f});
     levers_ = world_->add<game::LeversPuzzle>(*game_, *sfx_);
     levers_->build({-13.0f, 0.0f, 8.0f});
-    camera_ = scene->add<eng::Camera3D>("Camera");
-    camera_->fov_deg = 70.0f;
-    camera_->near_plane = 0.08f;
-    camera_->far_plane = 260.0f;
-    camera_->current = true;
     tree_.step_physics();  // the beam's first trace
   }
-  void TearDown() override {
-    tree_.set_scene(nullptr);
-    game_.reset();
-    sfx_.reset();
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-    RenderFixture::TearDown();
-  }
 
-  void look(const glm::vec3& pos, float pitch_deg, float yaw_deg) {
-    camera_->set_position(pos);
-    camera_->set_rotation({glm::radians(pitch_deg), glm::radians(yaw_deg), 0.0f});
-  }
-  glm::vec3 world_of(const eng::Node3D& frame, const glm::vec3& local) const {
-    return glm::vec3(frame.global_transform() * glm::vec4(local, 1.0f));
-  }
   // Pixels within r of the projection of `p` brighter than `level`: how much carved text or
   // glowing beam shows there.
   int bright_near(const glm::vec3& p, int r, float level) const {
@@ -89,18 +55,10 @@ class PuzzleRenderB : public RenderFixture {
     return n;
   }
 
-  fs::path dir_;
-  eng::RecordingAudioDevice device_;
-  std::unique_ptr<game::Sfx> sfx_;
-  std::unique_ptr<game::Game> game_;
-  eng::SceneTree tree_;
-  eng::PhysicsWorld physics_;
-  game::World* world_ = nullptr;
   game::MirrorBeam* mirror_ = nullptr;
   game::SymbolDials* dials_ = nullptr;
   game::NumberLock* lock_ = nullptr;
   game::LeversPuzzle* levers_ = nullptr;
-  eng::Camera3D* camera_ = nullptr;
 };
 
 TEST_F(PuzzleRenderB, TheBeamReachesTheRedEyeOnlyWhenSolved) {

@@ -21,50 +21,23 @@
 #include "game/push_block_puzzle.h"
 #include "game/secret_room.h"
 #include "game/world.h"
-#include "engine/render_fixture.h"
+#include "world_render_fixture.h"
 #include "puzzle_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class PuzzleRender : public RenderFixture {
+class PuzzleRender : public WorldRenderFixture {
  protected:
   void SetUp() override {
-    RenderFixture::SetUp();
-    if (IsSkipped()) return;
-    std::string tmpl = (fs::temp_directory_path() / "qarm-render-puzzles-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    eng::platform::set_data_dir(dir_);
-    sfx_ = std::make_unique<game::Sfx>(device_, dir_ / "audio");
-    game_ = std::make_unique<game::Game>(*sfx_);
-    tree_.use_manual_clock(true);
-    tree_.random().seed(7);
-    physics_.attach(tree_);
-    tree_.set_service<game::Game>(game_.get());
-    tree_.set_service<game::Sfx>(sfx_.get());
-    auto* scene = static_cast<eng::Node3D*>(tree_.set_scene(std::make_unique<eng::Node3D>("Main")));
-    world_ = scene->add<game::World>(*game_, *sfx_);
-    world_->build();
+    WorldRenderFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     for (const auto& [name, p] : puzzle_test::anchors()) world_->anchors[name] = p;
     // Far off, so that it stands in no view and pushes nothing.
-    player_ = scene->add<game::Player>(*sfx_);
+    player_ = scene_->add<game::Player>(*sfx_);
     player_->teleport({0.0f, 0.0f, 30.0f});
     puzzles_ = game::PuzzleKit::spawn_all(world_, world_->anchors, player_);
-    camera_ = scene->add<eng::Camera3D>("Camera");
-    camera_->fov_deg = 70.0f;
-    camera_->near_plane = 0.08f;
-    camera_->far_plane = 260.0f;
-    camera_->current = true;
-  }
-  void TearDown() override {
-    tree_.set_scene(nullptr);
-    game_.reset();
-    sfx_.reset();
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-    RenderFixture::TearDown();
   }
 
   // The camera at `pos` looking at `target`.
@@ -82,15 +55,7 @@ class PuzzleRender : public RenderFixture {
 
   static bool goldish(const glm::vec3& c) { return c.r > c.g && c.g > c.b + 0.15f && c.r > 0.6f; }
 
-  fs::path dir_;
-  eng::RecordingAudioDevice device_;
-  std::unique_ptr<game::Sfx> sfx_;
-  std::unique_ptr<game::Game> game_;
-  eng::SceneTree tree_;
-  eng::PhysicsWorld physics_;
-  game::World* world_ = nullptr;
   game::Player* player_ = nullptr;
-  eng::Camera3D* camera_ = nullptr;
   std::map<std::string, game::Puzzle*> puzzles_;
 };
 
