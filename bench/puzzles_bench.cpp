@@ -20,21 +20,13 @@
 #include "game/mirror_beam.h"
 #include "game/player.h"
 #include "game/puzzle_kit.h"
+#include "game/session.h"
 #include "game/world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::map<std::string, glm::vec3> ANCHORS = {
-    {"plates", {-8.0f, 0.0f, -8.0f}},     {"push", {5.5f, 0.0f, -1.5f}},
-    {"mirror", {-11.0f, 0.0f, 1.0f}},     {"dials", {2.0f, 0.0f, 11.0f}},
-    {"numbers", {13.0f, 0.0f, 4.0f}},     {"disc", {2.0f, 0.0f, -8.5f}},
-    {"maze", {16.0f, 0.0f, -13.0f}},      {"levers", {-13.0f, 0.0f, 8.0f}},
-    {"seals", {-30.0f, 0.0f, 0.0f}},      {"key", {0.0f, 0.0f, -52.0f}},
-    {"secret_a", {-10.5f, 0.0f, -16.0f}}, {"secret_b", {6.0f, 0.0f, 18.0f}},
-    {"secret_c", {18.0f, 0.0f, 9.0f}},
-};
 
 // The world, the player and its rig as the session assembles them, with or without every
 // puzzle, stele, chest and secret room, over a data dir of its own and a silent sound bank.
@@ -53,7 +45,7 @@ struct Village {
     eng::Node* scene = tree.set_scene(std::make_unique<eng::Node3D>("Main"));
     world = scene->add<game::World>(*game, *sfx);
     world->build();
-    world->anchors = ANCHORS;
+    world->anchors = game::Session::anchor_table();
     player = scene->add<game::Player>(*sfx);
     player->teleport({0.0f, 0.1f, 6.0f}, glm::pi<float>());
     rig = scene->add<game::CameraRig>();

@@ -24,21 +24,6 @@ namespace game {
 
 namespace {
 
-// The anchors the puzzles and secret rooms are built at. The push block, the light disc and the
-// three rooms stand where the maze's hedges and the houses leave them reachable and clear.
-const std::map<std::string, glm::vec3>& anchor_table() {
-  static const std::map<std::string, glm::vec3> table = {
-      {"plates", {-8.0f, 0.0f, -8.0f}},   {"push", {5.5f, 0.0f, -1.5f}},
-      {"mirror", {-11.0f, 0.0f, 1.0f}},   {"dials", {2.0f, 0.0f, 11.0f}},
-      {"numbers", {13.0f, 0.0f, 4.0f}},   {"disc", {2.0f, 0.0f, -8.5f}},
-      {"maze", {16.0f, 0.0f, -13.0f}},    {"levers", {-13.0f, 0.0f, 8.0f}},
-      {"seals", {-30.0f, 0.0f, 0.0f}},    {"key", {0.0f, 0.0f, -52.0f}},
-      {"secret_a", {-10.5f, 0.0f, -16.0f}}, {"secret_b", {6.0f, 0.0f, 18.0f}},
-      {"secret_c", {18.0f, 0.0f, 9.0f}},
-  };
-  return table;
-}
-
 // A stored number within [lo, hi]; anything that is not a finite number gives the default.
 float setting_number(const Game& game, const char* key, float fallback, float lo, float hi) {
   const auto it = game.settings.find(key);
@@ -54,6 +39,21 @@ bool setting_flag(const Game& game, const char* key, bool fallback) {
 }
 
 }  // namespace
+
+// The anchors the puzzles and secret rooms are built at. The push block, the light disc and the
+// three rooms stand where the maze's hedges and the houses leave them reachable and clear.
+const std::map<std::string, glm::vec3>& Session::anchor_table() {
+  static const std::map<std::string, glm::vec3> table = {
+      {"plates", {-8.0f, 0.0f, -8.0f}},   {"push", {5.5f, 0.0f, -1.5f}},
+      {"mirror", {-11.0f, 0.0f, 1.0f}},   {"dials", {2.0f, 0.0f, 11.0f}},
+      {"numbers", {13.0f, 0.0f, 4.0f}},   {"disc", {2.0f, 0.0f, -8.5f}},
+      {"maze", {16.0f, 0.0f, -13.0f}},    {"levers", {-13.0f, 0.0f, 8.0f}},
+      {"seals", {-30.0f, 0.0f, 0.0f}},    {"key", {0.0f, 0.0f, -52.0f}},
+      {"secret_a", {-10.5f, 0.0f, -16.0f}}, {"secret_b", {6.0f, 0.0f, 18.0f}},
+      {"secret_c", {18.0f, 0.0f, 9.0f}},
+  };
+  return table;
+}
 
 Session::Session(Game& game, Sfx& sfx, SessionOptions options)
     : eng::Node3D("Session"), game_(game), sfx_(sfx), options_(options) {}

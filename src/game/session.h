@@ -39,6 +39,8 @@ class Session : public eng::Node3D {
   static constexpr float CONTINUE_LIFT = 1.3f;
   static constexpr float RING_MARGIN = 3.0f;  // a place moved inside the ring stands this far in
   static inline const glm::vec3 SPAWN{0.0f, 1.3f, 17.0f};
+  // The thirteen named places the puzzles and secret rooms are built at.
+  static const std::map<std::string, glm::vec3>& anchor_table();
 
   // Both services outlive every session.
   Session(Game& game, Sfx& sfx, SessionOptions options = {});

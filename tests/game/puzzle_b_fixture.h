@@ -1,9 +1,7 @@
 #pragma once
-// The built world with the player and the camera rig (player_world_fixture.h), plus what the
-// combination puzzles and the mirror beam reach at run time: the Game and Sfx services of the
-// tree and a HUD tagged `hud` on a 1280 x 720 UI. Puzzles are attached to the world before they
-// build, as at the game's placement, or all of them at once by that placement. Helpers bring the
-// player up to an interaction point and use it.
+// The puzzle fixture (world, player, services, HUD; puzzle_c_fixture.h) with what the combination
+// puzzles and the mirror beam need besides: all puzzles at once by the game's placement, and
+// helpers that bring the player up to an interaction point and use it.
 #include <map>
 #include <memory>
 #include <string>
@@ -12,11 +10,9 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "engine/ui/ui.h"
-#include "game/hud.h"
 #include "game/interactable.h"
 #include "game/puzzle_kit.h"
-#include "player_world_fixture.h"
+#include "puzzle_c_fixture.h"
 #include "puzzle_fixture.h"
 
 namespace puzzle_b_test {
@@ -24,44 +20,12 @@ namespace puzzle_b_test {
 using player_world_test::Near;
 using player_world_test::Strings;
 
-class PuzzleBFixture : public player_world_test::PlayerWorldFixture {
+class PuzzleBFixture : public puzzle_c_test::PuzzleFixture {
  protected:
-  void SetUp() override {
-    ui_ = std::make_unique<eng::ui::UiRoot>();
-    ui_->attach(tree_);
-    ui_->set_window({1280, 720});
-    PlayerWorldFixture::SetUp();
-    tree_.set_service<game::Game>(game_.get());
-    tree_.set_service<game::Sfx>(sfx_.get());
-    hud_ = scene_->add<game::HUD>(*game_, *sfx_, "HUD");
-    hud_->add_tag("hud");
-    toast_conn_ = game_->toast.connect([this](const std::string& m) { toasts_.push_back(m); });
-    ui_->update_layout();
-  }
-  void TearDown() override {
-    toast_conn_.disconnect();
-    PlayerWorldFixture::TearDown();
-    ui_.reset();
-  }
-
-  // A puzzle of type T under the world, attached before its build(args...).
-  template <class T, class... Args>
-  T* spawn(Args&&... args) {
-    T* p = world_->add<T>(*game_, *sfx_);
-    p->build(std::forward<Args>(args)...);
-    return p;
-  }
-
   // Every puzzle, stele, chest and room at the game's anchors; puzzle id -> puzzle.
   std::map<std::string, game::Puzzle*> place_all() {
     for (const auto& [name, p] : puzzle_test::anchors()) world_->anchors[name] = p;
     return game::PuzzleKit::spawn_all(world_, world_->anchors, player_);
-  }
-
-  // One frame of 1/60 s: its physics step, then the frame update and tweens.
-  void frame() { tree_.advance(1.0 / 60.0); }
-  void frames_for(double seconds) {
-    for (int i = 0, n = int(seconds * 60.0 + 0.5); i < n; ++i) frame();
   }
 
   // Every interaction point under `node` with this prompt, in scene order.
@@ -94,13 +58,6 @@ class PuzzleBFixture : public player_world_test::PlayerWorldFixture {
         out.push_back(std::move(s));
     return out;
   }
-
-  Strings take_toasts() { return std::exchange(toasts_, {}); }
-
-  std::unique_ptr<eng::ui::UiRoot> ui_;
-  game::HUD* hud_ = nullptr;
-  Strings toasts_;
-  eng::Connection toast_conn_;
 
  private:
   static void collect(const eng::Node& node, const std::string& prompt,

@@ -16,6 +16,7 @@
 #include "game/interactable.h"
 #include "game/puzzle_kit.h"
 #include "game/secret_room.h"
+#include "game/session.h"
 #include "player_world_fixture.h"
 
 namespace puzzle_test {
@@ -23,18 +24,7 @@ namespace puzzle_test {
 using namespace player_world_test;
 
 // The anchors as the session sets them.
-inline const std::map<std::string, glm::vec3>& anchors() {
-  static const std::map<std::string, glm::vec3> table = {
-      {"plates", {-8.0f, 0.0f, -8.0f}},     {"push", {5.5f, 0.0f, -1.5f}},
-      {"mirror", {-11.0f, 0.0f, 1.0f}},     {"dials", {2.0f, 0.0f, 11.0f}},
-      {"numbers", {13.0f, 0.0f, 4.0f}},     {"disc", {2.0f, 0.0f, -8.5f}},
-      {"maze", {16.0f, 0.0f, -13.0f}},      {"levers", {-13.0f, 0.0f, 8.0f}},
-      {"seals", {-30.0f, 0.0f, 0.0f}},      {"key", {0.0f, 0.0f, -52.0f}},
-      {"secret_a", {-10.5f, 0.0f, -16.0f}}, {"secret_b", {6.0f, 0.0f, 18.0f}},
-      {"secret_c", {18.0f, 0.0f, 9.0f}},
-  };
-  return table;
-}
+inline const std::map<std::string, glm::vec3>& anchors() { return game::Session::anchor_table(); }
 
 class PuzzleFixture : public PlayerWorldFixture {
  protected:
