@@ -8,8 +8,8 @@
 
 #include "engine/audio/recording_device.h"
 #include "engine/platform/files.h"
-#include "game/audio_bank.h"
-#include "game/game_state.h"
+#include "game/audio/sfx.h"
+#include "game/state/game.h"
 
 namespace {
 

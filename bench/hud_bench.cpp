@@ -13,10 +13,10 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/text/utf8.h"
 #include "engine/ui/ui.h"
-#include "game/audio_bank.h"
-#include "game/game_state.h"
-#include "game/hud.h"
-#include "game/touch_controls.h"
+#include "game/audio/sfx.h"
+#include "game/state/game.h"
+#include "game/hud/hud.h"
+#include "game/hud/touch_controls.h"
 
 namespace {
 

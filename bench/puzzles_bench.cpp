@@ -14,14 +14,14 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/files.h"
 #include "engine/scene/scene_tree.h"
-#include "game/audio_bank.h"
-#include "game/camera_rig.h"
-#include "game/game_state.h"
-#include "game/mirror_beam.h"
-#include "game/player.h"
-#include "game/puzzle_kit.h"
-#include "game/session.h"
-#include "game/world.h"
+#include "game/audio/sfx.h"
+#include "game/player/camera_rig.h"
+#include "game/state/game.h"
+#include "game/puzzles/mirror_beam.h"
+#include "game/player/player.h"
+#include "game/puzzles/puzzle_kit.h"
+#include "game/session/session.h"
+#include "game/world/world.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "engine/render/nodes.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
-#include "game/audio_bank.h"
-#include "game/game_state.h"
-#include "game/world.h"
+#include "game/audio/sfx.h"
+#include "game/state/game.h"
+#include "game/world/world.h"
 
 // Counts the C++ allocations of the whole program, so that a frame's share can be reported.
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "engine/render/renderer.h"
-#include "game/camera_rig.h"
-#include "game/harness.h"
-#include "game/player.h"
-#include "game/session.h"
+#include "game/player/camera_rig.h"
+#include "harness/harness.h"
+#include "game/player/player.h"
+#include "game/session/session.h"
 
 namespace {
 

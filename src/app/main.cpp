@@ -20,9 +20,9 @@
 #include "engine/ui/canvas_gl.h"
 #include "engine/ui/input.h"
 #include "engine/ui/ui_root.h"
-#include "game/audio_bank.h"
-#include "game/game_state.h"
-#include "game/session.h"
+#include "game/audio/sfx.h"
+#include "game/state/game.h"
+#include "game/session/session.h"
 
 namespace {
 

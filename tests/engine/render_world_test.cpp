@@ -14,9 +14,9 @@
 #include "engine/audio/recording_device.h"
 #include "engine/platform/files.h"
 #include "engine/render/scene_collector.h"
-#include "game/audio_bank.h"
-#include "game/game_state.h"
-#include "game/world.h"
+#include "game/audio/sfx.h"
+#include "game/state/game.h"
+#include "game/world/world.h"
 #include "render_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
 #include "engine/ui/touch_event.h"
-#include "game/harness.h"
+#include "harness/harness.h"
 
 namespace {
 

@@ -1,0 +1,351 @@
+#include "game/hud/hud.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/text/text_layout.h"
+#include "engine/ui/text_block.h"
+#include "engine/ui/ui_root.h"
+#include "game/audio/sfx.h"
+#include "game/state/game.h"
+#include "game/hud/map_canvas.h"
+
+namespace game {
+
+using eng::ui::AnchorPreset;
+using eng::ui::HAlign;
+using eng::ui::TouchFilter;
+using eng::ui::Vec2;
+
+namespace {
+
+template <class T>
+T* put(eng::Node* parent, std::unique_ptr<T> child) {
+  return static_cast<T*>(parent->add_child(std::move(child)));
+}
+
+bool is_hex6(std::string_view s) {
+  return s.size() == 7 && s[0] == '#' &&
+         std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// U+2060 WORD JOINER: invisible, and it keeps the reader from taking the bracket as a tag.
+constexpr std::string_view TAG_BREAK = "\xE2\x81\xA0";
+
+}  // namespace
+
+std::string bound_markup(std::string_view markup) {
+  enum { BOLD, CENTER, COLOR, KINDS };
+  int open[KINDS] = {0, 0, 0};
+  int depth = 0;
+  std::string out;
+  out.reserve(markup.size());
+  for (std::size_t i = 0; i < markup.size();) {
+    const std::size_t close = markup[i] == '[' ? markup.find_first_of("[]", i + 1) : std::string_view::npos;
+    if (close == std::string_view::npos || markup[close] != ']') {
+      out.push_back(markup[i++]);
+      continue;
+    }
+    const std::string_view tag = markup.substr(i + 1, close - i - 1);
+    int opens = -1, closes = -1;
+    if (tag == "b") opens = BOLD;
+    else if (tag == "center") opens = CENTER;
+    else if (tag.starts_with("color=") && is_hex6(tag.substr(6))) opens = COLOR;
+    else if (tag == "/b") closes = BOLD;
+    else if (tag == "/center") closes = CENTER;
+    else if (tag == "/color") closes = COLOR;
+
+    bool keep = false;
+    if (opens >= 0 && depth < DIALOG_MARKUP_DEPTH) {
+      ++open[opens];
+      ++depth;
+      keep = true;
+    } else if (closes >= 0 && open[closes] > 0) {
+      --open[closes];
+      --depth;
+      keep = true;
+    }
+    out.push_back('[');
+    if (!keep) out.append(TAG_BREAK);  // shown as written
+    out.append(tag);
+    out.push_back(']');
+    i = close + 1;
+  }
+  return out;
+}
+
+HUD::HUD(Game& game, Sfx& sfx, std::string name)
+    : eng::ui::CanvasLayer(std::move(name), DRAW_INDEX), game_(game), sfx_(sfx) {}
+
+HUD::~HUD() = default;
+
+void HUD::on_enter_tree() {
+  if (root) return;  // built once, on the first entry
+  set_draw_index(DRAW_INDEX);
+  load_fonts();
+  _build_status();
+  _build_modal();
+  if (eng::ui::UiRoot* u = ui()) {
+    resize_conn_ = u->viewport_resized.connect([this](Vec2 logical) { _fit_body(logical); });
+    _fit_body(u->logical_size());
+  } else {
+    _fit_body({eng::ui::UiRoot::BASE_WIDTH, eng::ui::UiRoot::BASE_HEIGHT});
+  }
+}
+
+void HUD::on_exit_tree() { resize_conn_ = {}; }
+
+void HUD::_build_status() {
+  auto r = std::make_unique<eng::ui::Control>("root");
+  r->set_anchor_preset(AnchorPreset::FullRect);
+  r->set_touch_filter(TouchFilter::Ignore);
+  root = put(this, std::move(r));
+
+  // Top right: where the player is and what to do next.
+  auto* area_panel = put(root, _panel());
+  area_panel->place(AnchorPreset::TopRight, {0, 0}, {12, 12});
+  auto* area_col = area_panel->add<eng::ui::VStack>();
+  area_col->set_min_size({418, 0});
+  area_col->set_separation(6);
+  area_col->set_touch_filter(TouchFilter::Ignore);
+  area_label = put(area_col, _label("القرية المنسية", 20, GOLD, HAlign::Right, true));
+  objective_label = put(area_col, _label("ابحث عن مدخل الكهف شمال القرية", 19, PARCH, HAlign::Right));
+  objective_label->set_wrap(true);
+  objective_label->set_min_size({390, 0});
+
+  // Top left: level and experience.
+  auto* level_panel = put(root, _panel());
+  level_panel->place(AnchorPreset::TopLeft, {0, 0}, {12, 12});
+  auto* level_col = level_panel->add<eng::ui::VStack>();
+  level_col->set_min_size({220, 0});
+  level_col->set_touch_filter(TouchFilter::Ignore);
+  level_label = put(level_col, _label("المستوى 1", 20, GOLD, HAlign::Left, true));
+  xp_bar = level_col->add<eng::ui::ProgressBar>("xp_bar");
+  xp_bar->set_min_size({190, 10});
+  xp_bar->set_h_size(eng::ui::SizeMode::Begin);
+  xp_bar->set_range(0, float(Game::XP_PER_LEVEL));
+  xp_bar->set_value(0);
+  xp_bar->set_track_style(_sb({0.2f, 0.16f, 0.1f, 0.9f}, 5));
+  xp_bar->set_fill_style(_sb(GOLD, 5));
+
+  // Under the level panel: bag, notebook, map, pause.
+  menu_row = root->add<eng::ui::HStack>("menu_row");
+  menu_row->place(AnchorPreset::TopLeft, {0, 0}, {12, 96});
+  menu_row->set_separation(8);
+  menu_row->set_touch_filter(TouchFilter::Ignore);
+  struct Entry {
+    const char* text;
+    const char* action;
+  };
+  for (const Entry& e : {Entry{"حقيبة", "inventory"}, Entry{"دفتر", "notes"}, Entry{"خريطة", "map"},
+                         Entry{"إيقاف", "pause"}}) {
+    const std::string action = e.action;
+    auto* b = put(menu_row, _button(e.text, [this, action] { menu_action.emit(action); }, 18));
+    b->set_min_size({78, 46});
+  }
+
+  prompt_label = put(root, _label("", 22, {1.0f, 0.95f, 0.8f, 1.0f}, HAlign::Center, true));
+  prompt_label->place(AnchorPreset::CenterBottom, {520, 40}, {0, 130});
+  prompt_label->set_v_align(eng::ui::VAlign::Center);
+
+  toast_box = root->add<eng::ui::VStack>("toast_box");
+  toast_box->place(AnchorPreset::CenterTop, {520, 0}, {0, 16});
+  toast_box->set_separation(4);
+  toast_box->set_touch_filter(TouchFilter::Ignore);
+}
+
+void HUD::_build_modal() {
+  modal = add<eng::ui::Control>("modal");
+  modal->set_anchor_preset(AnchorPreset::FullRect);
+  modal->set_touch_filter(TouchFilter::Take);
+  modal->hide();
+
+  auto* backdrop = modal->add<eng::ui::ColorRect>(Color{0.02f, 0.02f, 0.02f, 0.78f}, "backdrop");
+  backdrop->set_anchor_preset(AnchorPreset::FullRect);
+  backdrop->set_touch_filter(TouchFilter::Take);
+
+  auto* centre = modal->add<eng::ui::CenterBox>("centre");
+  centre->set_anchor_preset(AnchorPreset::FullRect);
+  centre->set_touch_filter(TouchFilter::Ignore);
+
+  modal_frame = centre->add<eng::ui::Panel>(
+      _sb({0.1f, 0.08f, 0.055f, 0.98f}, 14, eng::ui::darkened(GOLD, 0.2f), 2), "frame");
+  modal_frame->set_min_size({760, 0});
+
+  auto* stack = modal_frame->add<eng::ui::VStack>("stack");
+  stack->set_separation(14);
+  stack->set_touch_filter(TouchFilter::Ignore);
+  modal_title = put(stack, _label("", 30, GOLD, HAlign::Center, true));
+
+  modal_scroll = stack->add<eng::ui::ScrollBox>("scroll");
+  modal_scroll->set_indicator_color({GOLD.r, GOLD.g, GOLD.b, 0.5f});
+  // The scroll indicator runs down the right edge, where right-to-left lines begin: keep them apart.
+  auto* body_margin = modal_scroll->add<eng::ui::MarginBox>("body_margin");
+  body_margin->set_margins({12, 0, 12, 0});
+  body_margin->set_touch_filter(TouchFilter::Ignore);
+  modal_body = body_margin->add<eng::ui::RichTextLabel>("", "body");
+  modal_body->set_font(font);
+  modal_body->set_font_size(21);
+  modal_body->set_color(PARCH);
+  modal_body->set_synthetic_bold(false);
+  modal_body->set_min_size({700, 240});
+
+  map_slot = stack->add<eng::ui::CenterBox>("map_slot");
+  map_slot->set_touch_filter(TouchFilter::Ignore);
+  map_slot->hide();
+
+  modal_buttons = stack->add<eng::ui::HStack>("buttons");
+  modal_buttons->set_separation(14);
+  modal_buttons->set_h_size(eng::ui::SizeMode::Center);
+  modal_buttons->set_touch_filter(TouchFilter::Ignore);
+}
+
+void HUD::_fit_body(Vec2 logical) {
+  // Title, button row, the stack's gaps and the frame's margins stay; the body gets the rest.
+  eng::ui::TextBlock probe;
+  probe.set_text("ا");
+  probe.set_font(font, 30);
+  const float title_h = probe.natural_size().y;
+  const float rest = 2 * DIALOG_MARGIN + 16 + title_h + 2 * 14 + 54;
+  modal_scroll->set_max_height(std::max(240.0f, logical.y - rest));
+}
+
+// --- status ---
+
+void HUD::set_area(const std::string& name) { area_label->set_text(name); }
+
+void HUD::set_objective(const std::string& text) { objective_label->set_text(text); }
+
+void HUD::set_prompt(const std::string& text) { prompt_label->set_text(text); }
+
+void HUD::update_xp(int xp, int level) {
+  level_label->set_text("المستوى " + _arabic_num(level));
+  const int per = Game::XP_PER_LEVEL;
+  xp_bar->set_value(float(((xp % per) + per) % per));
+}
+
+void HUD::toast(const std::string& msg) {
+  auto* panel = toast_box->add<eng::ui::Panel>(_sb({0.12f, 0.09f, 0.05f, 0.92f}, 8), "toast");
+  panel->set_touch_filter(TouchFilter::Ignore);
+  auto* text = put(panel, _label(msg, 19, {1.0f, 0.93f, 0.72f, 1.0f}, HAlign::Center, true));
+  text->set_min_size({500, 0});
+  text->set_wrap(true);
+  // Each toast has its own timeline, so they leave in the order they came.
+  const eng::Handle<eng::ui::Panel> h = panel->handle_as<eng::ui::Panel>();
+  create_tween()
+      .wait(2.6)
+      .property<float>([h] { return h ? h->opacity() : 0.0f; },
+                       [h](const float& v) {
+                         if (auto* p = h.get()) p->set_opacity(v);
+                       },
+                       0.0f, 0.6)
+      .callback([h] {
+        if (auto* p = h.get()) p->queue_free();
+      });
+}
+
+void HUD::set_blocking(bool v) {
+  if (v == blocking) return;
+  blocking = v;
+  ui_blocking_changed.emit(v);
+}
+
+std::string HUD::_arabic_num(long long n) {
+  const std::string western = std::to_string(n);
+  std::string out;
+  out.reserve(western.size() * 2);
+  for (char c : western) {
+    if (c >= '0' && c <= '9') {
+      // U+0660 + d is 0xD9 0xA0 + d in UTF-8.
+      out.push_back(char(0xD9));
+      out.push_back(char(0xA0 + (c - '0')));
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// --- the modal ---
+
+MapCanvas* HUD::map_canvas() const { return map_.get(); }
+
+void HUD::show_dialog(const std::string& title, const std::string& body) {
+  sfx_.play("click", 1.0f, -10.0f);
+  _open(title, body, {});
+}
+
+void HUD::show_dialog_buttons(const std::string& title, const std::string& body, std::vector<DialogButton> buttons) {
+  _open(title, body, std::move(buttons));
+}
+
+void HUD::close_modal() {
+  modal->hide();
+  set_blocking(false);
+}
+
+void HUD::_open(const std::string& title, const std::string& body, std::vector<DialogButton> buttons) {
+  modal_title->set_text(title);
+  modal_body->set_text(bound_markup(body));
+  // A dialog may open while the map is shown (the ending check runs in that frame): text again.
+  _remove_map();
+  modal_body->show();
+  modal_scroll->show();
+  modal_scroll->set_scroll(0);
+  _clear_buttons();
+  if (buttons.empty()) buttons.push_back({"تم", [this] { close_modal(); }});
+  _add_buttons(std::move(buttons));
+  _show_modal();
+}
+
+void HUD::_clear_buttons() {
+  // The running action may belong to one of them: they go at the end of the frame, unseen now.
+  for (const auto& c : modal_buttons->children()) {
+    if (c->is_queued_for_deletion()) continue;
+    if (auto* b = dynamic_cast<eng::ui::Control*>(c.get())) b->hide();
+    c->queue_free();
+  }
+}
+
+void HUD::_add_buttons(std::vector<DialogButton> buttons) {
+  for (DialogButton& entry : buttons) {
+    auto* b = put(modal_buttons, _button(entry.text, std::move(entry.action)));
+    b->set_min_size({150, 54});
+  }
+}
+
+void HUD::_show_modal() {
+  modal->show();
+  set_blocking(true);
+}
+
+void HUD::_remove_map() {
+  if (MapCanvas* m = map_.get()) {
+    m->hide();
+    m->queue_free();
+  }
+  map_.reset();
+  map_slot->hide();
+}
+
+void HUD::open_map() {
+  modal_title->set_text("خريطة القرية المنسية");
+  _clear_buttons();
+  _remove_map();
+  modal_body->hide();
+  modal_scroll->hide();
+  auto* m = map_slot->add<MapCanvas>(game_, player_ref, this);
+  map_ = m->handle_as<MapCanvas>();
+  map_slot->show();
+  _add_buttons({{"إغلاق", [this] { _close_map(); }}});
+  _show_modal();
+}
+
+void HUD::_close_map() {
+  modal_body->show();
+  modal_scroll->show();
+  _remove_map();
+  close_modal();
+}
+
+}  // namespace game

@@ -1,0 +1,124 @@
+#pragma once
+// HUD: the overlay layer above the 3D view. Bottom to top it holds the status widgets (area and
+// objective, level and experience bar, menu row, prompt, toast column), the single modal dialog
+// with its screens and the village map, and the touch controls the session adds last. It raises
+// `ui_blocking_changed` when the modal opens or closes and `menu_action` for the menu row and the
+// pause and ending screens. The session tags it `hud` so that steles and chests can find it.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/signal.h"
+#include "engine/scene/node3d.h"
+#include "engine/ui/canvas_layer.h"
+#include "engine/ui/containers.h"
+#include "engine/ui/label.h"
+#include "engine/ui/progress_bar.h"
+#include "engine/ui/scroll_box.h"
+#include "game/hud/style.h"
+
+namespace game {
+
+class Game;
+class Sfx;
+class MapCanvas;
+
+// A dialog button: its label text and what it does when tapped.
+struct DialogButton {
+  std::string text;
+  std::function<void()> action;
+};
+
+// Dialog bodies can come from a save file: this keeps only the three tags in their exact form
+// ([b], [center], [color=#rrggbb] and their closers), at most DIALOG_MARKUP_DEPTH open at once; any
+// other bracket is shown as written.
+inline constexpr int DIALOG_MARKUP_DEPTH = 8;
+std::string bound_markup(std::string_view markup);
+
+class HUD : public eng::ui::CanvasLayer, public StyleKit {
+ public:
+  static constexpr int DRAW_INDEX = 5;
+  static constexpr float DIALOG_MARGIN = 20;  // the frame keeps this far from the screen's edges
+
+  // Both services outlive the HUD.
+  HUD(Game& game, Sfx& sfx, std::string name = "HUD");
+  ~HUD() override;
+
+  // --- status ---
+  void set_area(const std::string& name);
+  void set_objective(const std::string& text);
+  void set_prompt(const std::string& text);
+  // The level in Arabic-Indic digits, the bar at xp mod XP_PER_LEVEL.
+  void update_xp(int xp, int level);
+  // A toast at the bottom of the column: 2.6 s shown, 0.6 s fading, then removed.
+  void toast(const std::string& msg);
+  void set_blocking(bool v);
+  static std::string _arabic_num(long long n);
+
+  // --- the modal ---
+  void show_dialog(const std::string& title, const std::string& body);
+  void show_dialog_buttons(const std::string& title, const std::string& body, std::vector<DialogButton> buttons);
+  void close_modal();
+  void open_inventory();
+  void open_notebook();
+  void open_settings();
+  void open_pause();
+  void show_ending(const std::string& title, const std::string& body);
+  void open_map();
+  void _close_map();
+
+  eng::Signal<bool> ui_blocking_changed;
+  eng::Signal<const std::string&> menu_action;
+
+  bool blocking = false;
+  // The player, set by the session; read by the map. May be empty.
+  eng::Handle<eng::Node3D> player_ref;
+  // The pause screen's save; empty: save_game of Game. The session may hold saves back before a
+  // game has been started in it.
+  std::function<bool()> pause_save;
+
+  // The widgets, built when the HUD enters the scene.
+  eng::ui::Control* root = nullptr;
+  eng::ui::Label* area_label = nullptr;
+  eng::ui::Label* objective_label = nullptr;
+  eng::ui::Label* level_label = nullptr;
+  eng::ui::ProgressBar* xp_bar = nullptr;
+  eng::ui::HStack* menu_row = nullptr;
+  eng::ui::Label* prompt_label = nullptr;
+  eng::ui::VStack* toast_box = nullptr;
+
+  eng::ui::Control* modal = nullptr;
+  eng::ui::Panel* modal_frame = nullptr;
+  eng::ui::Label* modal_title = nullptr;
+  eng::ui::ScrollBox* modal_scroll = nullptr;  // the body scrolls here when it is taller than the screen
+  eng::ui::RichTextLabel* modal_body = nullptr;
+  eng::ui::CenterBox* map_slot = nullptr;  // between the body and the buttons
+  eng::ui::HStack* modal_buttons = nullptr;
+
+  // The map surface shown now, or null.
+  MapCanvas* map_canvas() const;
+
+ protected:
+  void on_enter_tree() override;
+  void on_exit_tree() override;
+
+ private:
+  void _build_status();
+  void _build_modal();
+  // Shared by every opening except the map's.
+  void _open(const std::string& title, const std::string& body, std::vector<DialogButton> buttons);
+  void _clear_buttons();
+  void _remove_map();
+  void _add_buttons(std::vector<DialogButton> buttons);
+  void _show_modal();
+  // Keeps the frame within the screen: the body scrolls beyond this height.
+  void _fit_body(eng::ui::Vec2 logical);
+
+  Game& game_;
+  Sfx& sfx_;
+  eng::Handle<MapCanvas> map_;
+  eng::Connection resize_conn_;
+};
+
+}  // namespace game

@@ -1,0 +1,92 @@
+#include "game/puzzles/cave_key.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/render/nodes.h"
+#include "engine/scene/scene_tree.h"
+#include "game/audio/sfx.h"
+#include "game/state/game.h"
+#include "game/hud/hud.h"
+#include "game/player/interactable.h"
+#include "game/world/util.h"
+
+namespace game {
+
+const std::string& CaveKey::note_body() {
+  static const std::string body =
+      "مفتاح قديم ثقيل نُقشت عليه خريطة مدينة كاملة، وكُتب عليه: «من يحمل هذا المفتاح يفتح "
+      "أبواب المدينة المنسية».";
+  return body;
+}
+
+const std::string& CaveKey::story_body() {
+  static const std::string body =
+      "يقبض آدم على المفتاح، فترتجف الأرض قليلًا.\n"
+      "على وجهه نقشُ مدينة كاملة لم تعد على أي خريطة.\n\n"
+      "[color=#d9b45a]المهمة الجديدة:[/color] عُد إلى القرية وابحث عن الأبواب التي يفتحها هذا "
+      "المفتاح.";
+  return body;
+}
+
+CaveKey::CaveKey(Game& game, Sfx& sfx, std::string name)
+    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+
+void CaveKey::build(const glm::vec3& pos) {
+  set_position(pos);
+  // Polished metal, lit by the chamber's light rather than glowing itself.
+  const eng::MaterialRef gold = Util::mat({0.95f, 0.78f, 0.3f}, 0.25f, 0.95f);
+
+  key = add<eng::Node3D>("Key");
+  key->set_position({0.0f, HEIGHT, 0.0f});
+  // The ring lies flat: the torus's axis is the figure's vertical.
+  auto* ring = key->add<eng::MeshInstance3D>("Ring");
+  ring->mesh = eng::PrimitiveMesh::torus(0.16f, 0.28f, 16, 8);
+  ring->material = gold;
+  Util::box(key, {0.0f, -0.55f, 0.0f}, {0.09f, 0.75f, 0.09f}, gold)->set_name("Shaft");
+  Util::box(key, {0.13f, -0.85f, 0.0f}, {0.22f, 0.09f, 0.09f}, gold)->set_name("LowerTooth");
+  Util::box(key, {0.13f, -0.7f, 0.0f}, {0.18f, 0.09f, 0.09f}, gold)->set_name("UpperTooth");
+
+  // The light and the point belong to the puzzle and stay still.
+  Util::omni(this, {0.0f, 1.7f, 0.0f}, {1.0f, 0.82f, 0.35f}, 2.2f, 8.0f)->set_name("KeyLight");
+  point = add<Interactable>("TakePoint");
+  point->set_position({0.0f, 1.6f, 0.0f});
+  point->setup("خذ المفتاح", [this] { take_key(); }, true);
+}
+
+void CaveKey::process(double dt) {
+  if (!key || taken) return;
+  key->rotate_y(SPIN * float(dt));
+  const double t = tree() ? double(tree()->ticks_msec()) : 0.0;
+  glm::vec3 p = key->position();
+  p.y = HEIGHT + BOB * float(std::sin(t / BOB_MSEC));
+  key->set_position(p);
+}
+
+void CaveKey::take_key() {
+  if (taken) return;
+  taken = true;
+  done = true;
+  game_.add_item("bronze_key", TITLE);
+  sfx_.play("key", 1.0f, 0.0f);
+  if (key) key->set_visible(false);
+  // Doors open and the session saves inside this call.
+  game_.solve(ID, TITLE, REWARD);
+  // The note comes after the solve's save: write it at once too, so a crash before the next
+  // autosave cannot lose it.
+  game_.add_note(TITLE, note_body());
+  game_.save_game();
+  if (HUD* hud = PuzzleKit::get_hud(this)) hud->show_dialog(TITLE, story_body());
+}
+
+void CaveKey::restore(const Game& game) {
+  if (taken || !game.is_solved(ID)) return;
+  taken = true;
+  done = true;
+  if (key) key->set_visible(false);
+  if (point) point->used = true;
+}
+
+eng::Json CaveKey::describe() const { return eng::Json{{"done", done}, {"taken", taken}}; }
+
+}  // namespace game

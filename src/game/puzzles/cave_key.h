@@ -1,0 +1,52 @@
+#pragma once
+// CaveKey: the ancient key that floats and turns above the pedestal in the cave's far chamber.
+// Taking it gives the bronze key, solves the puzzle (which opens the east gate), records its note
+// and saves at once, and opens the story dialog that sends Adam back to the village.
+#include <string>
+
+#include "game/puzzles/puzzle_kit.h"
+
+namespace game {
+
+class Game;
+class Sfx;
+class Interactable;
+
+class CaveKey : public Puzzle {
+ public:
+  static constexpr const char* ID = "cave_key";
+  static constexpr float HEIGHT = 1.65f;
+  static constexpr float SPIN = 1.2f;         // radians per second
+  static constexpr float BOB = 0.08f;         // metres up and down
+  static constexpr double BOB_MSEC = 700.0;   // the clock's milliseconds per radian of the bob
+  static constexpr const char* TITLE = "المفتاح الأثري";
+  static constexpr int REWARD = 100;
+
+  // The key's note and its story dialog.
+  static const std::string& note_body();
+  static const std::string& story_body();
+
+  // Both services outlive the puzzle.
+  CaveKey(Game& game, Sfx& sfx, std::string name = "CaveKey");
+
+  void build(const glm::vec3& pos);
+  // The one use of the one-shot point.
+  void take_key();
+
+  eng::Json describe() const override;
+  // A key taken before is gone from its pedestal and cannot be taken again.
+  void restore(const Game& game) override;
+
+  eng::Node3D* key = nullptr;  // the figure that turns and bobs
+  Interactable* point = nullptr;
+  bool taken = false;
+
+ protected:
+  void process(double dt) override;
+
+ private:
+  Game& game_;
+  Sfx& sfx_;
+};
+
+}  // namespace game

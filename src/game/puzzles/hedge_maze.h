@@ -1,0 +1,72 @@
+#pragma once
+// HedgeMaze: a 7 x 7 grid of hedge blocks centred on its anchor. A trap cell sends the player back
+// to the entrance (then rests 2 s), a chest at the exit holds an old ring, and stepping into the
+// exit cell solves the puzzle.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/signal.h"
+#include "engine/physics/bodies.h"
+#include "game/puzzles/puzzle_kit.h"
+
+namespace game {
+
+class Game;
+class Sfx;
+class Player;
+
+class HedgeMaze : public Puzzle {
+ public:
+  static constexpr const char* ID = "maze";
+  static constexpr float CELL = 2.4f;
+  // North (row 0) to south, west (column 0) to east. # hedge, S entrance, E exit, . open.
+  static constexpr std::array<std::string_view, 7> rows = {
+      "#.#####",  //
+      "#S....#",  //
+      "#.###.#",  //
+      "#.#...#",  //
+      "#.#.#.#",  //
+      "#....E#",  //
+      "####.##",
+  };
+  static constexpr float TRAP_COOLDOWN = 2.0f;
+  static constexpr const char* TRAP_TOAST = "فخ! عُدت إلى بداية المتاهة";
+  static constexpr int REWARD = 80;
+
+  // The centre of cell (x, y) on the ground, in the maze's frame.
+  static glm::vec3 cell_center(int x, int y);
+
+  // Both services outlive the puzzle.
+  HedgeMaze(Game& game, Sfx& sfx, std::string name = "HedgeMaze");
+
+  // Places the maze at pos and builds it; it must already be in the world, since the entrance is
+  // kept as a world position. `player` is the one the trap moves.
+  void build(const glm::vec3& pos, Player* player);
+
+  eng::Json describe() const override;
+  // A solved maze no longer springs its trap; an opened chest stays spent.
+  void restore(const Game& game) override;
+
+  eng::Handle<Player> player;
+  glm::vec3 entrance{0.0f};  // world position of the entrance cell's centre, 0.3 m up
+  float trap_cooldown = 0.0f;
+  eng::Area3D* trap_area = nullptr;
+  eng::Area3D* exit_area = nullptr;
+  eng::Node3D* chest = nullptr;
+
+ protected:
+  void process(double dt) override;
+
+ private:
+  void _on_trap_entered();
+  void _on_exit_entered();
+
+  Game& game_;
+  Sfx& sfx_;
+  eng::Connection trap_conn_, exit_conn_;
+};
+
+}  // namespace game

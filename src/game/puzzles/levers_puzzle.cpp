@@ -1,0 +1,88 @@
+#include "game/puzzles/levers_puzzle.h"
+
+#include <utility>
+
+#include <glm/trigonometric.hpp>
+
+#include "engine/scene/tween.h"
+#include "game/audio/sfx.h"
+#include "game/state/game.h"
+#include "game/player/interactable.h"
+#include "game/world/util.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* STELE_TEXT = "أعلى ← أسفل ← أعلى";
+constexpr const char* NOTE_TITLE = "ترتيب الرافعات";
+constexpr const char* STELE_BODY =
+    "على الجدار لوحة صغيرة كُتب عليها: «الرافعة الأولى إلى أعلى، والثانية إلى أسفل، "
+    "والثالثة إلى أعلى».";
+
+}  // namespace
+
+LeversPuzzle::LeversPuzzle(Game& game, Sfx& sfx, std::string name)
+    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+
+void LeversPuzzle::build(const glm::vec3& pos) {
+  set_position(pos);
+  Util::solid(this, {0.0f, 1.3f, 0.0f}, {7.0f, 2.6f, 0.7f}, Util::mat({0.45f, 0.41f, 0.36f}, 0.85f));
+  const eng::MaterialRef metal = Util::mat({0.55f, 0.53f, 0.5f}, 0.4f, 0.7f);
+  for (int i = 0; i < 3; ++i) {
+    auto* node = add<eng::Node3D>("Lever" + std::to_string(i));
+    node->set_position({-2.2f + 2.2f * float(i), 1.2f, -0.45f});
+    eng::MeshInstance3D* knob = Util::cyl(node, glm::vec3(0.0f), 0.16f, 0.3f, metal, 10);
+    knob->set_rotation({glm::radians(90.0f), 0.0f, 0.0f});  // points out of the wall
+    eng::MeshInstance3D* handle = Util::box(node, {0.0f, 0.45f, 0.0f}, {0.14f, 0.9f, 0.14f}, metal);
+    handle->set_rotation({glm::radians(DOWN_DEG), 0.0f, 0.0f});
+    auto* point = node->add<Interactable>("PullPoint");
+    point->setup("اسحب الرافعة", [this, i] { toggle_lever(i); });
+    handles[std::size_t(i)] = handle;
+  }
+  PuzzleKit::stele(this, {3.6f, 0.0f, 1.8f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
+}
+
+void LeversPuzzle::toggle_lever(int i) {
+  if (done || i < 0 || i >= int(states.size())) return;
+  const std::size_t k = std::size_t(i);
+  states[k] = !states[k];
+  eng::MeshInstance3D* h = handles[k];
+  // A pull during a swing stops it: the handle then swings from where it is to the new pose.
+  h->kill_tweens();
+  const float to = glm::radians(states[k] ? UP_DEG : DOWN_DEG);
+  h->create_tween().property<float>(
+      [h] { return h->rotation().x; },
+      [h](const float& x) {
+        glm::vec3 r = h->rotation();
+        r.x = x;
+        h->set_rotation(r);
+      },
+      to, SWING_SECONDS, eng::Ease::Linear);
+  sfx_.play("click", 1.0f, -6.0f);
+  if (states != TARGET) return;
+  done = true;
+  sfx_.play("correct", 1.0f, 0.0f);
+  game_.solve(ID, TITLE, REWARD);
+}
+
+void LeversPuzzle::restore(const Game& game) {
+  if (done || !game.is_solved(ID)) return;
+  done = true;
+  states = TARGET;
+  for (std::size_t k = 0; k < states.size(); ++k) {
+    glm::vec3 r = handles[k]->rotation();
+    r.x = glm::radians(states[k] ? UP_DEG : DOWN_DEG);
+    handles[k]->set_rotation(r);
+  }
+}
+
+float LeversPuzzle::handle_deg(int i) const {
+  return glm::degrees(handles[std::size_t(i)]->rotation().x);
+}
+
+eng::Json LeversPuzzle::describe() const {
+  return eng::Json{{"done", done}, {"states", states}};
+}
+
+}  // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+// LeversPuzzle (puzzle `levers`): three levers on a stone wall, each pulled up or down. Up, down,
+// up solves it. A handle swings to its pose over a quarter second; a new pull stops the swing that
+// is running, so the handle always ends in the pose of its lever's state.
+#include <array>
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "engine/render/nodes.h"
+#include "game/puzzles/puzzle_kit.h"
+
+namespace game {
+
+class Game;
+class Sfx;
+
+class LeversPuzzle : public Puzzle {
+ public:
+  static constexpr const char* ID = "levers";
+  static constexpr const char* TITLE = "الرافعات الثلاث";
+  static constexpr int REWARD = 70;
+  static constexpr std::array<bool, 3> TARGET = {true, false, true};  // on = up
+  static constexpr float UP_DEG = 35.0f;
+  static constexpr float DOWN_DEG = -35.0f;
+  static constexpr double SWING_SECONDS = 0.25;
+
+  // Both services outlive the puzzle.
+  LeversPuzzle(Game& game, Sfx& sfx, std::string name = "LeversPuzzle");
+
+  // Attach first: places the puzzle at pos and builds the wall, the levers and the stele.
+  void build(const glm::vec3& pos);
+  // The levers' interaction callback: lever i flips between down and up.
+  void toggle_lever(int i);
+  // The tilt of lever i's handle about x, in degrees.
+  float handle_deg(int i) const;
+
+  eng::Json describe() const override;
+  // Solved levers stand at their answer at once, without a swing.
+  void restore(const Game& game) override;
+
+  std::array<bool, 3> states{false, false, false};
+  std::array<eng::MeshInstance3D*, 3> handles{};
+
+ private:
+  Game& game_;
+  Sfx& sfx_;
+};
+
+}  // namespace game

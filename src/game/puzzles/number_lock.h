@@ -1,0 +1,48 @@
+#pragma once
+// NumberLock (puzzle `numbers`): four digit wheels on a stone wall. The code is carved on four
+// clue steles spread over the village, one digit each; solving it opens the third secret room.
+#include <array>
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "engine/render/nodes.h"
+#include "game/puzzles/puzzle_kit.h"
+
+namespace game {
+
+class Game;
+class Sfx;
+
+class NumberLock : public Puzzle {
+ public:
+  static constexpr const char* ID = "numbers";
+  static constexpr const char* TITLE = "قفل الأرقام";
+  static constexpr int REWARD = 90;
+  static constexpr std::array<int, 4> CODE = {7, 3, 1, 9};
+
+  // Both services outlive the puzzle.
+  NumberLock(Game& game, Sfx& sfx, std::string name = "NumberLock");
+
+  // Attach first: places the puzzle at pos and builds the wall, the wheels, the lock's stele and
+  // the four clue steles (placed relative to the lock).
+  void build(const glm::vec3& pos);
+  // The wheels' interaction callback: wheel i shows the next digit.
+  void cycle_wheel(int i);
+  // Digit n as the Arabic-Indic character U+0660 + n.
+  static std::string digit(int n);
+
+  eng::Json describe() const override;
+  // A solved lock shows its code.
+  void restore(const Game& game) override;
+
+  std::array<int, 4> values{0, 0, 0, 0};
+  std::array<eng::Label3D*, 4> labels{};
+  std::array<eng::Node3D*, 4> clues{};  // the group node of each clue stele
+
+ private:
+  Game& game_;
+  Sfx& sfx_;
+};
+
+}  // namespace game

@@ -1,0 +1,91 @@
+#include "game/puzzles/seal_gate.h"
+
+#include <utility>
+
+#include "game/audio/sfx.h"
+#include "game/state/game.h"
+#include "game/player/interactable.h"
+#include "game/world/util.h"
+
+namespace game {
+
+namespace {
+constexpr std::array<const char*, 3> SEAL_IDS = {"seal_a", "seal_b", "seal_c"};
+}  // namespace
+
+SealGate::SealGate(Game& game, Sfx& sfx, std::string name)
+    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+
+void SealGate::build(const glm::vec3& pos) {
+  set_position(pos);
+  const eng::MaterialRef stone = Util::mat({0.44f, 0.4f, 0.35f}, 0.85f);
+
+  Util::solid(this, {0.0f, 2.0f, -2.2f}, {11.0f, 4.0f, 0.9f}, stone)->set_name("Wall");
+  Util::label3d(this, {0.0f, 4.4f, -2.2f}, "بوابة الأختام", 64, {0.95f, 0.85f, 0.6f}, 0.007f)
+      ->set_name("Sign");
+
+  // One material for the three empty slots; a filled slot gets its own gold.
+  const eng::MaterialRef empty_slot = Util::emissive({0.5f, 0.5f, 0.6f}, 0.4f);
+  for (int i = 0; i < 3; ++i) {
+    auto* node = add<eng::Node3D>("Pedestal" + std::to_string(i));
+    node->set_position({-3.4f + 3.4f * float(i), 0.0f, 1.4f});
+    Util::solid(node, {0.0f, 0.6f, 0.0f}, {1.2f, 1.2f, 1.2f}, stone);
+    Pedestal& p = pedestals[std::size_t(i)];
+    p.slot = Util::box(node, {0.0f, 1.28f, 0.0f}, {0.7f, 0.12f, 0.7f}, empty_slot);
+    p.slot->set_name("Slot");
+    p.seal_id = SEAL_IDS[std::size_t(i)];
+    Interactable* point = node->add<Interactable>("PlacePoint");
+    point->set_position({0.0f, 1.0f, 0.0f});
+    point->setup("ضع الختم", [this, i] { place_seal(i); });
+    points[std::size_t(i)] = point;
+  }
+
+  PuzzleKit::stele(this, {6.6f, 0.0f, 1.4f}, "ثلاثة أختام", "بوابة الأختام",
+                   "ثلاثة مقاعد حجرية، ينتظر كلٌّ منها ختمه: ختم الشمس، ثم ختم القمر، ثم ختم "
+                   "النجمة. والأختام الثلاثة مخبّأة في الغرف السرية الثلاث.",
+                   0.0f, "بوابة الأختام");
+}
+
+void SealGate::place_seal(int i) {
+  if (i < 0 || i >= int(pedestals.size())) return;
+  Pedestal& p = pedestals[std::size_t(i)];
+  if (done || p.filled) return;
+  // Each seat takes only its own seal; holding another does not help.
+  if (!game_.has_item(p.seal_id)) {
+    game_.toast.emit(REFUSAL);
+    sfx_.play("wrong", 0.9f, -8.0f);
+    return;
+  }
+  game_.remove_item(p.seal_id, 1);
+  game_.set_flag(placed_flag(p.seal_id), true);
+  p.filled = true;
+  p.slot->material = Util::emissive(PuzzleKit::GOLD, 2.0f);
+  ++placed;
+  sfx_.play("unlock", 1.0f, 0.0f);
+  if (placed < 3) return;
+  // The third seal's unlock is the solve's only sound.
+  done = true;
+  game_.solve(ID, "بوابة الأختام", REWARD);
+}
+
+std::string SealGate::placed_flag(const std::string& seal_id) { return "placed_" + seal_id; }
+
+void SealGate::restore(const Game& game) {
+  if (done) return;
+  const bool solved = game.is_solved(ID);
+  for (Pedestal& p : pedestals) {
+    if (p.filled || (!solved && game.get_flag(placed_flag(p.seal_id)) != eng::Json(true))) continue;
+    p.filled = true;
+    p.slot->material = Util::emissive(PuzzleKit::GOLD, 2.0f);
+    ++placed;
+  }
+  done = solved;
+}
+
+eng::Json SealGate::describe() const {
+  eng::Json filled = eng::Json::array();
+  for (const Pedestal& p : pedestals) filled.push_back(p.filled);
+  return eng::Json{{"done", done}, {"placed", placed}, {"filled", filled}};
+}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#include <glm/gtc/constants.hpp>
+#include <glm/trigonometric.hpp>
+
+#include "game/state/game.h"
+#include "game/hud/hud.h"
+#include "game/player/interactable.h"
+#include "game/puzzles/puzzle_kit.h"
+#include "game/world/util.h"
+
+namespace game {
+
+eng::Node3D* PuzzleKit::stele(eng::Node3D* parent, const glm::vec3& pos, const std::string& text_3d,
+                              const std::string& title, const std::string& body, float rot_y,
+                              const std::string& note_title) {
+  auto* node = parent->add<eng::Node3D>("Stele");
+  node->set_position(pos);
+  node->set_rotation({0.0f, glm::radians(rot_y), 0.0f});
+
+  const eng::MaterialRef slab = Util::mat({0.42f, 0.38f, 0.32f}, 0.9f);
+  Util::solid(node, {0.0f, 0.9f, 0.0f}, {1.3f, 1.8f, 0.3f}, slab);
+  Util::box(node, {0.0f, 0.06f, 0.0f}, {1.7f, 0.12f, 0.7f}, slab);
+  // Carved on the -z face and turned to read from that side, where the player stands to read it.
+  eng::Label3D* sign =
+      Util::label3d(node, {0.0f, 1.25f, -0.22f}, text_3d, 44, {0.95f, 0.86f, 0.62f}, 0.0045f);
+  sign->set_rotation({0.0f, glm::pi<float>(), 0.0f});
+
+  auto* point = node->add<Interactable>("ReadPoint");
+  point->set_position({0.0f, 1.0f, 0.0f});
+  const std::string filed_as = note_title.empty() ? title : note_title;
+  point->setup(
+      "اقرأ",
+      [node, filed_as, title, body] {
+        // One note per title: only the first reading records (and toasts) it.
+        if (Game* g = game_of(node)) g->add_note(filed_as, body);
+        if (HUD* hud = get_hud(node)) hud->show_dialog(title, body);
+      },
+      false);
+  return node;
+}
+
+}  // namespace game

@@ -1,0 +1,47 @@
+#pragma once
+// SymbolDials (puzzle `dials`): three dials on a stone wall, each cycling through four symbols and
+// turning a quarter turn per use. The moon, sun and star of the stele solve it; solving it opens
+// the second secret room.
+#include <array>
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "engine/render/nodes.h"
+#include "game/puzzles/puzzle_kit.h"
+
+namespace game {
+
+class Game;
+class Sfx;
+
+class SymbolDials : public Puzzle {
+ public:
+  static constexpr const char* ID = "dials";
+  static constexpr const char* TITLE = "الأقراص الدوارة";
+  static constexpr int REWARD = 70;
+  static constexpr std::array<const char*, 4> SYMBOLS = {"شمس", "قمر", "نجم", "ماء"};
+  static constexpr std::array<int, 3> TARGET = {1, 0, 2};
+
+  // Both services outlive the puzzle.
+  SymbolDials(Game& game, Sfx& sfx, std::string name = "SymbolDials");
+
+  // Attach first: places the puzzle at pos and builds the wall, the dials and the stele.
+  void build(const glm::vec3& pos);
+  // The dials' interaction callback: dial i shows the next symbol.
+  void cycle_dial(int i);
+
+  eng::Json describe() const override;
+  // A solved wall shows the stele's symbols.
+  void restore(const Game& game) override;
+
+  std::array<int, 3> values{0, 0, 0};
+  std::array<eng::Label3D*, 3> labels{};
+  std::array<eng::Node3D*, 3> discs{};
+
+ private:
+  Game& game_;
+  Sfx& sfx_;
+};
+
+}  // namespace game

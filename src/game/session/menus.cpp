@@ -1,0 +1,230 @@
+// The session's dialogue with the player: the main menu, About, New game and Continue, the intro,
+// the menu actions, the ending and the objective line.
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include <glm/gtc/constants.hpp>
+#include <glm/vec2.hpp>
+
+#include "engine/physics/physics_world.h"
+#include "engine/platform/files.h"
+#include "engine/scene/scene_tree.h"
+#include "game/audio/sfx.h"
+#include "game/world/boundary.h"
+#include "game/player/camera_rig.h"
+#include "game/world/door.h"
+#include "game/state/files.h"
+#include "game/state/game.h"
+#include "game/hud/hud.h"
+#include "game/player/player.h"
+#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/secret_room.h"
+#include "game/session/session.h"
+#include "game/session/story.h"
+#include "game/world/util.h"
+#include "game/world/world.h"
+
+namespace game {
+
+namespace {
+
+// Continue falls back to the village spawn when the saved place is not over the ground or lies
+// below it: a save made while falling off the edge would otherwise fall for ever.
+bool over_ground(const glm::vec3& p) {
+  return p.x >= -150.0f && p.x <= 150.0f && p.z >= -160.0f && p.z <= 140.0f && p.y >= -1.0f;
+}
+
+// An unreadable save is kept aside, not lost, before New game deletes the slot.
+void keep_bad_save() {
+  const std::filesystem::path save = save_path();
+  if (!eng::platform::file_exists(save)) return;
+  std::error_code ec;
+  std::filesystem::rename(save, std::filesystem::path(save) += ".bad", ec);
+}
+
+}  // namespace
+
+void Session::_main_menu() {
+  std::vector<DialogButton> buttons;
+  if (game_.has_save)
+    buttons.push_back({std::string(story::CONTINUE_BUTTON), [this] { _continue_game(); }});
+  buttons.push_back({std::string(story::NEW_GAME_BUTTON), [this] { _new_game(); }});
+  buttons.push_back({std::string(story::ABOUT_BUTTON), [this] { _about(); }});
+  player->frozen = true;
+  hud->show_dialog_buttons(std::string(story::GAME_TITLE), story::main_menu_body(), std::move(buttons));
+}
+
+// A plain dialog, but its closing button brings the main menu back: the session has not started,
+// and play (or a save) from here would run on the empty start state.
+void Session::_about() {
+  sfx_.play("click", 1.0f, -10.0f);
+  hud->show_dialog_buttons(std::string(story::GAME_TITLE), story::about_body(),
+                           {{"تم", [this] { _main_menu(); }}});
+}
+
+void Session::_new_game() {
+  game_.new_game();
+  hud->set_area(game_.area_name);  // new_game changes it without an event
+  hud->close_modal();
+  player->teleport(SPAWN, glm::pi<float>());
+  cam->set_yaw(0.0f);
+  player->frozen = false;
+  started = true;
+  // Holds the position new_game set: the frame loop has not copied the player's yet.
+  game_.save_game();
+  _intro();
+}
+
+void Session::_intro() {
+  if (intro_shown) return;
+  intro_shown = true;
+  hud->show_dialog(std::string(story::INTRO_TITLE), story::intro_body());
+}
+
+void Session::_continue_game() {
+  if (!game_.load_game()) {
+    keep_bad_save();
+    _new_game();
+    return;
+  }
+  hud->set_area(game_.area_name);  // load_game changes it without an event
+  hud->close_modal();
+  _restore_world();
+  glm::vec3 pos = game_.player_pos;
+  float yaw = game_.player_yaw;
+  if (!over_ground(pos)) {
+    pos = SPAWN;
+    yaw = glm::pi<float>();
+  } else if (!_playable_place(pos, yaw) && pos.y < CONTINUE_MIN_HEIGHT) {
+    pos.y = CONTINUE_LIFT;  // drops onto the ground instead of starting in it
+  }
+  player->teleport(pos, yaw);
+  cam->set_yaw(yaw + glm::pi<float>());
+  player->frozen = false;
+  started = true;
+  hud->toast(std::string(story::CONTINUED_TOAST));
+}
+
+void Session::_restore_world() {
+  // In scene order: the gate doors, the puzzles in roster order, then the rooms with their doors.
+  std::vector<eng::Node*> todo{world};
+  while (!todo.empty()) {
+    eng::Node* n = todo.back();
+    todo.pop_back();
+    if (auto* door = dynamic_cast<Door*>(n)) door->restore_open();
+    if (auto* puzzle = dynamic_cast<Puzzle*>(n)) puzzle->restore(game_);
+    if (auto* room = dynamic_cast<SecretRoom*>(n)) room->restore(game_);
+    const auto& kids = n->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.push_back(it->get());
+  }
+}
+
+bool Session::_free_at(float x, float z) {
+  eng::PhysicsWorld* physics = tree() ? tree()->service<eng::PhysicsWorld>() : nullptr;
+  if (!physics) return true;
+  eng::QueryFilter filter;
+  filter.mask = Util::LAYER_WORLD;
+  // Down a standing figure's height, a little thinner than it so that a wall beside him is no
+  // hindrance; a sweep that starts inside a solid gets nowhere.
+  const float r = Player::RADIUS - 0.04f;
+  return physics->cast_sphere({x, Player::HEIGHT + 0.5f, z}, {x, r + 0.1f, z}, r, filter) >= 1.0f;
+}
+
+bool Session::_playable_place(glm::vec3& pos, float& yaw) {
+  const float r = std::hypot(pos.x, pos.z);
+  // From the wall's inner face outward; the cave beyond the north gate is a place of its own.
+  if (r > Boundary::RING - 1.0f && story::area_at(pos.x, pos.y, pos.z) != story::CAVE_AREA) {
+    const glm::vec2 dir = glm::vec2(pos.x, pos.z) / r;
+    yaw = std::atan2(-dir.x, -dir.y);  // toward the square
+    // Inward along the line to the square, the first free place.
+    for (float d = Boundary::RING - RING_MARGIN; d > 0.0f; d -= 1.0f)
+      if (_free_at(dir.x * d, dir.y * d)) {
+        pos = {dir.x * d, CONTINUE_LIFT, dir.y * d};
+        return true;
+      }
+    pos = SPAWN;
+    yaw = glm::pi<float>();
+    return true;
+  }
+  // A place up on something is left to the physics; one on the ground must have room.
+  if (pos.y >= CONTINUE_MIN_HEIGHT || _free_at(pos.x, pos.z)) return false;
+  // Rings of growing radius around the saved place, the first free point on them.
+  constexpr int DIRECTIONS = 16;
+  for (float d = 0.5f; d <= 8.0f; d += 0.5f)
+    for (int i = 0; i < DIRECTIONS; ++i) {
+      const float a = glm::two_pi<float>() * float(i) / float(DIRECTIONS);
+      const float x = pos.x + d * std::sin(a), z = pos.z + d * std::cos(a);
+      const bool beyond = std::hypot(x, z) > Boundary::RING - 1.0f &&
+                          story::area_at(x, 0.0f, z) != story::CAVE_AREA;
+      if (beyond || !_free_at(x, z)) continue;
+      pos = {x, CONTINUE_LIFT, z};
+      return true;
+    }
+  pos = SPAWN;
+  yaw = glm::pi<float>();
+  return true;
+}
+
+void Session::_on_menu_action(const std::string& action) {
+  if (action == "inventory")
+    hud->open_inventory();
+  else if (action == "notes")
+    hud->open_notebook();
+  else if (action == "map")
+    hud->open_map();
+  else if (action == "pause")
+    hud->open_pause();
+  else if (action == "main_menu")
+    _leave_to_main_menu();
+}
+
+void Session::_leave_to_main_menu() {
+  if (rebuild_requested_ || !tree()) return;
+  if (started && !leave_without_save_ && !game_.save_game()) {
+    // The progress in memory is all there is: stay, and let a second press leave anyway.
+    leave_without_save_ = true;
+    hud->toast(std::string(story::SAVE_FAILED_TOAST));
+    return;
+  }
+  rebuild_requested_ = true;
+  // Applied at the end of the frame, after the button's action, the toasts and the door tweens
+  // have run their course for this frame.
+  Game& game = game_;
+  Sfx& sfx = sfx_;
+  const SessionOptions options = options_;
+  tree()->change_scene([&game, &sfx, options] { return std::make_unique<Session>(game, sfx, options); });
+}
+
+void Session::_on_puzzle_solved() {
+  if (!started) return;
+  game_.save_game();
+  _refresh_objective();
+}
+
+void Session::_check_ending() {
+  if (ending_done || !game_.is_solved("seals") || player->global_position().x >= ENDING_X) return;
+  ending_done = true;
+  game_.save_game();
+  hud->show_ending(std::string(story::ENDING_TITLE),
+                   story::ending_body(game_.solved_count(), game_.level, game_.xp));
+}
+
+void Session::_refresh_objective() {
+  // The line depends on these alone; it is rebuilt only when one of them changes.
+  int seals = 0;
+  for (const char* id : {"seal_a", "seal_b", "seal_c"})
+    if (game_.has_item(id)) ++seals;
+  const std::uint64_t key = (ending_done ? 1u : 0u) | (game_.is_solved("seals") ? 2u : 0u) |
+                            (game_.is_solved("cave_key") ? 4u : 0u) | (std::uint64_t(seals) << 3) |
+                            (std::uint64_t(game_.solved_count()) << 8);
+  if (key != objective_key_) {
+    objective_key_ = key;
+    objective_text_ = story::objective(game_, ending_done);
+  }
+  hud->set_objective(objective_text_);
+}
+
+}  // namespace game

@@ -1,0 +1,69 @@
+#include "game/session/story.h"
+
+#include <cmath>
+
+#include "game/state/game.h"
+
+namespace game::story {
+
+namespace {
+// The gold of lead-ins.
+std::string gold(std::string_view text) {
+  return "[color=#d9b45a]" + std::string(text) + "[/color]";
+}
+}  // namespace
+
+std::string main_menu_body() {
+  return "اختر طريقة البدء.\n\n"
+         "التحكم: عصا التحكم يسار الشاشة، اسحب في أي مكان لتدوير الكاميرا، والأزرار يمين الشاشة "
+         "(قفز / جري / تفاعل).";
+}
+
+std::string about_body() {
+  return "هذه هي المرحلة الأولى من «قرمنديس»: نموذج أولي قابل للعب.\n\n"
+         "آدم شاب يعثر في كهف مهجور على مفتاح أثري، فيكشف له المفتاح خريطة مدينة اختفت قبل آلاف "
+         "السنين.\n\n" +
+         gold("في هذه النسخة:") +
+         " القرية المنسية، والكهف، و١٠ ألغاز، و٣ غرف سرية، والحفظ التلقائي، والخريطة، والحقيبة "
+         "والدفتر.\n\n" +
+         gold("المراحل القادمة:") + " غابة الأسرار، المدينة تحت الأرض، عالم السماء، المعبد الأخير.";
+}
+
+std::string intro_body() {
+  return "في كهف مهجور شمال القرية، عثر آدم على شيء لم يعثر عليه أحد من قبله.\n\n"
+         "مفتاح أثري ثقيل، نُقشت عليه خريطة مدينة كاملة اختفت قبل آلاف السنين، ولا أثر لها على أي "
+         "خريطة.\n\n" +
+         gold("مهمتك:") + " ادخل الكهف شمال القرية وابحث عن المفتاح.";
+}
+
+std::string ending_body(int solved, int level, int xp) {
+  return "عبر آدم بوابة الأختام، ووقف أمام المعبد الأخير.\n\n"
+         "اكتملت الأختام الثلاثة، وبدأ الباب المغلق منذ آلاف السنين يتحرك.\n\n" +
+         gold("هنا تنتهي المرحلة الأولى من «قرمنديس».") + "\n\n" + "ألغاز محلولة: " +
+         std::to_string(solved) + " من ١٠\n" + "المستوى: " + std::to_string(level) +
+         "   |   الخبرة: " + std::to_string(xp) + "\n\n" +
+         "في المرحلة الثانية: غابة الأسرار، والمدينة تحت الأرض، وعالم السماء، والمعبد الأخير.";
+}
+
+const std::string& area_at(float x, float y, float z) {
+  // Made once: the frame loop asks every frame and hands the name on by reference.
+  static const std::string cave(CAVE_AREA), outskirts(OUTSKIRTS_AREA), village(VILLAGE_AREA);
+  if (z < -19.0f && std::abs(x) < 9.0f) return cave;
+  if (std::sqrt(x * x + y * y + z * z) > 20.0f) return outskirts;
+  return village;
+}
+
+std::string objective(const Game& game, bool ending_done) {
+  if (ending_done) return "نهاية المرحلة الأولى — شكرًا للعبك";
+  if (game.is_solved("seals")) return "ادخل بوابة الأختام غرب القرية";
+  if (!game.is_solved("cave_key")) return "ادخل الكهف شمال القرية وابحث عن المفتاح الأثري";
+  int seals = 0;
+  for (const char* id : {"seal_a", "seal_b", "seal_c"})
+    if (game.has_item(id)) ++seals;
+  if (seals < 3)
+    return "حُل الألغاز واجمع الأختام الثلاثة من الغرف السرية (ألغاز محلولة: " +
+           std::to_string(game.solved_count()) + " من ١٠)";
+  return "ضع الأختام الثلاثة على مقاعد بوابة الأختام غرب القرية";
+}
+
+}  // namespace game::story

@@ -1,0 +1,38 @@
+// The settings file: merged over the defaults at start, written whole on every change.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/platform/files.h"
+#include "game/state/files.h"
+#include "game/state/game.h"
+
+namespace game {
+
+// --- settings file ---------------------------------------------------------------------------
+
+void Game::load_settings() {
+  const std::optional<eng::Json> root = read_json_object(settings_path());
+  if (!root) return;  // the map keeps what it holds
+  for (const auto& item : root->items()) settings[item.key()] = item.value();
+}
+
+void Game::save_settings() {
+  eng::Json root = eng::Json::object();
+  for (const auto& [key, value] : settings) root[key] = value;
+  // A failed write is silent and keeps the previous file whole; the settings still apply.
+  (void)eng::platform::write_file_atomic(settings_path(), eng::dump_json(root));
+  apply_settings();
+}
+
+void Game::apply_settings() {
+  double volume = DEFAULT_VOLUME;
+  const auto it = settings.find("volume");
+  if (it != settings.end() && it->second.is_number()) volume = it->second.get<double>();
+  if (!std::isfinite(volume)) volume = DEFAULT_VOLUME;  // a number set in code may be NaN
+  volume = std::clamp(volume, 0.0, 1.0);
+  sfx_.set_master_gain_db(float(20.0 * std::log10(std::max(volume, 0.0001))));
+  sfx_.set_master_mute(volume <= 0.001);
+}
+
+}  // namespace game

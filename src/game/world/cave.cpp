@@ -1,0 +1,58 @@
+#include "game/world/cave.h"
+
+#include "game/world/util.h"
+#include "game/world/world.h"
+
+namespace game {
+
+namespace {
+
+void cave_torch(World& w, eng::Node* cave, const glm::vec3& pos) {
+  Util::sphere(cave, pos, 0.14f, Util::emissive({1.0f, 0.6f, 0.2f}, 3.0f), 8);
+  w.torches.push_back(Util::omni(cave, pos, {1.0f, 0.64f, 0.28f}, 2.0f, 11.0f));
+}
+
+}  // namespace
+
+void build_cave(World& w) {
+  auto* cave = w.add<eng::Node3D>("Cave");
+  const auto& rock = w.rock_mat;
+  const auto& stone = w.stone_mat;
+
+  for (float side : {-1.0f, 1.0f})
+    Util::solid(cave, {side * 5.2f, 2.4f, -31.0f}, {1.0f, 4.8f, 22.0f}, rock);
+  Util::box(cave, {0.0f, 5.0f, -31.0f}, {11.4f, 0.8f, 22.0f}, rock);
+  Util::box(cave, {0.0f, 0.06f, -31.0f}, {9.6f, 0.12f, 22.0f}, stone);
+  for (float side : {-1.0f, 1.0f})
+    Util::solid(cave, {side * 5.0f, 2.4f, -20.4f}, {1.8f, 4.8f, 1.8f}, stone);
+  Util::box(cave, {0.0f, 5.3f, -20.4f}, {12.4f, 0.8f, 1.8f}, stone);
+  Util::label3d(cave, {0.0f, 6.2f, -19.4f}, "كهف المفتاح", 64, {0.9f, 0.82f, 0.6f}, 0.006f);
+
+  for (float side : {-1.0f, 1.0f})
+    Util::solid(cave, {side * 7.5f, 2.5f, -51.0f}, {1.0f, 5.0f, 16.0f}, rock);
+  Util::solid(cave, {0.0f, 2.5f, -59.5f}, {16.0f, 5.0f, 1.0f}, rock);
+  // The chamber's front corners, between the corridor walls' ends (z -42) and the side walls'
+  // starts (z -43): without them the chamber opens onto the ground outside the ring.
+  for (float side : {-1.0f, 1.0f})
+    Util::solid(cave, {side * 6.35f, 2.5f, -42.5f}, {3.3f, 5.0f, 1.4f}, rock);
+  Util::box(cave, {0.0f, 5.2f, -51.0f}, {16.0f, 0.8f, 17.0f}, rock);
+  Util::box(cave, {0.0f, 0.06f, -51.0f}, {15.0f, 0.12f, 16.0f}, stone);
+  Util::solid(cave, {0.0f, 0.55f, -52.0f}, {1.6f, 1.1f, 1.6f}, stone);
+  Util::box(cave, {0.0f, 1.15f, -52.0f}, {1.9f, 0.14f, 1.9f}, stone);
+  // On the face of the sealed north door, which stands against the back wall.
+  Util::label3d(cave, {0.0f, 3.4f, -58.15f}, "مفتاح المدينة المنسية", 56, {0.95f, 0.85f, 0.55f},
+                0.006f);
+
+  for (const glm::vec3& pos : {glm::vec3{0.0f, 8.2f, -22.0f}, glm::vec3{-7.0f, 8.0f, -28.0f},
+                               glm::vec3{7.0f, 8.0f, -28.0f}, glm::vec3{0.0f, 8.6f, -34.0f},
+                               glm::vec3{-6.0f, 8.2f, -44.0f}, glm::vec3{6.0f, 8.2f, -44.0f},
+                               glm::vec3{0.0f, 8.8f, -52.0f}, glm::vec3{0.0f, 8.4f, -58.0f}})
+    Util::sphere(cave, pos, 5.0f, rock, 10)->set_scale({1.0f, 0.45f, 1.0f});
+
+  for (const glm::vec3& pos : {glm::vec3{-2.8f, 2.6f, -25.0f}, glm::vec3{2.8f, 2.6f, -33.0f},
+                               glm::vec3{-2.8f, 2.6f, -40.0f}, glm::vec3{-6.2f, 2.6f, -48.0f},
+                               glm::vec3{6.2f, 2.6f, -54.0f}})
+    cave_torch(w, cave, pos);
+}
+
+}  // namespace game

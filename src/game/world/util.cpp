@@ -1,0 +1,145 @@
+#include "game/world/util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/noise.h"
+#include "engine/render/mesh.h"
+
+namespace game {
+namespace {
+
+std::uint8_t to_byte(float c) {
+  return std::uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+}
+
+// Places a new node of type T as the last child of `parent`.
+template <class T>
+T* place(eng::Node* parent, const glm::vec3& pos, float rot_y = 0.0f) {
+  T* node = parent->add<T>();
+  node->set_position(pos);
+  if (rot_y != 0.0f) node->set_rotation({0.0f, rot_y, 0.0f});
+  return node;
+}
+
+}  // namespace
+
+eng::MaterialRef Util::mat(const glm::vec3& color, float rough, float metal) {
+  auto m = std::make_shared<eng::Material>();
+  m->albedo = glm::vec4(color, 1.0f);
+  m->roughness = rough;
+  m->metallic = metal;
+  return m;
+}
+
+eng::MaterialRef Util::emissive(const glm::vec3& color, float energy) {
+  auto m = std::make_shared<eng::Material>();
+  m->albedo = glm::vec4(color, 1.0f);
+  m->emission_enabled = true;
+  m->emission = color;
+  m->emission_energy = energy;
+  m->roughness = 0.4f;
+  m->metallic = 0.0f;
+  return m;
+}
+
+eng::MaterialRef Util::noise_material(const glm::vec3& base, const glm::vec3& variation,
+                                      float freq, float uv_scale, float rough) {
+  const eng::FractalNoise noise(NOISE_SEED, freq, NOISE_OCTAVES);
+  std::vector<float> samples(std::size_t(NOISE_SIZE) * NOISE_SIZE);
+  noise.fill(NOISE_SIZE, NOISE_SIZE, samples.data());
+
+  auto tex = std::make_shared<eng::Texture>();
+  tex->width = NOISE_SIZE;
+  tex->height = NOISE_SIZE;
+  tex->rgb.resize(samples.size() * 3);
+  const glm::vec3 span = variation - base;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const float n = (samples[i] + 1.0f) * 0.5f;
+    const glm::vec3 c = base + span * n;
+    tex->rgb[i * 3 + 0] = to_byte(c.r);
+    tex->rgb[i * 3 + 1] = to_byte(c.g);
+    tex->rgb[i * 3 + 2] = to_byte(c.b);
+  }
+
+  auto m = std::make_shared<eng::Material>();
+  m->albedo = glm::vec4(1.0f);  // white, so the texture shows unchanged
+  m->albedo_texture = std::move(tex);
+  m->uv_scale = glm::vec3(uv_scale);
+  m->roughness = rough;
+  m->metallic = 0.0f;
+  return m;
+}
+
+eng::MeshInstance3D* Util::box(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
+                               const eng::MaterialRef& material, float rot_y) {
+  auto* mesh = place<eng::MeshInstance3D>(parent, pos, rot_y);
+  mesh->mesh = eng::PrimitiveMesh::box(size);
+  mesh->material = material;
+  return mesh;
+}
+
+eng::StaticBody3D* Util::solid(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
+                               const eng::MaterialRef& material, float rot_y) {
+  auto* body = place<eng::StaticBody3D>(parent, pos, rot_y);
+  body->collision_layer = LAYER_WORLD;
+  body->collision_mask = 0;  // it is met, it meets nothing
+  auto* shape = body->add<eng::CollisionShape3D>();
+  shape->shape = eng::Shape::box(size);
+  box(body, glm::vec3(0.0f), size, material);
+  return body;
+}
+
+eng::MeshInstance3D* Util::cyl(eng::Node* parent, const glm::vec3& pos, float radius, float height,
+                               const eng::MaterialRef& material, int sides) {
+  auto* mesh = place<eng::MeshInstance3D>(parent, pos);
+  mesh->mesh = eng::PrimitiveMesh::cylinder(radius, radius, height, sides, 1);
+  mesh->material = material;
+  return mesh;
+}
+
+eng::MeshInstance3D* Util::sphere(eng::Node* parent, const glm::vec3& pos, float radius,
+                                  const eng::MaterialRef& material, int segments) {
+  auto* mesh = place<eng::MeshInstance3D>(parent, pos);
+  mesh->mesh = eng::PrimitiveMesh::sphere(radius, 2.0f * radius, segments, std::max(4, segments / 2));
+  mesh->material = material;
+  return mesh;
+}
+
+eng::Label3D* Util::label3d(eng::Node* parent, const glm::vec3& pos, const std::string& text,
+                            int font_size, const glm::vec3& color, float pixel) {
+  auto* label = place<eng::Label3D>(parent, pos);
+  label->set_text(text);
+  label->font_path = FONT_PATH;
+  label->font_size = font_size;
+  label->pixel_size = pixel;
+  label->modulate = glm::vec4(color, 1.0f);
+  label->outline_size = 6;
+  label->outline_modulate = glm::vec4(0.0f, 0.0f, 0.0f, 0.85f);
+  return label;
+}
+
+eng::OmniLight3D* Util::omni(eng::Node* parent, const glm::vec3& pos, const glm::vec3& color,
+                             float energy, float range_m) {
+  auto* light = place<eng::OmniLight3D>(parent, pos);
+  light->color = color;
+  light->energy = energy;
+  light->range = range_m;
+  light->shadow = false;
+  return light;
+}
+
+eng::Area3D* Util::area(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size) {
+  auto* volume = place<eng::Area3D>(parent, pos);
+  volume->collision_layer = LAYER_TRIGGER;
+  volume->collision_mask = LAYER_PLAYER;
+  volume->monitoring = true;
+  volume->monitorable = true;
+  auto* shape = volume->add<eng::CollisionShape3D>();
+  shape->shape = eng::Shape::box(size);
+  return volume;
+}
+
+}  // namespace game

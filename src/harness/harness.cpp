@@ -1,0 +1,344 @@
+#include "harness/harness.h"
+
+#include <SDL.h>
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <system_error>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+#include "engine/platform/files.h"
+#include "engine/render/gl_window.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_gl.h"
+#include "engine/ui/label.h"
+#include "engine/ui/progress_bar.h"
+#include "game/player/camera_rig.h"
+#include "game/world/door.h"
+#include "game/hud/hud.h"
+#include "game/player/interactable.h"
+#include "game/player/player.h"
+#include "game/puzzles/puzzle_kit.h"
+#include "game/session/session.h"
+#include "game/state/files.h"
+#include "game/hud/touch_controls.h"
+
+namespace game {
+
+namespace {
+
+// The data dir is in place before Game looks for its files; the sound folder comes back.
+std::filesystem::path prepare(const HarnessOptions& o) {
+  std::error_code ec;
+  std::filesystem::create_directories(o.data_dir, ec);
+  eng::platform::set_data_dir(o.data_dir);
+  return o.audio_dir.empty() ? eng::platform::asset_dir() / "audio" : o.audio_dir;
+}
+
+// Reals as JSON numbers without the noise of single precision.
+double num(double v) { return std::round(v * 1e6) / 1e6; }
+
+eng::Json vec3_json(const glm::vec3& v) { return eng::Json::array({num(v.x), num(v.y), num(v.z)}); }
+
+// The smallest turn from `from` to `to`.
+float angle_to(float from, float to) {
+  float d = std::fmod(to - from, glm::two_pi<float>());
+  if (d > glm::pi<float>()) d -= glm::two_pi<float>();
+  if (d < -glm::pi<float>()) d += glm::two_pi<float>();
+  return d;
+}
+
+template <class F>
+void each_node(eng::Node& n, F&& f) {
+  f(n);
+  for (const auto& c : n.children()) each_node(*c, f);
+}
+
+// The text of the first label under a toast's panel.
+const eng::ui::Label* first_label(eng::Node& n) {
+  if (auto* l = dynamic_cast<eng::ui::Label*>(&n)) return l;
+  for (const auto& c : n.children())
+    if (const eng::ui::Label* l = first_label(*c)) return l;
+  return nullptr;
+}
+
+}  // namespace
+
+struct Harness::Gpu {
+  eng::GlWindow window;
+  eng::Renderer renderer;
+  eng::ui::CanvasGL canvas;
+  eng::CaptureTarget target;
+};
+
+Harness::Harness(HarnessOptions options)
+    : options_(std::move(options)), sfx_(device_, prepare(options_)), game_(sfx_) {
+  tree_.use_manual_clock(true);
+  physics_.attach(tree_);
+  ui_.attach(tree_);
+  const bool render = options_.render_width > 0 && options_.render_height > 0;
+  const glm::vec2 size = render ? glm::vec2(options_.render_width, options_.render_height)
+                                : glm::vec2(eng::ui::UiRoot::BASE_WIDTH, eng::ui::UiRoot::BASE_HEIGHT);
+  ui_.set_window({size.x, size.y});
+  if (render) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    gpu_ = std::make_unique<Gpu>();
+    if (!gpu_->window.open("qarmandis-drive", options_.render_width, options_.render_height, true,
+                           false, false)) {
+      error_ = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+      gpu_.reset();
+    } else if (!gpu_->renderer.init()) {
+      error_ = std::string("the renderer does not start: ") + gpu_->renderer.error();
+      gpu_.reset();
+    } else if (!gpu_->canvas.init()) {
+      error_ = "the interface canvas does not start";
+      gpu_.reset();
+    } else if (!gpu_->target.resize(options_.render_width, options_.render_height)) {
+      error_ = "no offscreen target";
+      gpu_.reset();
+    }
+  }
+  SessionOptions so;
+  so.seed = options_.seed;
+  tree_.set_scene(std::make_unique<Session>(game_, sfx_, so));
+  session();
+}
+
+Harness::~Harness() = default;
+
+bool Harness::rendering() const { return gpu_ != nullptr; }
+
+Session& Harness::session() {
+  auto* s = static_cast<Session*>(tree_.scene());
+  s->start();
+  return *s;
+}
+
+glm::vec2 Harness::logical_size() const { return {ui_.logical_size().x, ui_.logical_size().y}; }
+
+void Harness::frames(int n) {
+  for (int i = 0; i < n; ++i) {
+    tree_.advance(FRAME_DT);
+    session();  // a scene change at the end of the frame brings a session still to build
+  }
+}
+
+bool Harness::touch(eng::ui::TouchPhase phase, int index, glm::vec2 p) {
+  const auto it = fingers_.find(index);
+  const bool down = it != fingers_.end();
+  if ((phase == eng::ui::TouchPhase::Down) == down) return false;
+  eng::ui::TouchEvent e;
+  e.phase = phase;
+  e.index = index;
+  e.position = e.global_position = p;
+  if (phase == eng::ui::TouchPhase::Move) e.relative = p - it->second;
+  if (phase == eng::ui::TouchPhase::Up)
+    fingers_.erase(it);
+  else
+    fingers_[index] = p;
+  if (index == stick_finger_ && phase == eng::ui::TouchPhase::Up) stick_finger_ = -1;
+  ui_.update_layout();
+  ui_.touch(e);
+  return true;
+}
+
+int Harness::free_finger() const {
+  int i = 0;
+  while (fingers_.count(i)) ++i;
+  return i;
+}
+
+void Harness::tap(glm::vec2 p) {
+  const int f = free_finger();
+  touch(eng::ui::TouchPhase::Down, f, p);
+  touch(eng::ui::TouchPhase::Up, f, p);
+  frames(1);
+}
+
+eng::ui::Button* Harness::find_button(std::string_view text) {
+  ui_.update_layout();
+  eng::ui::Button* found = nullptr;
+  each_node(tree_.root(), [&](eng::Node& n) {
+    auto* b = dynamic_cast<eng::ui::Button*>(&n);
+    if (found || !b || b->text() != text || b->disabled() || !b->visible_in_tree() ||
+        b->is_queued_for_deletion())
+      return;
+    if (ui_.control_at(b->global_rect().center()) == b) found = b;
+  });
+  return found;
+}
+
+bool Harness::press(std::string_view text) {
+  eng::ui::Button* b = find_button(text);
+  if (!b) return false;
+  tap(b->global_rect().center());
+  return true;
+}
+
+void Harness::stick(glm::vec2 d) {
+  const glm::vec2 base = session().touch->stick_base();
+  if (d == glm::vec2(0.0f)) {
+    if (stick_finger_ >= 0) touch(eng::ui::TouchPhase::Up, stick_finger_, fingers_[stick_finger_]);
+    return;
+  }
+  if (stick_finger_ < 0) {
+    stick_finger_ = free_finger();
+    touch(eng::ui::TouchPhase::Down, stick_finger_, base);
+  }
+  touch(eng::ui::TouchPhase::Move, stick_finger_, base + STICK_TRAVEL * d);
+}
+
+void Harness::look(glm::vec2 d) {
+  const int f = free_finger();
+  const glm::vec2 from = logical_size() * 0.5f;
+  touch(eng::ui::TouchPhase::Down, f, from);
+  touch(eng::ui::TouchPhase::Move, f, from + d);
+  touch(eng::ui::TouchPhase::Up, f, from + d);
+}
+
+bool Harness::walk_to(float x, float z, bool run, float reach, const std::function<bool()>& stop) {
+  Session& s = session();
+  const bool toggle_run = run != s.touch->running;
+  if (toggle_run) press("جري");
+  bool reached = false;
+  for (int i = 0; i < int(WALK_LIMIT_SECONDS * 60.0); ++i) {
+    Session& now = session();
+    const glm::vec3 p = now.player->global_position();
+    glm::vec3 to{x - p.x, 0.0f, z - p.z};
+    if (glm::length(to) <= reach || (stop && stop())) {
+      reached = true;
+      break;
+    }
+    to = glm::normalize(to);
+    // Face the goal: the view looks along the rig's -z.
+    const float err = angle_to(now.cam->yaw, std::atan2(-to.x, -to.z));
+    if (std::abs(err) > 0.01f)
+      look({-err / (CameraRig::YAW_RATE * now.cam->sensitivity), 0.0f});
+    // The stick that moves along `to` under the yaw the rig has applied so far.
+    const float phi = now.cam->rotation().y;
+    const float c = std::cos(phi), sn = std::sin(phi);
+    stick({c * to.x - sn * to.z, sn * to.x + c * to.z});
+    frames(1);
+  }
+  stick({0.0f, 0.0f});
+  if (toggle_run) press("جري");
+  return reached;
+}
+
+void Harness::face(float x, float z) {
+  for (int i = 0; i < 8; ++i) {
+    Session& now = session();
+    const glm::vec3 p = now.player->global_position();
+    const glm::vec2 to{x - p.x, z - p.z};
+    if (glm::length(to) < 1e-3f) break;
+    const float err = angle_to(now.cam->yaw, std::atan2(-to.x, -to.y));
+    if (std::abs(err) <= 0.005f) break;
+    look({-err / (CameraRig::YAW_RATE * now.cam->sensitivity), 0.0f});
+    frames(1);  // the frame loop hands the drag to the rig
+  }
+  // The rig turns in the next physics step, the targeting reads the turned view in the one after.
+  frames(2);
+}
+
+void Harness::teleport(const glm::vec3& pos, float yaw) { session().player->teleport(pos, yaw); }
+
+eng::Json Harness::state() {
+  Session& s = session();
+  const Game& g = game_;
+  eng::Json out = eng::Json::object();
+
+  eng::Json inv = eng::Json::object();
+  for (const InventoryEntry& e : g.inventory) inv[e.id] = {{"name", e.name}, {"count", e.count}};
+  eng::Json notes = eng::Json::array();
+  for (const Note& n : g.notes) notes.push_back(n.title);
+  eng::Json solved = eng::Json::array();
+  for (const auto& [id, v] : g.solved)
+    if (v) solved.push_back(id);  // a std::map: already sorted
+  eng::Json flags = eng::Json::object();
+  for (const auto& [k, v] : g.flags) flags[k] = v;
+  out["game"] = {{"inventory", inv},       {"notes", notes},           {"solved", solved},
+                 {"flags", flags},         {"xp", g.xp},               {"level", g.level},
+                 {"area_name", g.area_name}, {"playtime", num(g.playtime)}, {"has_save", g.has_save}};
+
+  const Player& pl = *s.player;
+  const Interactable* target = pl.interact_target.get();
+  out["player"] = {{"pos", vec3_json(pl.global_position())},
+                   {"facing_yaw", num(pl.facing_yaw)},
+                   {"frozen", pl.frozen},
+                   {"on_floor", pl.is_on_floor()},
+                   {"target_prompt", target ? eng::Json(target->prompt) : eng::Json(nullptr)},
+                   {"target_pos", target ? vec3_json(target->global_position()) : eng::Json(nullptr)}};
+  out["camera"] = {{"yaw", num(s.cam->yaw)}, {"pitch", num(s.cam->pitch)}};
+
+  const HUD& h = *s.hud;
+  eng::Json toasts = eng::Json::array();
+  for (const auto& c : h.toast_box->children())
+    if (!c->is_queued_for_deletion())
+      if (const eng::ui::Label* l = first_label(*c)) toasts.push_back(l->text());
+  eng::Json buttons = eng::Json::array();
+  for (const auto& c : h.modal_buttons->children())
+    if (auto* b = dynamic_cast<const eng::ui::Button*>(c.get()); b && !b->is_queued_for_deletion())
+      buttons.push_back(b->text());
+  out["hud"] = {{"area", h.area_label->text()},
+                {"objective", h.objective_label->text()},
+                {"level", h.level_label->text()},
+                {"xp_value", num(h.xp_bar->value())},
+                {"xp_max", num(h.xp_bar->max_value())},
+                {"prompt", h.prompt_label->text()},
+                {"toasts", toasts},
+                {"blocking", h.blocking},
+                {"modal",
+                 {{"visible", h.modal->visible()},
+                  {"title", h.modal_title->text()},
+                  {"body", h.modal_body->text()},
+                  {"buttons", buttons}}}};
+
+  eng::Json puzzles = eng::Json::object();
+  for (const auto& [id, p] : s.puzzles) puzzles[id] = p->describe();
+  out["puzzles"] = puzzles;
+
+  eng::Json doors = eng::Json::array();
+  each_node(s, [&](eng::Node& n) {
+    if (auto* d = dynamic_cast<Door*>(&n))
+      doors.push_back({{"name", d->name()},
+                       {"pos", vec3_json(d->global_position())},
+                       {"requires", d->requirements},
+                       {"is_open", d->is_open}});
+  });
+  out["doors"] = doors;
+
+  eng::Json sounds = eng::Json::array();
+  for (; sounds_seen_ < device_.plays.size(); ++sounds_seen_) {
+    const auto& p = device_.plays[sounds_seen_];
+    sounds.push_back({{"name", eng::RecordingAudioDevice::stem(p)}, {"pitch", num(p.pitch)}, {"db", num(p.gain_db)}});
+  }
+  out["sounds"] = sounds;
+
+  const auto text = eng::platform::read_file(save_path());
+  const auto save = text ? eng::parse_json(*text) : std::nullopt;
+  out["save"] = save && save->is_object() ? *save : eng::Json(nullptr);
+  return out;
+}
+
+bool Harness::render_frame(std::vector<std::uint8_t>& rgba) {
+  if (!gpu_) return false;
+  const int w = options_.render_width, h = options_.render_height;
+  gpu_->renderer.render(tree_.root(), w, h, gpu_->target.framebuffer());
+  glBindFramebuffer(GL_FRAMEBUFFER, gpu_->target.framebuffer());
+  glViewport(0, 0, w, h);
+  gpu_->canvas.render(ui_.frame(), ui_.atlas(), w, h);
+  gpu_->target.read(rgba);
+  return true;
+}
+
+bool Harness::screenshot(const std::filesystem::path& path) {
+  std::vector<std::uint8_t> rgba;
+  if (!render_frame(rgba)) return false;
+  return eng::write_png(path, options_.render_width, options_.render_height, rgba);
+}
+
+}  // namespace game

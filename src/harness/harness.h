@@ -1,0 +1,123 @@
+#pragma once
+// Harness: the real game without a window, for the tests and the headless driver. It builds Game,
+// a sound bank on a recording device, a scene tree with its physics world and UI root, and the
+// session; it advances exact frames of 1/60 s, sends touches by overlay pixel, taps buttons by
+// their text, steers the player toward a point with the stick and the look drag, and reports the
+// whole state as JSON. With a render size it also draws frames on SDL's offscreen driver.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+
+#include "engine/audio/recording_device.h"
+#include "engine/core/json.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/touch_event.h"
+#include "engine/ui/ui_root.h"
+#include "game/audio/sfx.h"
+#include "game/state/game.h"
+
+namespace eng::ui {
+class Button;
+}
+
+namespace game {
+
+class Session;
+
+struct HarnessOptions {
+  std::filesystem::path data_dir;      // the per-user data directory; made when missing
+  std::optional<std::uint64_t> seed;   // none: an unpredictable seed, as in the game
+  int render_width = 0;                // both above 0: draw with the renderer
+  int render_height = 0;
+  // Where the sound bank looks for its files; empty: the game's audio folder.
+  std::filesystem::path audio_dir;
+};
+
+class Harness {
+ public:
+  static constexpr double FRAME_DT = 1.0 / 60.0;
+  static constexpr float STICK_TRAVEL = 96.0f;
+  static constexpr float ARRIVE_DISTANCE = 0.5f;
+  static constexpr double WALK_LIMIT_SECONDS = 60.0;
+
+  explicit Harness(HarnessOptions options);
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  // False when the renderer was asked for and could not be had; `error()` says why.
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  bool rendering() const;
+
+  // The session now in the scene, started (a return to the main menu replaces it).
+  Session& session();
+  Game& game() { return game_; }
+  Sfx& sfx() { return sfx_; }
+  eng::SceneTree& tree() { return tree_; }
+  eng::ui::UiRoot& ui() { return ui_; }
+  eng::RecordingAudioDevice& device() { return device_; }
+
+  // N frames of 1/60 s, one physics step each.
+  void frames(int n);
+  void seconds(double s) { frames(int(std::lround(s * 60.0))); }
+
+  // A touch of finger `index` at overlay pixel `p`, routed like a real one; false for a move or
+  // release of a finger that is not down, or a press of one that is.
+  bool touch(eng::ui::TouchPhase phase, int index, glm::vec2 p);
+  // A free finger down and up at `p`, then one frame.
+  void tap(glm::vec2 p);
+  // Taps the centre of the visible button with this text that a tap there would reach.
+  bool press(std::string_view text);
+  // Holds the stick finger at the base plus 96 × d; (0, 0) lifts it.
+  void stick(glm::vec2 d);
+  // A look drag of `d` pixels with a finger of its own: down, move, up.
+  void look(glm::vec2 d);
+  // Steers toward world (x, z), turning the camera to face it, until within `reach` metres or
+  // until `stop` (asked before every frame) holds; false when 60 s of game time pass first.
+  bool walk_to(float x, float z, bool run, float reach = ARRIVE_DISTANCE,
+               const std::function<bool()>& stop = {});
+  // Turns the camera, standing still, until the view looks toward world (x, z), and lets the
+  // player's targeting see the new view.
+  void face(float x, float z);
+  // Puts the player there, as `teleport` does.
+  void teleport(const glm::vec3& pos, float yaw);
+
+  // Everything a test or a script wants to read, as one JSON object; the sounds since last time.
+  eng::Json state();
+  // With a render size: the current frame, 3D and HUD, as a PNG.
+  bool screenshot(const std::filesystem::path& path);
+  // Draws one frame into the offscreen target and returns its RGBA pixels (rows from the top).
+  bool render_frame(std::vector<std::uint8_t>& rgba);
+
+  // The button with this text that is visible and reachable by a tap on its centre.
+  eng::ui::Button* find_button(std::string_view text);
+
+ private:
+  struct Gpu;
+  int free_finger() const;
+  glm::vec2 logical_size() const;
+
+  HarnessOptions options_;
+  std::string error_;
+  eng::RecordingAudioDevice device_;
+  Sfx sfx_;
+  Game game_;
+  eng::PhysicsWorld physics_;
+  eng::ui::UiRoot ui_;
+  std::unique_ptr<Gpu> gpu_;  // before the tree: GL objects die after the scene
+  eng::SceneTree tree_;
+  std::map<int, glm::vec2> fingers_;  // held fingers and where they are
+  int stick_finger_ = -1;
+  std::size_t sounds_seen_ = 0;
+};
+
+}  // namespace game

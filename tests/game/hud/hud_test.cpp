@@ -1,0 +1,193 @@
+// The HUD frame: where the status widgets stand and what they show, the menu row's actions, the
+// level and experience, the blocking flag, the toast column's timelines, the digit conversion and
+// the markup bound for dialog bodies.
+#include "engine/text/markup.h"
+#include "game/hud/hud_fixture.h"
+
+namespace hud_test {
+namespace {
+
+class HudTest : public HudFixture {
+ protected:
+  std::vector<eng::ui::Control*> toasts() {
+    std::vector<eng::ui::Control*> out;
+    for (const auto& c : hud->toast_box->children())
+      if (auto* k = dynamic_cast<eng::ui::Control*>(c.get())) out.push_back(k);
+    return out;
+  }
+  static std::string toast_text(eng::ui::Control* panel) {
+    return static_cast<eng::ui::Label*>(panel->child(0))->text();
+  }
+};
+
+TEST_F(HudTest, StatusWidgetsStartWithTheirTextsInTheirCorners) {
+  EXPECT_EQ(hud->draw_index(), game::HUD::DRAW_INDEX);
+  EXPECT_EQ(hud->area_label->text(), "القرية المنسية");
+  EXPECT_EQ(hud->objective_label->text(), "ابحث عن مدخل الكهف شمال القرية");
+  EXPECT_EQ(hud->level_label->text(), "المستوى 1");
+  EXPECT_EQ(hud->prompt_label->text(), "");
+  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_FALSE(hud->blocking);
+
+  // Area and objective: top right, 12 in, a 418-wide column.
+  const eng::ui::Rect area_panel = static_cast<eng::ui::Control*>(hud->area_label->parent()->parent())->global_rect();
+  EXPECT_FLOAT_EQ(area_panel.top(), 12);
+  EXPECT_FLOAT_EQ(area_panel.right(), 1280 - 12);
+  EXPECT_FLOAT_EQ(hud->area_label->size().x, 418);
+  EXPECT_FLOAT_EQ(hud->objective_label->global_rect().top() - hud->area_label->global_rect().bottom(), 6);
+  EXPECT_FLOAT_EQ(hud->area_label->font_size(), 20);
+  EXPECT_EQ(hud->area_label->color(), game::GOLD);
+  EXPECT_EQ(hud->objective_label->color(), game::PARCH);
+
+  // Level: top left, a column at least 220 wide, the bar 190 × 10.
+  const eng::ui::Rect level_panel = static_cast<eng::ui::Control*>(hud->level_label->parent()->parent())->global_rect();
+  EXPECT_EQ(level_panel.pos, Vec2(12, 12));
+  EXPECT_GE(hud->level_label->size().x, 220);
+  EXPECT_EQ(hud->xp_bar->size(), Vec2(190, 10));
+  EXPECT_FLOAT_EQ(hud->xp_bar->max_value(), 200);
+  EXPECT_LT(level_panel.bottom(), 96) << "the menu row stands below the level panel";
+
+  // The menu row: 12 from the left, 96 from the top, four buttons 8 apart, left to right.
+  Strings texts;
+  float right = -1;
+  for (const auto& c : hud->menu_row->children()) {
+    auto* b = static_cast<eng::ui::Button*>(c.get());
+    texts.push_back(b->text());
+    EXPECT_GE(b->size().x, 78);
+    EXPECT_GE(b->size().y, 46);
+    EXPECT_FLOAT_EQ(b->font_size(), 18);
+    if (right >= 0) {
+      EXPECT_FLOAT_EQ(b->global_rect().left() - right, 8);
+    }
+    right = b->global_rect().right();
+  }
+  EXPECT_EQ(texts, (Strings{"حقيبة", "دفتر", "خريطة", "إيقاف"}));
+  EXPECT_EQ(hud->menu_row->global_rect().pos, Vec2(12, 96));
+
+  // The prompt: 520 × 40, centred, its top 170 above the bottom; the toast column 16 from the top.
+  EXPECT_EQ(hud->prompt_label->global_rect(), (eng::ui::Rect{{380, 550}, {520, 40}}));
+  EXPECT_FLOAT_EQ(hud->toast_box->global_rect().top(), 16);
+  EXPECT_FLOAT_EQ(hud->toast_box->global_rect().center().x, 640);
+}
+
+TEST_F(HudTest, MenuRowRaisesItsActionsInOrder) {
+  for (const char* text : {"حقيبة", "دفتر", "خريطة", "إيقاف"}) ASSERT_TRUE(tap(text)) << text;
+  EXPECT_EQ(actions, (Strings{"inventory", "notes", "map", "pause"}));
+}
+
+TEST_F(HudTest, UpdateXpShowsTheLevelInArabicIndicDigitsAndTheProgressWithinIt) {
+  struct Case {
+    int xp, level;
+    const char* label;
+    float bar;
+  };
+  for (Case c : {Case{260, 2, "المستوى ٢", 60}, Case{400, 3, "المستوى ٣", 0}, Case{0, 1, "المستوى ١", 0},
+                 Case{2199, 11, "المستوى ١١", 199}}) {
+    hud->update_xp(c.xp, c.level);
+    EXPECT_EQ(hud->level_label->text(), c.label);
+    EXPECT_FLOAT_EQ(hud->xp_bar->value(), c.bar);
+  }
+  hud->set_area("كهف المفتاح");
+  hud->set_objective("ادخل الكهف");
+  hud->set_prompt("[ اقرأ ]");
+  EXPECT_EQ(hud->area_label->text(), "كهف المفتاح");
+  EXPECT_EQ(hud->objective_label->text(), "ادخل الكهف");
+  EXPECT_EQ(hud->prompt_label->text(), "[ اقرأ ]");
+}
+
+TEST_F(HudTest, SetBlockingRaisesOnlyOnAChange) {
+  hud->set_blocking(false);
+  hud->set_blocking(true);
+  hud->set_blocking(true);
+  EXPECT_TRUE(hud->blocking);
+  hud->set_blocking(false);
+  hud->set_blocking(false);
+  EXPECT_EQ(blocking_events, (std::vector<bool>{true, false}));
+}
+
+TEST_F(HudTest, ToastsStackInOrderFadeAndLeaveEach3Point2SecondsAfterTheyCame) {
+  hud->toast("أول");
+  hud->toast("ثان");
+  hud->toast("ثالث");
+  ui.update_layout();
+  auto t = toasts();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(toast_text(t[0]), "أول");
+  EXPECT_EQ(toast_text(t[2]), "ثالث");
+  EXPECT_FLOAT_EQ(t[0]->global_rect().top(), 16);
+  for (int i = 1; i < 3; ++i) EXPECT_FLOAT_EQ(t[i]->global_rect().top() - t[i - 1]->global_rect().bottom(), 4);
+  auto* label = static_cast<eng::ui::Label*>(t[0]->child(0));
+  EXPECT_GE(label->size().x, 500);
+  EXPECT_FLOAT_EQ(label->font_size(), 19);
+
+  frames_for(1.0);
+  hud->toast("رابع");  // a second later: its own timeline
+  frames_for(1.6);     // 2.6 s for the first three
+  EXPECT_FLOAT_EQ(toasts()[0]->opacity(), 1.0f);
+  frames_for(0.3);
+  EXPECT_NEAR(toasts()[0]->opacity(), 0.5f, 0.02f) << "halfway through the fade";
+  EXPECT_FLOAT_EQ(toasts()[3]->opacity(), 1.0f);
+  frames_for(0.25);  // 3.15 s
+  EXPECT_EQ(toasts().size(), 4u);
+  frames_for(0.1);  // 3.25 s: the three left together, the fourth moved up
+  t = toasts();
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(toast_text(t[0]), "رابع");
+  EXPECT_FLOAT_EQ(t[0]->global_rect().top(), 16);
+  frames_for(1.0);
+  EXPECT_TRUE(toasts().empty());
+}
+
+TEST_F(HudTest, ALongToastWrapsAndItsPanelGrowsDownward) {
+  hud->toast("قصير");
+  std::string long_text;
+  for (int i = 0; i < 30; ++i) long_text += "كلمة طويلة ";
+  hud->toast(long_text);
+  ui.update_layout();
+  const auto t = toasts();
+  ASSERT_EQ(t.size(), 2u);
+  auto* long_label = static_cast<eng::ui::Label*>(t[1]->child(0));
+  EXPECT_GT(long_label->text_layout().lines.size(), 2u);
+  EXPECT_GT(t[1]->size().y, 2.5f * t[0]->size().y);
+  EXPECT_FLOAT_EQ(t[1]->global_rect().top() - t[0]->global_rect().bottom(), 4);
+  EXPECT_FLOAT_EQ(t[1]->size().x, t[0]->size().x) << "the column keeps one width";
+}
+
+TEST_F(HudTest, ArabicNumKeepsEveryOtherCharacter) {
+  struct Case {
+    long long n;
+    const char* want;
+  };
+  for (Case c : {Case{0, "٠"}, Case{200, "٢٠٠"}, Case{-15, "-١٥"}, Case{1234567890, "١٢٣٤٥٦٧٨٩٠"}})
+    EXPECT_EQ(game::HUD::_arabic_num(c.n), c.want) << c.n;
+}
+
+TEST_F(HudTest, DialogMarkupKeepsOnlyTheThreeTagsWithinABoundedDepth) {
+  const std::string wj = "\xE2\x81\xA0";
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"[b]ا[/b] [center]ب[/center] [color=#d9b45a]ج[/color]", "[b]ا[/b] [center]ب[/center] [color=#d9b45a]ج[/color]"},
+      {"[i]x[/i] [color=#d9b45a80]y[/color] [color=red]z", "[" + wj + "i]x[" + wj + "/i] [" + wj +
+                                                               "color=#d9b45a80]y[" + wj + "/color] [" + wj +
+                                                               "color=red]z"},
+      {"[/b]x [b", "[" + wj + "/b]x [b"},
+      {"[[b]x]", "[[b]x]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(game::bound_markup(c.in), c.out) << c.in;
+
+  // Nine nested openings: the ninth and its closer show as written; open spans run to the end.
+  std::string deep;
+  for (int i = 0; i < 9; ++i) deep += "[b]";
+  deep += "x";
+  const eng::RichText rich = eng::parse_markup(game::bound_markup(deep + "[/b]"));
+  EXPECT_EQ(rich.text, "[" + wj + "b]x");
+  EXPECT_EQ(rich.spans.size(), 8u);
+
+  hud->show_dialog("t", std::string(3000, '[') + "[b]" + std::string(3000, 'a'));
+  EXPECT_EQ(hud->modal_body->plain_text().size(), 6000u);
+}
+
+}  // namespace
+}  // namespace hud_test

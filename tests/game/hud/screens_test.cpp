@@ -1,0 +1,227 @@
+// The modal and its screens: opening and closing, the click of show_dialog, buttons that go at
+// the end of the frame, the texts of the bag, notebook, settings, pause and ending screens, and a
+// long notebook that scrolls while its button stays on screen.
+#include "game/hud/hud_fixture.h"
+
+namespace hud_test {
+namespace {
+
+class HudScreens : public HudFixture {
+ protected:
+  std::string body() const { return hud->modal_body->text(); }
+  std::string title() const { return hud->modal_title->text(); }
+};
+
+TEST_F(HudScreens, ModalIsAFramedCentredDialogOverABackdropThatTakesEveryTouch) {
+  hud->show_dialog("لوح", "نص");
+  ui.update_layout();
+  EXPECT_TRUE(hud->modal->visible());
+  EXPECT_GE(hud->modal_frame->size().x, 760);
+  EXPECT_NEAR(hud->modal_frame->global_rect().center().x, 640, 0.5f);
+  EXPECT_NEAR(hud->modal_frame->global_rect().center().y, 360, 0.5f);
+  EXPECT_GE(hud->modal_body->size().x, 700);
+  EXPECT_GE(hud->modal_body->size().y, 240);
+  EXPECT_FLOAT_EQ(hud->modal_title->font_size(), 30);
+  EXPECT_FLOAT_EQ(hud->modal_body->font_size(), 21);
+  auto* done = button("تم");
+  ASSERT_NE(done, nullptr);
+  EXPECT_GE(done->size().x, 150);
+  EXPECT_GE(done->size().y, 54);
+  EXPECT_FLOAT_EQ(done->global_rect().center().x, 640) << "the row is centred";
+
+  // The menu row and the look rest while it is open.
+  tap("حقيبة");
+  down({1000, 300}, 2);
+  EXPECT_EQ(touch->look_index, -1);
+  up({1000, 300}, 2);
+  EXPECT_TRUE(actions.empty());
+}
+
+TEST_F(HudScreens, OnlyShowDialogClicksAndAnEmptyListGivesOneClosingButton) {
+  hud->show_dialog_buttons("قرمنديس", "اختر طريقة البدء.", {});
+  EXPECT_EQ(dialog_buttons(), (Strings{"تم"}));
+  EXPECT_TRUE(sounds().empty());
+  ASSERT_TRUE(tap("تم"));
+  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_EQ(blocking_events, (std::vector<bool>{true, false}));
+
+  hud->open_inventory();
+  hud->open_notebook();
+  hud->open_settings();
+  hud->open_pause();
+  hud->show_ending("نهاية", "نص");
+  hud->open_map();
+  EXPECT_TRUE(sounds().empty());
+
+  hud->show_dialog("لوح", "نص");
+  ASSERT_EQ(device.plays.size(), 1u);
+  EXPECT_EQ(eng::RecordingAudioDevice::stem(device.plays[0]), "click");
+  EXPECT_FLOAT_EQ(device.plays[0].pitch, 1.0f);
+  EXPECT_FLOAT_EQ(device.plays[0].gain_db, -10.0f);
+}
+
+TEST_F(HudScreens, OpeningWhileOpenReplacesEverythingAndOneCloseReturnsToPlay) {
+  int first = 0;
+  hud->show_dialog_buttons("أ", "الأول", {{"واحد", [&] { ++first; }}, {"اثنان", [] {}}});
+  hud->show_dialog_buttons("ب", "الثاني", {{"ثلاثة", [] {}}});
+  EXPECT_EQ(title(), "ب");
+  EXPECT_EQ(body(), "الثاني");
+  EXPECT_EQ(dialog_buttons(), (Strings{"ثلاثة"}));
+  EXPECT_EQ(hud->modal_buttons->child_count(), 3u) << "the old buttons go at the end of the frame";
+  EXPECT_FALSE(tap("واحد"));
+  frame();
+  EXPECT_EQ(hud->modal_buttons->child_count(), 1u);
+  EXPECT_EQ(blocking_events, (std::vector<bool>{true}));
+  hud->close_modal();
+  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_EQ(blocking_events, (std::vector<bool>{true, false}));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(title(), "ب") << "the content stays until the next opening";
+}
+
+TEST_F(HudScreens, ButtonsStandLeftToRightAndAnActionMayOpenAnotherScreen) {
+  hud->open_pause();
+  EXPECT_EQ(title(), "إيقاف مؤقت");
+  EXPECT_EQ(dialog_buttons(), (Strings{"استكمال", "حفظ اللعبة", "الإعدادات", "القائمة الرئيسية"}));
+  ui.update_layout();
+  float left = -1;
+  for (const auto& c : hud->modal_buttons->children()) {
+    auto* b = static_cast<eng::ui::Button*>(c.get());
+    EXPECT_GT(b->global_rect().left(), left);
+    left = b->global_rect().left();
+  }
+
+  ASSERT_TRUE(tap("الإعدادات"));  // its own button is removed at the end of this frame
+  EXPECT_EQ(title(), "الإعدادات");
+  EXPECT_EQ(dialog_buttons(), (Strings{"إغلاق"}));
+  frame();
+  ASSERT_TRUE(tap("إغلاق"));
+  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_EQ(blocking_events, (std::vector<bool>{true, false}));
+
+  hud->open_pause();
+  ASSERT_TRUE(tap("القائمة الرئيسية"));
+  EXPECT_EQ(actions, (Strings{"main_menu"}));
+  hud->show_ending("نهاية المرحلة الأولى", "نص");
+  EXPECT_EQ(dialog_buttons(), (Strings{"العودة للقائمة الرئيسية", "استكمال الاستكشاف"}));
+  ASSERT_TRUE(tap("العودة للقائمة الرئيسية"));
+  EXPECT_EQ(actions, (Strings{"main_menu", "main_menu"}));
+  ASSERT_TRUE(tap("استكمال الاستكشاف"));
+  EXPECT_FALSE(hud->modal->visible());
+}
+
+TEST_F(HudScreens, InventoryListsEntriesInOrderWithCountsAboveOne) {
+  hud->open_inventory();
+  EXPECT_EQ(title(), "الحقيبة");
+  EXPECT_EQ(body(), "[center]الحقيبة فارغة حتى الآن.[/center]");
+  game->add_item("bronze_key", "المفتاح البرونزي");
+  game->add_item("seal_a", "ختم الشمس", 3);
+  hud->open_inventory();
+  EXPECT_EQ(body(),
+            "[color=#d9b45a]•[/color] المفتاح البرونزي\n"
+            "[color=#d9b45a]•[/color] ختم الشمس  (×٣)\n");
+  EXPECT_EQ(hud->modal_body->plain_text(), "• المفتاح البرونزي\n• ختم الشمس  (×٣)\n");
+  EXPECT_EQ(dialog_buttons(), (Strings{"تم"}));
+}
+
+TEST_F(HudScreens, NotebookAndSettingsTexts) {
+  hud->open_notebook();
+  EXPECT_EQ(title(), "دفتر الأدلة");
+  EXPECT_EQ(body(), "[center]الدفتر فارغ. اقرأ النقوش واللوحات الحجرية لتسجّل الأدلة.[/center]");
+  game->add_note("لوح الترتيب", "[b]اثنان[/b] ثم أربعة.");
+  game->add_note("لغز الأشعة", "الشعاع.");
+  hud->open_notebook();
+  EXPECT_EQ(body(),
+            "[color=#d9b45a][b]لوح الترتيب[/b][/color]\n[b]اثنان[/b] ثم أربعة.\n\n"
+            "[color=#d9b45a][b]لغز الأشعة[/b][/color]\nالشعاع.\n\n");
+
+  hud->open_settings();
+  EXPECT_EQ(title(), "الإعدادات");
+  EXPECT_EQ(body(),
+            "[b]الصوت[/b]: اضبط مستوى الصوت العام من الشريط أدناه.\n"
+            "[b]الظلال[/b]: تؤثر على الأداء على الهواتف المتوسطة.\n"
+            "[b]الحساسية[/b]: سرعة دوران الكاميرا بالسحب.\n"
+            "[b]اللغة[/b]: العربية (الإنجليزية في تحديث قادم).\n"
+            "\n"
+            "التحكم: عصا التحكم يسار الشاشة للحركة، اسحب بأي مكان آخر لتدوير الكاميرا، وأزرار (قفز / جري / "
+            "تفاعل) يمين الشاشة.");
+  EXPECT_EQ(dialog_buttons(), (Strings{"إغلاق"}));
+}
+
+TEST_F(HudScreens, PauseShowsProgressInArabicIndicDigitsAndReportsTheSave) {
+  hud->open_pause();
+  EXPECT_EQ(body(), "المستوى: ١   |   الخبرة: ٠\nألغاز محلولة: ٠ من ١٠\nالمكان: القرية المنسية");
+
+  game->solve("plates", "ألواح", 60);
+  game->solve("mirror", "أشعة", 150);
+  game->set_area("كهف المفتاح");
+  hud->open_pause();
+  EXPECT_EQ(body(), "المستوى: ٢   |   الخبرة: ٢١٠\nألغاز محلولة: ٢ من ١٠\nالمكان: كهف المفتاح");
+
+  auto toast_texts = [&] {
+    Strings out;
+    for (const auto& c : hud->toast_box->children())
+      out.push_back(static_cast<eng::ui::Label*>(c->child(0))->text());
+    return out;
+  };
+  const std::size_t before = toast_texts().size();
+  ASSERT_TRUE(tap("حفظ اللعبة"));
+  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_TRUE(game->has_save);
+  eng::platform::testing::fail_writes_after(0);
+  hud->open_pause();
+  ASSERT_TRUE(tap("حفظ اللعبة"));
+  eng::platform::testing::fail_writes_after(-1);
+  const Strings t = toast_texts();
+  ASSERT_EQ(t.size(), before + 2);
+  EXPECT_EQ(t[before], "تم الحفظ");
+  EXPECT_EQ(t[before + 1], "تعذر الحفظ");
+
+  // The session may hold the save back.
+  hud->pause_save = [] { return false; };
+  hud->open_pause();
+  ASSERT_TRUE(tap("حفظ اللعبة"));
+  EXPECT_EQ(toast_texts().back(), "تعذر الحفظ");
+}
+
+TEST_F(HudScreens, ALongNotebookScrollsInsideTheFrameAndItsButtonStaysOnScreen) {
+  for (int i = 0; i < 17; ++i)
+    game->add_note("لوح رقم " + std::to_string(i + 1),
+                   "نص طويل يصف ما نقش على الحجر ويذكر الترتيب الصحيح للألواح والرموز، ثم يعيد التذكير به.");
+  hud->open_notebook();
+  ui.update_layout();
+  const eng::ui::Rect frame_rect = hud->modal_frame->global_rect();
+  EXPECT_GE(frame_rect.top(), 0);
+  EXPECT_LE(frame_rect.bottom(), 720);
+  eng::ui::Button* done = button("تم");
+  ASSERT_NE(done, nullptr);
+  EXPECT_LE(done->global_rect().bottom(), 720);
+  ASSERT_GT(hud->modal_scroll->max_scroll(), 500) << "the body is much taller than its frame";
+
+  // Dragging the text up scrolls it; the button does not move.
+  const Vec2 button_at = done->global_rect().center();
+  const Vec2 on_text = hud->modal_scroll->global_rect().center();
+  down(on_text, 0);
+  move(on_text - Vec2(0, 100), 0);
+  move(on_text - Vec2(0, 250), 0);
+  up(on_text - Vec2(0, 250), 0);
+  EXPECT_FLOAT_EQ(hud->modal_scroll->scroll(), 250);
+  ui.update_layout();
+  EXPECT_EQ(done->global_rect().center(), button_at);
+  ASSERT_TRUE(tap("تم"));
+  EXPECT_FALSE(hud->modal->visible());
+
+  // The next opening starts at the top.
+  hud->open_notebook();
+  ui.update_layout();
+  EXPECT_FLOAT_EQ(hud->modal_scroll->scroll(), 0);
+
+  // On a taller screen the body gets the room.
+  ui.set_window({1280, 1000});
+  ui.update_layout();
+  EXPECT_LE(hud->modal_frame->global_rect().bottom(), 1000);
+  EXPECT_GT(hud->modal_scroll->size().y, 700);
+}
+
+}  // namespace
+}  // namespace hud_test

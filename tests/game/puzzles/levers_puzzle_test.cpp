@@ -1,0 +1,145 @@
+#include "game/puzzles/levers_puzzle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <glm/gtc/constants.hpp>
+
+#include "game/state/game.h"
+#include "game/puzzles/puzzle_b_fixture.h"
+
+namespace {
+
+using game::LeversPuzzle;
+using puzzle_b_test::PuzzleBFixture;
+using puzzle_b_test::Strings;
+
+const glm::vec3 ANCHOR{-13.0f, 0.0f, 8.0f};
+
+class LeversPuzzleTest : public PuzzleBFixture {
+ protected:
+  void SetUp() override {
+    PuzzleBFixture::SetUp();
+    levers = spawn<LeversPuzzle>(ANCHOR);
+    take_sounds();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  LeversPuzzle* levers = nullptr;
+};
+
+TEST_F(LeversPuzzleTest, AHandleSwingsUpOverAQuarterSecondAndBackDown) {
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(levers->handle_deg(i), -35.0f, 1e-4f);
+  levers->toggle_lever(0);
+  EXPECT_TRUE(levers->states[0]);
+  EXPECT_EQ(take_sounds(), (Strings{"click 1.00 -6.0"}));
+  frames(7);  // 7/15 of the swing, linearly
+  EXPECT_NEAR(levers->handle_deg(0), -35.0f + 70.0f * 7.0f / 15.0f, 0.05f);
+  frames(9);
+  EXPECT_NEAR(levers->handle_deg(0), 35.0f, 1e-4f);
+  EXPECT_NEAR(levers->handle_deg(1), -35.0f, 1e-4f);
+
+  levers->toggle_lever(0);
+  EXPECT_FALSE(levers->states[0]);
+  frames(16);
+  EXPECT_NEAR(levers->handle_deg(0), -35.0f, 1e-4f);
+}
+
+TEST_F(LeversPuzzleTest, PullsWithinTheSwingEndInThePoseOfTheState) {
+  // Frames between pulls of lever 1; the handle must end where its last state puts it and,
+  // after each new pull, move from where it was toward the new pose.
+  const std::vector<std::vector<int>> cases = {{0}, {6}, {6, 3}, {1, 1, 1}, {14}};
+  for (const auto& gaps : cases) {
+    SCOPED_TRACE(testing::Message() << gaps.size() + 1 << " pulls");
+    levers->queue_free();
+    frame();
+    levers = spawn<LeversPuzzle>(ANCHOR);
+    levers->toggle_lever(1);
+    for (int gap : gaps) {
+      frames(gap);
+      const float before = levers->handle_deg(1);
+      levers->toggle_lever(1);
+      frame();
+      const float after = levers->handle_deg(1);
+      if (levers->states[1])
+        EXPECT_GE(after, before);
+      else
+        EXPECT_LE(after, before);
+    }
+    frames(30);
+    EXPECT_NEAR(levers->handle_deg(1), levers->states[1] ? 35.0f : -35.0f, 1e-4f);
+    EXPECT_FALSE(levers->handles[1]->has_running_tweens());
+  }
+}
+
+TEST_F(LeversPuzzleTest, UpDownUpSolvesWhateverTheOrder) {
+  struct Case {
+    std::vector<int> pulls;
+    int solves_at;  // the pull (from 1) that solves; 0: none
+  };
+  const Case cases[] = {
+      {{0, 2}, 2},
+      {{2, 0}, 2},
+      {{0}, 0},
+      // A pull of the middle lever must be undone by a second pull.
+      {{1, 0, 2}, 0},
+      {{1, 0, 2, 1}, 4},
+      {{0, 0, 2, 0}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case solving at " << c.solves_at);
+    levers->queue_free();
+    frame();
+    game_->solved.clear();
+    levers = spawn<LeversPuzzle>(ANCHOR);
+    int solved_at = 0;
+    for (std::size_t k = 0; k < c.pulls.size(); ++k) {
+      levers->toggle_lever(c.pulls[k]);
+      if (levers->done && solved_at == 0) solved_at = int(k) + 1;
+    }
+    EXPECT_EQ(solved_at, c.solves_at);
+    EXPECT_EQ(game_->is_solved("levers"), c.solves_at != 0);
+  }
+}
+
+TEST_F(LeversPuzzleTest, ThePlayerPullsTheFirstAndThirdLevers) {
+  const auto pulls = points(*levers, "اسحب الرافعة");
+  ASSERT_EQ(pulls.size(), 3u);
+  // North of the wall, the camera turned to look south at the levers.
+  for (int i : {0, 2}) {
+    SCOPED_TRACE(i);
+    const glm::vec3 front = ANCHOR + glm::vec3(-2.2f + 2.2f * float(i), 0.0f, -1.6f);
+    EXPECT_EQ(use_from(front, glm::pi<float>()), pulls[std::size_t(i)]);
+  }
+  EXPECT_TRUE(levers->done);
+  EXPECT_EQ(puzzle_sounds(), (Strings{"click 1.00 -6.0", "click 1.00 -6.0", "correct 1.00 0.0"}));
+  EXPECT_EQ(game_->xp, 70);
+  frames(16);
+  // The solving pull still swings its handle home; later pulls do nothing at all.
+  EXPECT_NEAR(levers->handle_deg(2), 35.0f, 1e-4f);
+  levers->toggle_lever(1);
+  frames(16);
+  EXPECT_FALSE(levers->states[1]);
+  EXPECT_NEAR(levers->handle_deg(1), -35.0f, 1e-4f);
+  EXPECT_TRUE(puzzle_sounds().empty());
+  EXPECT_EQ(levers->describe(), (eng::Json{{"done", true}, {"states", {true, false, true}}}));
+}
+
+TEST_F(LeversPuzzleTest, AtTheGamesPlacementThePlayerReachesEveryLever) {
+  levers->queue_free();
+  frame();
+  auto* placed = static_cast<LeversPuzzle*>(place_all().at("levers"));
+  const auto pulls = points(*placed, "اسحب الرافعة");
+  ASSERT_EQ(pulls.size(), 3u);
+  for (int i : {1, 1, 0, 2}) {
+    SCOPED_TRACE(i);
+    const glm::vec3 front = ANCHOR + glm::vec3(-2.2f + 2.2f * float(i), 0.0f, -1.6f);
+    EXPECT_EQ(use_from(front, glm::pi<float>()), pulls[std::size_t(i)]);
+  }
+  EXPECT_TRUE(placed->done);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include <string>
+#include <vector>
+
+#include "game/puzzles/plate_sequence.h"
+#include "game/puzzles/puzzle_fixture.h"
+
+namespace {
+
+using namespace puzzle_test;
+
+class PuzzleKitTest : public PuzzleFixture {
+ protected:
+  // What one use of a point changes, as a comparable record.
+  struct Effect {
+    std::size_t items = 0, notes = 0;
+    Strings toasts, sounds;
+    bool dialog = false;
+    std::string title;
+  };
+  Effect use(game::Interactable* point) {
+    hud_->close_modal();
+    sounds();
+    take_toasts();
+    const std::size_t items = game_->inventory.size(), notes = game_->notes.size();
+    point->interact(player_);
+    Effect e;
+    e.items = game_->inventory.size() - items;
+    e.notes = game_->notes.size() - notes;
+    e.toasts = take_toasts();
+    e.sounds = sounds();
+    e.dialog = hud_->blocking;
+    e.title = hud_->modal_title->text();
+    return e;
+  }
+};
+
+TEST_F(PuzzleKitTest, SpawnAllBuildsTheTenPuzzlesUnderTheWorldInRosterOrderThenTheRooms) {
+  const Strings roster = {"plates", "push",   "mirror", "dials", "numbers",
+                          "disc",   "maze",   "levers", "seals", "cave_key"};
+  ASSERT_EQ(puzzles_.size(), roster.size());
+  std::vector<const eng::Node*> expected;
+  for (const std::string& id : roster) {
+    ASSERT_TRUE(puzzles_.count(id)) << id;
+    EXPECT_EQ(puzzles_[id]->parent(), world_) << id;
+    EXPECT_FALSE(puzzles_[id]->done) << id;
+    expected.push_back(puzzles_[id]);
+  }
+  // The last thirteen children of the world: the puzzles, then the three rooms.
+  const auto& kids = world_->children();
+  ASSERT_GE(kids.size(), 13u);
+  for (std::size_t i = 0; i < 10; ++i)
+    EXPECT_EQ(kids[kids.size() - 13 + i].get(), expected[i]) << i;
+  EXPECT_EQ(rooms().size(), 3u);
+
+  // Each puzzle stands at its anchor; the cave key at the anchor `key`.
+  for (const auto& [id, p] : puzzles_) {
+    const std::string name = id == "cave_key" ? "key" : id;
+    EXPECT_TRUE(Near(p->global_position(), anchors().at(name))) << id;
+  }
+  EXPECT_TRUE(Near(puzzles_["cave_key"]->global_position(), {0.0f, 0.0f, -52.0f}));
+}
+
+TEST_F(PuzzleKitTest, WithoutTheGameServicesNothingIsBuilt) {
+  eng::SceneTree bare;
+  auto* root = static_cast<eng::Node3D*>(bare.set_scene(std::make_unique<eng::Node3D>("World")));
+  EXPECT_TRUE(game::PuzzleKit::spawn_all(root, anchors(), nullptr).empty());
+  EXPECT_EQ(root->child_count(), 0u);
+  EXPECT_EQ(game::PuzzleKit::get_hud(root), nullptr);
+  bare.set_scene(nullptr);
+}
+
+TEST_F(PuzzleKitTest, ASteleRecordsItsNoteOnceAndOpensItsDialogAtEveryReading) {
+  game::Interactable* read = points("اقرأ", puzzles_["plates"])[0];
+  const Effect first = use(read);
+  EXPECT_EQ(first.notes, 1u);
+  EXPECT_EQ(first.toasts, (Strings{"دليل جديد في الدفتر: ترتيب الألواح"}));
+  EXPECT_TRUE(first.dialog);
+  EXPECT_EQ(first.title, "ألواح الترتيب");
+  EXPECT_EQ(hud_->modal_body->text(), game_->notes.back().body);
+
+  const Effect again = use(read);
+  EXPECT_EQ(again.notes, 0u);
+  EXPECT_TRUE(again.toasts.empty());
+  EXPECT_TRUE(again.dialog);
+  EXPECT_EQ(again.title, "ألواح الترتيب");
+  EXPECT_FALSE(read->one_shot);
+
+  // With nothing tagged `hud` the note is still filed, and no dialog opens.
+  hud_->remove_tag("hud");
+  const Effect blind = use(points("اقرأ", puzzles_["push"])[0]);
+  EXPECT_EQ(blind.notes, 1u);
+  EXPECT_FALSE(blind.dialog);
+  EXPECT_TRUE(game_->has_note("لغز المكعب"));
+}
+
+TEST_F(PuzzleKitTest, EveryChestGivesItsItemOnceAndASecondUseDoesNothing) {
+  const std::vector<game::Interactable*> chests = points("افتح الصندوق");
+  ASSERT_GE(chests.size(), 3u);  // the three rooms' and any a puzzle keeps
+  for (game::Interactable* chest : chests) {
+    const Effect first = use(chest);
+    EXPECT_EQ(first.items, 1u);
+    ASSERT_EQ(first.toasts.size(), 1u);
+    EXPECT_EQ(first.toasts[0], "حصلت على: " + game_->inventory.back().name);
+    // The chest's own sound comes first; the dialog adds the HUD's.
+    ASSERT_FALSE(first.sounds.empty());
+    EXPECT_EQ(first.sounds[0], "unlock 1.00 0.0");
+    EXPECT_TRUE(first.dialog);
+
+    const Effect second = use(chest);
+    EXPECT_EQ(second.items, 0u);
+    EXPECT_TRUE(second.toasts.empty());
+    EXPECT_TRUE(second.sounds.empty());
+    EXPECT_FALSE(second.dialog);
+    EXPECT_EQ(game_->inventory.back().count, 1);
+  }
+}
+
+TEST_F(PuzzleKitTest, AChestWhoseItemIsHeldIsSpentWithoutGivingAnything) {
+  game::SecretRoom* first = rooms()[0];
+  game_->add_item("seal_a", "ختم الشمس");
+  game::Interactable* chest = points("افتح الصندوق", first)[0];
+  const Effect held = use(chest);
+  EXPECT_EQ(held.items, 0u);
+  EXPECT_TRUE(held.sounds.empty());
+  EXPECT_FALSE(held.dialog);
+  EXPECT_TRUE(chest->used);
+  // Lost and back: the spent chest still gives nothing.
+  game_->remove_item("seal_a");
+  EXPECT_EQ(use(chest).items, 0u);
+  EXPECT_FALSE(game_->has_item("seal_a"));
+}
+
+}  // namespace

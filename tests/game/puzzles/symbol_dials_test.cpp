@@ -1,0 +1,160 @@
+#include "game/puzzles/symbol_dials.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+#include "game/state/game.h"
+#include "game/puzzles/puzzle_b_fixture.h"
+
+namespace {
+
+using game::SymbolDials;
+using puzzle_b_test::PuzzleBFixture;
+using puzzle_b_test::Strings;
+
+const glm::vec3 ANCHOR{2.0f, 0.0f, 11.0f};
+
+class SymbolDialsTest : public PuzzleBFixture {
+ protected:
+  void SetUp() override {
+    PuzzleBFixture::SetUp();
+    dials = spawn<SymbolDials>(ANCHOR);
+    take_sounds();
+  }
+  // The dial's turn about the vertical axis, in quarter turns within one round.
+  int quarter_turns(int i) const {
+    const float r = dials->discs[std::size_t(i)]->rotation().y / (0.5f * glm::pi<float>());
+    return int(std::lround(r)) % 4;
+  }
+  SymbolDials* dials = nullptr;
+};
+
+TEST_F(SymbolDialsTest, EachUseShowsTheNextSymbolAndTurnsAQuarter) {
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dials->labels[std::size_t(i)]->text(), "شمس");
+  dials->cycle_dial(0);
+  EXPECT_EQ(dials->labels[0]->text(), "قمر");
+  EXPECT_EQ(quarter_turns(0), 1);
+  EXPECT_EQ(take_sounds(), (Strings{"click 1.00 -8.0"}));
+  // The sign turns with its dial.
+  EXPECT_EQ(dials->labels[0]->parent(), dials->discs[0]);
+
+  const char* after[] = {"نجم", "ماء", "شمس"};
+  for (const char* want : after) {
+    dials->cycle_dial(0);
+    EXPECT_EQ(dials->labels[0]->text(), want);
+  }
+  EXPECT_EQ(dials->values[0], 0);
+  EXPECT_EQ(quarter_turns(0), 0);  // a full turn
+  EXPECT_NEAR(std::sin(dials->discs[0]->rotation().y), 0.0f, 1e-5f);
+}
+
+TEST_F(SymbolDialsTest, TheWordLiesOnThePlateClearOfTheWallAtEveryTurn) {
+  const float wall_face = ANCHOR.z - 0.4f;
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const glm::mat4 m = dials->labels[0]->global_transform();
+    const glm::vec3 at(m[3]), facing = glm::normalize(glm::vec3(m[2])), right = glm::normalize(glm::vec3(m[0]));
+    EXPECT_GT(at.y, dials->discs[0]->global_position().y + 0.11f) << "above the plate's top face";
+    EXPECT_GT(facing.y, 0.999f) << "lying on it, face up";
+    // Half a word, however it is turned, stays in front of the wall.
+    EXPECT_LT(at.z + 0.3f, wall_face);
+    // Upright to a player at -z at the first symbol, then a quarter turn with each use.
+    const float turn = 0.5f * glm::pi<float>() * float(k);
+    EXPECT_NEAR(right.x, -std::cos(turn), 1e-4f);
+    EXPECT_NEAR(right.z, std::sin(turn), 1e-4f);
+    dials->cycle_dial(0);
+  }
+}
+
+TEST_F(SymbolDialsTest, TheCombinationSolvesTheMomentItIsReached) {
+  // Dial uses in order, and which use (counted from 1) solves; 0: none does.
+  struct Case {
+    std::vector<int> uses;
+    int solves_at;
+  };
+  const Case cases[] = {
+      {{0, 2, 2}, 3},
+      {{2, 0, 2}, 3},
+      {{2, 2, 0}, 3},
+      {{0, 2}, 0},
+      // Dial 2 breaks the match until it has come round again.
+      {{1, 0, 2, 2}, 0},
+      {{1, 0, 2, 2, 1, 1, 1}, 7},
+      // Four more uses of a dial bring back the same symbol.
+      {{0, 0, 0, 0, 0, 2, 2}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case solving at " << c.solves_at);
+    dials->queue_free();
+    frame();
+    game_->solved.clear();
+    dials = spawn<SymbolDials>(ANCHOR);
+    int solved_at = 0;
+    for (std::size_t k = 0; k < c.uses.size(); ++k) {
+      dials->cycle_dial(c.uses[k]);
+      if (dials->done && solved_at == 0) solved_at = int(k) + 1;
+    }
+    EXPECT_EQ(solved_at, c.solves_at);
+    EXPECT_EQ(game_->is_solved("dials"), c.solves_at != 0);
+  }
+}
+
+TEST_F(SymbolDialsTest, SolvingRewardsOnceAndFreezesTheDials) {
+  toasts_.clear();
+  dials->cycle_dial(0);
+  dials->cycle_dial(2);
+  dials->cycle_dial(2);
+  EXPECT_TRUE(dials->done);
+  EXPECT_EQ(take_sounds(),
+            (Strings{"click 1.00 -8.0", "click 1.00 -8.0", "click 1.00 -8.0", "correct 1.00 0.0"}));
+  EXPECT_EQ(game_->xp, 70);
+  EXPECT_TRUE(game_->is_solved("dials"));
+  const Strings toasts = take_toasts();
+  ASSERT_FALSE(toasts.empty());
+  EXPECT_NE(toasts.back().find("الأقراص الدوارة"), std::string::npos);
+
+  dials->cycle_dial(1);
+  EXPECT_TRUE(take_sounds().empty());
+  EXPECT_EQ(dials->labels[1]->text(), "شمس");
+  EXPECT_EQ(game_->xp, 70);
+  EXPECT_EQ(dials->describe(), (eng::Json{{"done", true}, {"values", {1, 0, 2}}}));
+}
+
+TEST_F(SymbolDialsTest, ThePlayerTurnsTheDialBeforeIt) {
+  const auto turns = points(*dials, "أدر القرص");
+  ASSERT_EQ(turns.size(), 3u);
+  // North of the wall, the camera turned to look south at the dials.
+  for (int i : {0, 2, 2}) {
+    SCOPED_TRACE(i);
+    const glm::vec3 front = ANCHOR + glm::vec3(-2.8f + 2.8f * float(i), 0.0f, -2.0f);
+    EXPECT_EQ(use_from(front, glm::pi<float>()), turns[std::size_t(i)]);
+  }
+  EXPECT_TRUE(dials->done);
+  // The stele names the order: it is filed under its own note title.
+  const auto reads = points(*dials, "اقرأ");
+  ASSERT_EQ(reads.size(), 1u);
+  reads[0]->interact(player_);
+  EXPECT_TRUE(game_->has_note("رموز الأقراص"));
+}
+
+TEST_F(SymbolDialsTest, AtTheGamesPlacementThePlayerReachesEveryDial) {
+  dials->queue_free();
+  frame();
+  auto* placed = static_cast<SymbolDials*>(place_all().at("dials"));
+  const auto turns = points(*placed, "أدر القرص");
+  ASSERT_EQ(turns.size(), 3u);
+  for (int i : {1, 1, 1, 1, 0, 2, 2}) {
+    SCOPED_TRACE(i);
+    const glm::vec3 front = ANCHOR + glm::vec3(-2.8f + 2.8f * float(i), 0.0f, -2.0f);
+    EXPECT_EQ(use_from(front, glm::pi<float>()), turns[std::size_t(i)]);
+  }
+  EXPECT_TRUE(placed->done);
+}
+
+}  // namespace
