@@ -60,7 +60,7 @@ void BM_SessionStartup(benchmark::State& state) {
     h->tree().set_scene(nullptr);
     state.ResumeTiming();
     rebuild(*h);
-    benchmark::DoNotOptimize(h->session().world);
+    benchmark::DoNotOptimize(&h->session().world());
   }
 }
 BENCHMARK(BM_SessionStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -113,10 +113,10 @@ void BM_SessionFrame(benchmark::State& state) {
   if (walking) h->stick({0.0f, -1.0f});
   game::Session& s = h->session();
   for (auto _ : state) {
-    if (walking) s.cam->yaw += 0.02f;  // turns the walk into a circle about 3.5 m across
+    if (walking) s.camera().yaw += 0.02f;  // turns the walk into a circle about 3.5 m across
     h->tree().advance(game::Harness::FRAME_DT);
   }
-  state.counters["x"] = s.player->global_position().x;
+  state.counters["x"] = s.player().global_position().x;
 }
 BENCHMARK(BM_SessionFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -3,7 +3,6 @@
 // on a desktop the keys steer too: WASD or the arrows for the stick, Space to jump, Shift held to
 // run, E to interact. Going to the background or losing focus saves a running game.
 #include <SDL.h>
-#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,28 +11,18 @@
 #include <glm/vec2.hpp>
 
 #include "engine/audio/audio_device.h"
-#include "engine/physics/physics_world.h"
 #include "engine/platform/files.h"
+#include "engine/render/frame_painter.h"
 #include "engine/render/gl_window.h"
-#include "engine/render/renderer.h"
-#include "engine/scene/scene_tree.h"
-#include "engine/ui/canvas_gl.h"
 #include "engine/ui/input.h"
-#include "engine/ui/ui_root.h"
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
+#include "game/session/host.h"
 #include "game/session/session.h"
+#include "game/state/game.h"
 
 namespace {
 
 constexpr double MAX_FRAME_SECONDS = 0.25;  // a stall (a dragged window) is not replayed in full
-
-// The current session, started: a return to the main menu puts a fresh one in place.
-game::Session& current_session(eng::SceneTree& tree) {
-  auto* s = static_cast<game::Session*>(tree.scene());
-  s->start();
-  return *s;
-}
 
 // The stick the keys give: x right, y down.
 glm::vec2 key_stick() {
@@ -66,34 +55,23 @@ int main(int, char**) {
   game::Sfx sfx(*audio, eng::platform::asset_dir() / "audio");
   game::Game state(sfx);
 
-  eng::Renderer renderer;
-  if (!renderer.init()) {
-    std::fprintf(stderr, "qarmandis: the renderer does not start: %s\n", renderer.error());
-    return 1;
-  }
-  eng::ui::CanvasGL canvas;
-  if (!canvas.init()) {
-    std::fprintf(stderr, "qarmandis: the interface canvas does not start\n");
+  eng::FramePainter painter;
+  if (!painter.init()) {
+    std::fprintf(stderr, "qarmandis: %s\n", painter.error().c_str());
     return 1;
   }
 
-  // The UI root and the physics world outlive the tree, whose nodes leave them as they go.
-  eng::PhysicsWorld physics;
-  eng::ui::UiRoot ui;
-  eng::SceneTree tree;
-  physics.attach(tree);
-  ui.attach(tree);
-  eng::ui::SdlInput input(ui);
-  eng::ui::SdlInput::sync_window(ui, window.sdl_window());
-  tree.set_scene(std::make_unique<game::Session>(state, sfx));
-  current_session(tree);
+  game::GameHost host(state, sfx);
+  eng::ui::SdlInput input(host.ui());
+  eng::ui::SdlInput::sync_window(host.ui(), window.sdl_window());
+  host.session();
 
   bool running = true;
   Uint64 last = SDL_GetPerformanceCounter();
   while (running) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      game::Session& session = current_session(tree);
+      game::Session& session = host.session();
       switch (e.type) {
         case SDL_QUIT:
           running = false;
@@ -116,24 +94,18 @@ int main(int, char**) {
       input.handle(e);
     }
 
-    game::Session& session = current_session(tree);
-    session.key_move = key_stick();
+    game::Session& session = host.session();
+    session.set_key_move(key_stick());
     session.set_key_run(run_key_held());
 
     const Uint64 now = SDL_GetPerformanceCounter();
     const double dt = std::min(double(now - last) / double(SDL_GetPerformanceFrequency()), MAX_FRAME_SECONDS);
     last = now;
-    tree.advance(dt);
-    current_session(tree);
+    host.advance(dt);
 
     int w = 0, h = 0;
     window.drawable_size(w, h);
-    if (w > 0 && h > 0) {
-      renderer.render(tree.root(), w, h, 0);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, w, h);
-      canvas.render(ui);
-    }
+    painter.paint(host.tree().root(), host.ui(), w, h);
     window.swap();
   }
   return 0;

@@ -1,7 +1,6 @@
 #include "harness/harness.h"
 
 #include <SDL.h>
-#include <GLES3/gl3.h>
 
 #include <cmath>
 #include <system_error>
@@ -11,10 +10,9 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/platform/files.h"
+#include "engine/render/frame_painter.h"
 #include "engine/render/gl_window.h"
-#include "engine/render/renderer.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas_gl.h"
 #include "engine/ui/label.h"
 #include "engine/ui/progress_bar.h"
 #include "game/player/camera_rig.h"
@@ -70,20 +68,20 @@ const eng::ui::Label* first_label(eng::Node& n) {
 
 struct Harness::Gpu {
   eng::GlWindow window;
-  eng::Renderer renderer;
-  eng::ui::CanvasGL canvas;
+  eng::FramePainter painter;
   eng::CaptureTarget target;
 };
 
 Harness::Harness(HarnessOptions options)
-    : options_(std::move(options)), sfx_(device_, prepare(options_)), game_(sfx_) {
-  tree_.use_manual_clock(true);
-  physics_.attach(tree_);
-  ui_.attach(tree_);
+    : options_(std::move(options)),
+      sfx_(device_, prepare(options_)),
+      game_(sfx_),
+      host_(game_, sfx_, SessionOptions{options_.seed}) {
+  host_.use_manual_clock(true);
   const bool render = options_.render_width > 0 && options_.render_height > 0;
   const glm::vec2 size = render ? glm::vec2(options_.render_width, options_.render_height)
                                 : glm::vec2(eng::ui::UiRoot::BASE_WIDTH, eng::ui::UiRoot::BASE_HEIGHT);
-  ui_.set_window({size.x, size.y});
+  ui().set_window({size.x, size.y});
   if (render) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     gpu_ = std::make_unique<Gpu>();
@@ -91,20 +89,14 @@ Harness::Harness(HarnessOptions options)
                            false, false)) {
       error_ = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
       gpu_.reset();
-    } else if (!gpu_->renderer.init()) {
-      error_ = std::string("the renderer does not start: ") + gpu_->renderer.error();
-      gpu_.reset();
-    } else if (!gpu_->canvas.init()) {
-      error_ = "the interface canvas does not start";
+    } else if (!gpu_->painter.init()) {
+      error_ = gpu_->painter.error();
       gpu_.reset();
     } else if (!gpu_->target.resize(options_.render_width, options_.render_height)) {
       error_ = "no offscreen target";
       gpu_.reset();
     }
   }
-  SessionOptions so;
-  so.seed = options_.seed;
-  tree_.set_scene(std::make_unique<Session>(game_, sfx_, so));
   session();
 }
 
@@ -112,19 +104,10 @@ Harness::~Harness() = default;
 
 bool Harness::rendering() const { return gpu_ != nullptr; }
 
-Session& Harness::session() {
-  auto* s = static_cast<Session*>(tree_.scene());
-  s->start();
-  return *s;
-}
-
-glm::vec2 Harness::logical_size() const { return {ui_.logical_size().x, ui_.logical_size().y}; }
+glm::vec2 Harness::logical_size() const { return {host_.ui().logical_size().x, host_.ui().logical_size().y}; }
 
 void Harness::frames(int n) {
-  for (int i = 0; i < n; ++i) {
-    tree_.advance(FRAME_DT);
-    session();  // a scene change at the end of the frame brings a session still to build
-  }
+  for (int i = 0; i < n; ++i) host_.advance(FRAME_DT);
 }
 
 bool Harness::touch(eng::ui::TouchPhase phase, int index, glm::vec2 p) {
@@ -141,8 +124,8 @@ bool Harness::touch(eng::ui::TouchPhase phase, int index, glm::vec2 p) {
   else
     fingers_[index] = p;
   if (index == stick_finger_ && phase == eng::ui::TouchPhase::Up) stick_finger_ = -1;
-  ui_.update_layout();
-  ui_.touch(e);
+  ui().update_layout();
+  ui().touch(e);
   return true;
 }
 
@@ -160,14 +143,14 @@ void Harness::tap(glm::vec2 p) {
 }
 
 eng::ui::Button* Harness::find_button(std::string_view text) {
-  ui_.update_layout();
+  ui().update_layout();
   eng::ui::Button* found = nullptr;
-  each_node(tree_.root(), [&](eng::Node& n) {
+  each_node(tree().root(), [&](eng::Node& n) {
     auto* b = dynamic_cast<eng::ui::Button*>(&n);
     if (found || !b || b->text() != text || b->disabled() || !b->visible_in_tree() ||
         b->is_queued_for_deletion())
       return;
-    if (ui_.control_at(b->global_rect().center()) == b) found = b;
+    if (ui().control_at(b->global_rect().center()) == b) found = b;
   });
   return found;
 }
@@ -180,7 +163,7 @@ bool Harness::press(std::string_view text) {
 }
 
 void Harness::stick(glm::vec2 d) {
-  const glm::vec2 base = session().touch->stick_base();
+  const glm::vec2 base = session().touch().stick_base();
   if (d == glm::vec2(0.0f)) {
     if (stick_finger_ >= 0) touch(eng::ui::TouchPhase::Up, stick_finger_, fingers_[stick_finger_]);
     return;
@@ -202,12 +185,12 @@ void Harness::look(glm::vec2 d) {
 
 bool Harness::walk_to(float x, float z, bool run, float reach, const std::function<bool()>& stop) {
   Session& s = session();
-  const bool toggle_run = run != s.touch->running;
+  const bool toggle_run = run != s.touch().running;
   if (toggle_run) press("جري");
   bool reached = false;
   for (int i = 0; i < int(WALK_LIMIT_SECONDS * 60.0); ++i) {
     Session& now = session();
-    const glm::vec3 p = now.player->global_position();
+    const glm::vec3 p = now.player().global_position();
     glm::vec3 to{x - p.x, 0.0f, z - p.z};
     if (glm::length(to) <= reach || (stop && stop())) {
       reached = true;
@@ -215,11 +198,11 @@ bool Harness::walk_to(float x, float z, bool run, float reach, const std::functi
     }
     to = glm::normalize(to);
     // Face the goal: the view looks along the rig's -z.
-    const float err = angle_to(now.cam->yaw, std::atan2(-to.x, -to.z));
+    const float err = angle_to(now.camera().yaw, std::atan2(-to.x, -to.z));
     if (std::abs(err) > 0.01f)
-      look({-err / (CameraRig::YAW_RATE * now.cam->sensitivity), 0.0f});
+      look({-err / (CameraRig::YAW_RATE * now.camera().sensitivity), 0.0f});
     // The stick that moves along `to` under the yaw the rig has applied so far.
-    const float phi = now.cam->rotation().y;
+    const float phi = now.camera().rotation().y;
     const float c = std::cos(phi), sn = std::sin(phi);
     stick({c * to.x - sn * to.z, sn * to.x + c * to.z});
     frames(1);
@@ -232,19 +215,19 @@ bool Harness::walk_to(float x, float z, bool run, float reach, const std::functi
 void Harness::face(float x, float z) {
   for (int i = 0; i < 8; ++i) {
     Session& now = session();
-    const glm::vec3 p = now.player->global_position();
+    const glm::vec3 p = now.player().global_position();
     const glm::vec2 to{x - p.x, z - p.z};
     if (glm::length(to) < 1e-3f) break;
-    const float err = angle_to(now.cam->yaw, std::atan2(-to.x, -to.y));
+    const float err = angle_to(now.camera().yaw, std::atan2(-to.x, -to.y));
     if (std::abs(err) <= 0.005f) break;
-    look({-err / (CameraRig::YAW_RATE * now.cam->sensitivity), 0.0f});
+    look({-err / (CameraRig::YAW_RATE * now.camera().sensitivity), 0.0f});
     frames(1);  // the frame loop hands the drag to the rig
   }
   // The rig turns in the next physics step, the targeting reads the turned view in the one after.
   frames(2);
 }
 
-void Harness::teleport(const glm::vec3& pos, float yaw) { session().player->teleport(pos, yaw); }
+void Harness::teleport(const glm::vec3& pos, float yaw) { session().player().teleport(pos, yaw); }
 
 eng::Json Harness::state() {
   Session& s = session();
@@ -264,7 +247,7 @@ eng::Json Harness::state() {
                  {"flags", flags},         {"xp", g.xp},               {"level", g.level},
                  {"area_name", g.area_name}, {"playtime", num(g.playtime)}, {"has_save", g.has_save}};
 
-  const Player& pl = *s.player;
+  const Player& pl = s.player();
   const Interactable* target = pl.interact_target.get();
   out["player"] = {{"pos", vec3_json(pl.global_position())},
                    {"facing_yaw", num(pl.facing_yaw)},
@@ -272,9 +255,9 @@ eng::Json Harness::state() {
                    {"on_floor", pl.is_on_floor()},
                    {"target_prompt", target ? eng::Json(target->prompt) : eng::Json(nullptr)},
                    {"target_pos", target ? vec3_json(target->global_position()) : eng::Json(nullptr)}};
-  out["camera"] = {{"yaw", num(s.cam->yaw)}, {"pitch", num(s.cam->pitch)}};
+  out["camera"] = {{"yaw", num(s.camera().yaw)}, {"pitch", num(s.camera().pitch)}};
 
-  const HUD& h = *s.hud;
+  const HUD& h = s.hud();
   eng::Json toasts = eng::Json::array();
   for (const auto& c : h.toast_box->children())
     if (!c->is_queued_for_deletion())
@@ -298,7 +281,7 @@ eng::Json Harness::state() {
                   {"buttons", buttons}}}};
 
   eng::Json puzzles = eng::Json::object();
-  for (const auto& [id, p] : s.puzzles) puzzles[id] = p->describe();
+  for (const auto& [id, p] : s.puzzles()) puzzles[id] = p->describe();
   out["puzzles"] = puzzles;
 
   eng::Json doors = eng::Json::array();
@@ -326,11 +309,8 @@ eng::Json Harness::state() {
 
 bool Harness::render_frame(std::vector<std::uint8_t>& rgba) {
   if (!gpu_) return false;
-  const int w = options_.render_width, h = options_.render_height;
-  gpu_->renderer.render(tree_.root(), w, h, gpu_->target.framebuffer());
-  glBindFramebuffer(GL_FRAMEBUFFER, gpu_->target.framebuffer());
-  glViewport(0, 0, w, h);
-  gpu_->canvas.render(ui_.frame(), ui_.atlas(), w, h);
+  gpu_->painter.paint(tree().root(), ui(), options_.render_width, options_.render_height,
+                      gpu_->target.framebuffer());
   gpu_->target.read(rgba);
   return true;
 }

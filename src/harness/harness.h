@@ -1,7 +1,7 @@
 #pragma once
 // Harness: the real game without a window, for the tests and the headless driver. It builds Game,
-// a sound bank on a recording device, a scene tree with its physics world and UI root, and the
-// session; it advances exact frames of 1/60 s, sends touches by overlay pixel, taps buttons by
+// a sound bank on a recording device, and the game host with its session on a manual clock; it
+// advances exact frames of 1/60 s, sends touches by overlay pixel, taps buttons by
 // their text, steers the player toward a point with the stick and the look drag, and reports the
 // whole state as JSON. With a render size it also draws frames on SDL's offscreen driver.
 #include <cstdint>
@@ -17,11 +17,11 @@
 
 #include "engine/audio/recording_device.h"
 #include "engine/core/json.h"
-#include "engine/physics/physics_world.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/touch_event.h"
 #include "engine/ui/ui_root.h"
 #include "game/audio/sfx.h"
+#include "game/session/host.h"
 #include "game/state/game.h"
 
 namespace eng::ui {
@@ -29,8 +29,6 @@ class Button;
 }
 
 namespace game {
-
-class Session;
 
 struct HarnessOptions {
   std::filesystem::path data_dir;      // the per-user data directory; made when missing
@@ -59,11 +57,11 @@ class Harness {
   bool rendering() const;
 
   // The session now in the scene, started (a return to the main menu replaces it).
-  Session& session();
+  Session& session() { return host_.session(); }
   Game& game() { return game_; }
   Sfx& sfx() { return sfx_; }
-  eng::SceneTree& tree() { return tree_; }
-  eng::ui::UiRoot& ui() { return ui_; }
+  eng::SceneTree& tree() { return host_.tree(); }
+  eng::ui::UiRoot& ui() { return host_.ui(); }
   eng::RecordingAudioDevice& device() { return device_; }
 
   // N frames of 1/60 s, one physics step each.
@@ -111,10 +109,8 @@ class Harness {
   eng::RecordingAudioDevice device_;
   Sfx sfx_;
   Game game_;
-  eng::PhysicsWorld physics_;
-  eng::ui::UiRoot ui_;
-  std::unique_ptr<Gpu> gpu_;  // before the tree: GL objects die after the scene
-  eng::SceneTree tree_;
+  std::unique_ptr<Gpu> gpu_;  // before the host: GL objects die after the scene
+  GameHost host_;
   std::map<int, glm::vec2> fingers_;  // held fingers and where they are
   int stick_finger_ = -1;
   std::size_t sounds_seen_ = 0;

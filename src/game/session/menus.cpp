@@ -53,35 +53,35 @@ void Session::_main_menu() {
     buttons.push_back({std::string(story::CONTINUE_BUTTON), [this] { _continue_game(); }});
   buttons.push_back({std::string(story::NEW_GAME_BUTTON), [this] { _new_game(); }});
   buttons.push_back({std::string(story::ABOUT_BUTTON), [this] { _about(); }});
-  player->frozen = true;
-  hud->show_dialog_buttons(std::string(story::GAME_TITLE), story::main_menu_body(), std::move(buttons));
+  player_->frozen = true;
+  hud_->show_dialog_buttons(std::string(story::GAME_TITLE), story::main_menu_body(), std::move(buttons));
 }
 
 // A plain dialog, but its closing button brings the main menu back: the session has not started,
 // and play (or a save) from here would run on the empty start state.
 void Session::_about() {
   sfx_.play("click", 1.0f, -10.0f);
-  hud->show_dialog_buttons(std::string(story::GAME_TITLE), story::about_body(),
+  hud_->show_dialog_buttons(std::string(story::GAME_TITLE), story::about_body(),
                            {{"تم", [this] { _main_menu(); }}});
 }
 
 void Session::_new_game() {
   game_.new_game();
-  hud->set_area(game_.area_name);  // new_game changes it without an event
-  hud->close_modal();
-  player->teleport(SPAWN, glm::pi<float>());
-  cam->set_yaw(0.0f);
-  player->frozen = false;
-  started = true;
+  hud_->set_area(game_.area_name);  // new_game changes it without an event
+  hud_->close_modal();
+  player_->teleport(SPAWN, glm::pi<float>());
+  cam_->set_yaw(0.0f);
+  player_->frozen = false;
+  started_ = true;
   // Holds the position new_game set: the frame loop has not copied the player's yet.
   game_.save_game();
   _intro();
 }
 
 void Session::_intro() {
-  if (intro_shown) return;
-  intro_shown = true;
-  hud->show_dialog(std::string(story::INTRO_TITLE), story::intro_body());
+  if (intro_shown_) return;
+  intro_shown_ = true;
+  hud_->show_dialog(std::string(story::INTRO_TITLE), story::intro_body());
 }
 
 void Session::_continue_game() {
@@ -90,8 +90,8 @@ void Session::_continue_game() {
     _new_game();
     return;
   }
-  hud->set_area(game_.area_name);  // load_game changes it without an event
-  hud->close_modal();
+  hud_->set_area(game_.area_name);  // load_game changes it without an event
+  hud_->close_modal();
   _restore_world();
   glm::vec3 pos = game_.player_pos;
   float yaw = game_.player_yaw;
@@ -101,16 +101,16 @@ void Session::_continue_game() {
   } else if (!_playable_place(pos, yaw) && pos.y < CONTINUE_MIN_HEIGHT) {
     pos.y = CONTINUE_LIFT;  // drops onto the ground instead of starting in it
   }
-  player->teleport(pos, yaw);
-  cam->set_yaw(yaw + glm::pi<float>());
-  player->frozen = false;
-  started = true;
-  hud->toast(std::string(story::CONTINUED_TOAST));
+  player_->teleport(pos, yaw);
+  cam_->set_yaw(yaw + glm::pi<float>());
+  player_->frozen = false;
+  started_ = true;
+  hud_->toast(std::string(story::CONTINUED_TOAST));
 }
 
 void Session::_restore_world() {
   // In scene order: the gate doors, the puzzles in roster order, then the rooms with their doors.
-  std::vector<eng::Node*> todo{world};
+  std::vector<eng::Node*> todo{world_};
   while (!todo.empty()) {
     eng::Node* n = todo.back();
     todo.pop_back();
@@ -170,23 +170,23 @@ bool Session::_playable_place(glm::vec3& pos, float& yaw) {
 
 void Session::_on_menu_action(const std::string& action) {
   if (action == "inventory")
-    hud->open_inventory();
+    hud_->open_inventory();
   else if (action == "notes")
-    hud->open_notebook();
+    hud_->open_notebook();
   else if (action == "map")
-    hud->open_map();
+    hud_->open_map();
   else if (action == "pause")
-    hud->open_pause();
+    hud_->open_pause();
   else if (action == "main_menu")
     _leave_to_main_menu();
 }
 
 void Session::_leave_to_main_menu() {
   if (rebuild_requested_ || !tree()) return;
-  if (started && !leave_without_save_ && !game_.save_game()) {
+  if (started_ && !leave_without_save_ && !game_.save_game()) {
     // The progress in memory is all there is: stay, and let a second press leave anyway.
     leave_without_save_ = true;
-    hud->toast(std::string(story::SAVE_FAILED_TOAST));
+    hud_->toast(std::string(story::SAVE_FAILED_TOAST));
     return;
   }
   rebuild_requested_ = true;
@@ -199,16 +199,16 @@ void Session::_leave_to_main_menu() {
 }
 
 void Session::_on_puzzle_solved() {
-  if (!started) return;
+  if (!started_) return;
   game_.save_game();
   _refresh_objective();
 }
 
 void Session::_check_ending() {
-  if (ending_done || !game_.is_solved("seals") || player->global_position().x >= ENDING_X) return;
-  ending_done = true;
+  if (ending_done_ || !game_.is_solved("seals") || player_->global_position().x >= ENDING_X) return;
+  ending_done_ = true;
   game_.save_game();
-  hud->show_ending(std::string(story::ENDING_TITLE),
+  hud_->show_ending(std::string(story::ENDING_TITLE),
                    story::ending_body(game_.solved_count(), game_.level, game_.xp));
 }
 
@@ -217,14 +217,14 @@ void Session::_refresh_objective() {
   int seals = 0;
   for (const char* id : {"seal_a", "seal_b", "seal_c"})
     if (game_.has_item(id)) ++seals;
-  const std::uint64_t key = (ending_done ? 1u : 0u) | (game_.is_solved("seals") ? 2u : 0u) |
+  const std::uint64_t key = (ending_done_ ? 1u : 0u) | (game_.is_solved("seals") ? 2u : 0u) |
                             (game_.is_solved("cave_key") ? 4u : 0u) | (std::uint64_t(seals) << 3) |
                             (std::uint64_t(game_.solved_count()) << 8);
   if (key != objective_key_) {
     objective_key_ = key;
-    objective_text_ = story::objective(game_, ending_done);
+    objective_text_ = story::objective(game_, ending_done_);
   }
-  hud->set_objective(objective_text_);
+  hud_->set_objective(objective_text_);
 }
 
 }  // namespace game

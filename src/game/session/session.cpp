@@ -78,48 +78,48 @@ void Session::start() {
   if (auto* ui = tree()->service<eng::ui::UiRoot>()) ui->set_theme(eng::ui::default_theme());
 
   // Attached before it builds; the gate doors subscribe to puzzle_solved here.
-  world = add<World>(game_, sfx_);
-  world->build();
+  world_ = add<World>(game_, sfx_);
+  world_->build();
 
-  for (const auto& [name, pos] : anchor_table()) world->anchors[name] = pos;
+  for (const auto& [name, pos] : anchor_table()) world_->anchors[name] = pos;
 
-  player = add<Player>(sfx_, "Adam");
-  player->teleport(SPAWN, glm::pi<float>());
+  player_ = add<Player>(sfx_, "Adam");
+  player_->teleport(SPAWN, glm::pi<float>());
 
   // The rig's own yaw stays 0: the view looks north, the way the player faces.
-  cam = add<CameraRig>("CameraRig");
-  cam->set_target(player);
-  player->set_camera_rig(cam);
+  cam_ = add<CameraRig>("CameraRig");
+  cam_->set_target(player_);
+  player_->set_camera_rig(cam_);
 
   auto hud_node = std::make_unique<HUD>(game_, sfx_, "HUD");
   hud_node->add_tag("hud");
-  hud = static_cast<HUD*>(add_child(std::move(hud_node)));
-  hud->player_ref = player->handle_as<eng::Node3D>();
+  hud_ = static_cast<HUD*>(add_child(std::move(hud_node)));
+  hud_->player_ref = player_->handle_as<eng::Node3D>();
   // No save is written before New game or Continue: the empty start state would replace the
   // stored game.
-  hud->pause_save = [this] { return started && game_.save_game(); };
-  menu_conn_ = hud->menu_action.connect([this](const std::string& action) { _on_menu_action(action); });
+  hud_->pause_save = [this] { return started_ && game_.save_game(); };
+  menu_conn_ = hud_->menu_action.connect([this](const std::string& action) { _on_menu_action(action); });
 
   // Last in the HUD layer: drawn above the modal, its buttons usable while a dialog is open.
-  touch = hud->add<TouchControls>("TouchControls");
-  jump_conn_ = touch->jump_pressed.connect([this] { player->jump_pressed = true; });
-  interact_conn_ = touch->interact_pressed.connect([this] {
-    if (!hud->blocking) player->try_interact();
+  touch_ = hud_->add<TouchControls>("TouchControls");
+  jump_conn_ = touch_->jump_pressed.connect([this] { player_->jump_pressed = true; });
+  interact_conn_ = touch_->interact_pressed.connect([this] {
+    if (!hud_->blocking) player_->try_interact();
   });
-  run_conn_ = touch->run_changed.connect([this](bool running) {
+  run_conn_ = touch_->run_changed.connect([this](bool running) {
     touch_running_ = running;
-    player->run_held = running || run_key_;
+    player_->run_held = running || run_key_;
   });
 
   // The secret-room doors subscribe to puzzle_solved here, after the gates.
-  puzzles = PuzzleKit::spawn_all(world, world->anchors, player);
+  puzzles_ = PuzzleKit::spawn_all(world_, world_->anchors, player_);
 
   // After every door, so a solve opens its doors before the session saves.
   _connect_events();
 
   // The objective line keeps the HUD's first text until the game starts.
-  hud->update_xp(game_.xp, game_.level);
-  hud->set_area(game_.area_name);
+  hud_->update_xp(game_.xp, game_.level);
+  hud_->set_area(game_.area_name);
 
   _apply_settings();
 
@@ -127,42 +127,42 @@ void Session::start() {
 }
 
 void Session::_connect_events() {
-  toast_conn_ = game_.toast.connect([this](const std::string& msg) { hud->toast(msg); });
+  toast_conn_ = game_.toast.connect([this](const std::string& msg) { hud_->toast(msg); });
   solved_conn_ = game_.puzzle_solved.connect(
       [this](const std::string& /*id*/, const std::string& /*title*/) { _on_puzzle_solved(); });
-  xp_conn_ = game_.xp_changed.connect([this](int xp, int level) { hud->update_xp(xp, level); });
-  area_conn_ = game_.area_changed.connect([this](const std::string& name) { hud->set_area(name); });
-  blocking_conn_ = hud->ui_blocking_changed.connect([this](bool blocking) { player->frozen = blocking; });
+  xp_conn_ = game_.xp_changed.connect([this](int xp, int level) { hud_->update_xp(xp, level); });
+  area_conn_ = game_.area_changed.connect([this](const std::string& name) { hud_->set_area(name); });
+  blocking_conn_ = hud_->ui_blocking_changed.connect([this](bool blocking) { player_->frozen = blocking; });
 }
 
 // The stored settings reach the master volume, the look drag and the sun's shadow.
 void Session::_apply_settings() {
   game_.apply_settings();
-  cam->sensitivity = setting_number(game_, "sensitivity", 1.0f, 0.1f, 5.0f);
-  cam->invert_y = setting_flag(game_, "invert_y", false);
-  if (world->sun) world->sun->shadow = setting_flag(game_, "shadows", true);
+  cam_->sensitivity = setting_number(game_, "sensitivity", 1.0f, 0.1f, 5.0f);
+  cam_->invert_y = setting_flag(game_, "invert_y", false);
+  if (world_->sun) world_->sun->shadow = setting_flag(game_, "shadows", true);
 }
 
 void Session::process(double dt) {
   if (!built_) start();
-  if (!started) return;
+  if (!started_) return;
 
   // The keys steer only while the touch stick rests.
-  glm::vec2 move = touch->move_vec;
-  if (move == glm::vec2(0.0f) && key_move != glm::vec2(0.0f)) {
-    move = key_move;
+  glm::vec2 move = touch_->move_vec;
+  if (move == glm::vec2(0.0f) && key_move_ != glm::vec2(0.0f)) {
+    move = key_move_;
     if (glm::length(move) > 1.0f) move = glm::normalize(move);
   }
-  player->input_dir = move;
-  cam->apply_look(touch->consume_look());
+  player_->input_dir = move;
+  cam_->apply_look(touch_->consume_look());
 
   game_.playtime += dt;
-  game_.player_pos = player->global_position();
-  game_.player_yaw = player->facing_yaw;
+  game_.player_pos = player_->global_position();
+  game_.player_yaw = player_->facing_yaw;
 
-  autosave_timer += dt;
-  if (autosave_timer > AUTOSAVE_SECONDS) {
-    autosave_timer = 0.0;
+  autosave_timer_ += dt;
+  if (autosave_timer_ > AUTOSAVE_SECONDS) {
+    autosave_timer_ = 0.0;
     game_.save_game();
   }
 
@@ -173,7 +173,7 @@ void Session::process(double dt) {
 }
 
 void Session::_update_prompt() {
-  const Interactable* target = hud->blocking ? nullptr : player->interact_target.get();
+  const Interactable* target = hud_->blocking ? nullptr : player_->interact_target.get();
   if (!target) {
     prompt_raw_.clear();
     prompt_text_.clear();
@@ -181,27 +181,27 @@ void Session::_update_prompt() {
     prompt_raw_ = target->prompt;
     prompt_text_.assign("[ ").append(prompt_raw_).append(" ]");
   }
-  hud->set_prompt(prompt_text_);
+  hud_->set_prompt(prompt_text_);
 }
 
 void Session::_update_area() {
-  const glm::vec3 p = player->global_position();
+  const glm::vec3 p = player_->global_position();
   game_.set_area(story::area_at(p.x, p.y, p.z));
 }
 
-bool Session::save_now() { return started && game_.save_game(); }
+bool Session::save_now() { return started_ && game_.save_game(); }
 
 void Session::set_key_run(bool held) {
   run_key_ = held;
-  if (player) player->run_held = touch_running_ || run_key_;
+  if (player_) player_->run_held = touch_running_ || run_key_;
 }
 
 void Session::key_jump() {
-  if (player) player->jump_pressed = true;
+  if (player_) player_->jump_pressed = true;
 }
 
 void Session::key_interact() {
-  if (player && hud && !hud->blocking) player->try_interact();
+  if (player_ && hud_ && !hud_->blocking) player_->try_interact();
 }
 
 }  // namespace game

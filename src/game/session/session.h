@@ -56,21 +56,23 @@ class Session : public eng::Node3D {
 
   // Desktop keys, beside the touch controls: a stick vector used while the touch stick rests, the
   // run key held, and the jump and interact keys.
-  glm::vec2 key_move{0.0f};
+  void set_key_move(glm::vec2 move) { key_move_ = move; }
   void set_key_run(bool held);
   void key_jump();
   void key_interact();
 
-  World* world = nullptr;
-  Player* player = nullptr;
-  CameraRig* cam = nullptr;
-  HUD* hud = nullptr;
-  TouchControls* touch = nullptr;
-  std::map<std::string, Puzzle*> puzzles;
-  bool started = false;
-  bool ending_done = false;
-  double autosave_timer = 0.0;
-  bool intro_shown = false;
+  // The parts the start-up built; only after start().
+  World& world() const { return *world_; }
+  Player& player() const { return *player_; }
+  CameraRig& camera() const { return *cam_; }
+  HUD& hud() const { return *hud_; }
+  TouchControls& touch() const { return *touch_; }
+  // The puzzles by id.
+  const std::map<std::string, Puzzle*>& puzzles() const { return puzzles_; }
+  // Whether New game or Continue has begun play in this session.
+  bool started() const { return started_; }
+  // Whether the ending has been shown.
+  bool ending_done() const { return ending_done_; }
 
  protected:
   void process(double dt) override;
@@ -107,6 +109,17 @@ class Session : public eng::Node3D {
   Game& game_;
   Sfx& sfx_;
   SessionOptions options_;
+  World* world_ = nullptr;
+  Player* player_ = nullptr;
+  CameraRig* cam_ = nullptr;
+  HUD* hud_ = nullptr;
+  TouchControls* touch_ = nullptr;
+  std::map<std::string, Puzzle*> puzzles_;
+  glm::vec2 key_move_{0.0f};
+  bool started_ = false;
+  bool ending_done_ = false;
+  double autosave_timer_ = 0.0;
+  bool intro_shown_ = false;
   bool built_ = false;
   bool run_key_ = false;
   bool touch_running_ = false;

@@ -30,7 +30,7 @@ class BotTest : public SessionFixture {
 
   template <class T>
   T& puzzle(const std::string& id) {
-    return *dynamic_cast<T*>(s().puzzles.at(id));
+    return *dynamic_cast<T*>(s().puzzles().at(id));
   }
   eng::Json puzzle_state(const std::string& id) { return h().state()["puzzles"][id]; }
 
@@ -117,7 +117,7 @@ TEST_F(BotTest, TheStateShowsEachPuzzlesProgressAndEveryDoor) {
   const eng::Json block = st["puzzles"]["push"]["block"];
   EXPECT_TRUE(Near({block[0], block[1], block[2]}, {5.5f, 0.0f, -1.5f}));
   // The light disc stands south of the maze, clear of its hedges.
-  EXPECT_TRUE(Near(s().puzzles.at("disc")->global_position(), {2.0f, 0.0f, -8.5f}));
+  EXPECT_TRUE(Near(s().puzzles().at("disc")->global_position(), {2.0f, 0.0f, -8.5f}));
 
   // The four gates, then the rooms in the order they are built, all shut.
   struct Door {

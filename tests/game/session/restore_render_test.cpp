@@ -62,7 +62,7 @@ class RestoreRenderTest : public SessionFixture {
   }
 
   glm::vec2 pixel(const glm::vec3& world) {
-    const auto m = eng::camera_matrices(*s().cam->get_camera(), float(W) / float(H));
+    const auto m = eng::camera_matrices(*s().camera().get_camera(), float(W) / float(H));
     glm::vec2 p(-1.0f);
     EXPECT_TRUE(eng::project_to_pixel(m, world, W, H, p));
     return p;
@@ -74,17 +74,17 @@ TEST_F(RestoreRenderTest, TheSealGateShowsThreeGoldSlotsAfterContinue) {
   continue_late_game({-31.0f, 0.0f, 4.6f}, 2.95f);
   if (!h().ok()) GTEST_SKIP() << h().error();
   ASSERT_TRUE(h().press(CONTINUE));
-  s().cam->pitch = -0.9f;
+  s().camera().pitch = -0.9f;
   h().frames(60);
   Frame f;
   ASSERT_TRUE(shoot("restore_seal_gate.png", f));
 
   // Every seat whose slot the camera sees shows gold: far more red than blue. (The east seat
   // stands against the house south-east of the gate and may be hidden by it.)
-  const auto& gate = dynamic_cast<game::SealGate&>(*s().puzzles.at("seals"));
+  const auto& gate = dynamic_cast<game::SealGate&>(*s().puzzles().at("seals"));
   auto* physics = h().tree().service<eng::PhysicsWorld>();
   ASSERT_NE(physics, nullptr);
-  const glm::vec3 eye = s().cam->get_camera()->global_position();
+  const glm::vec3 eye = s().camera().get_camera()->global_position();
   int seen = 0;
   for (const auto& ped : gate.pedestals) {
     const glm::vec3 top = ped.slot->global_position() + glm::vec3(0.0f, 0.06f, 0.0f);
@@ -110,7 +110,7 @@ TEST_F(RestoreRenderTest, TheMirrorBeamRunsIntoTheRedEyeAfterContinue) {
   Frame f;
   ASSERT_TRUE(shoot("restore_mirror_beam.png", f));
 
-  const auto& beam = dynamic_cast<game::MirrorBeam&>(*s().puzzles.at("mirror"));
+  const auto& beam = dynamic_cast<game::MirrorBeam&>(*s().puzzles().at("mirror"));
   ASSERT_EQ(beam.visible_legs(), 3);
   // Along the last leg, toward the eye: the beam's pale cyan glow, wherever nothing stands before it.
   int lit = 0;

@@ -91,12 +91,12 @@ class RestoreTest : public SessionFixture {
 
   template <class T>
   T& puzzle(const std::string& id) {
-    return *dynamic_cast<T*>(s().puzzles.at(id));
+    return *dynamic_cast<T*>(s().puzzles().at(id));
   }
 
   game::Door& door(const std::string& name) {
     game::Door* found = nullptr;
-    each_node(*s().world, [&](eng::Node& n) {
+    each_node(s().world(), [&](eng::Node& n) {
       if (auto* d = dynamic_cast<game::Door*>(&n); d && d->name() == name) found = d;
     });
     return *found;
@@ -104,7 +104,7 @@ class RestoreTest : public SessionFixture {
 
   std::vector<game::SecretRoom*> rooms() {
     std::vector<game::SecretRoom*> out;
-    for (const auto& c : s().world->children())
+    for (const auto& c : s().world().children())
       if (auto* r = dynamic_cast<game::SecretRoom*>(c.get())) out.push_back(r);
     return out;
   }
@@ -269,7 +269,7 @@ TEST_F(RestoreTest, EachSolvedPuzzleComesBackSolvedInItsSolvedLookSilently) {
          const glm::vec3 trap = anchor + game::HedgeMaze::cell_center(2, 5) + glm::vec3(0.0f, 0.4f, 0.0f);
          h.teleport(trap, 0.0f);
          h.frames(20);
-         const glm::vec3 at = h.session().player->global_position();
+         const glm::vec3 at = h.session().player().global_position();
          EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(trap.x, trap.z)), 0.3f);
          EXPECT_EQ(maze.trap_cooldown, 0.0f);
          const eng::Json st = h.state();
@@ -301,7 +301,7 @@ TEST_F(RestoreTest, EachSolvedPuzzleComesBackSolvedInItsSolvedLookSilently) {
     p.xp = row.reward;
     continue_from(p);
     EXPECT_TRUE(silent(row.reward));
-    game::Puzzle& puzzle = *s().puzzles.at(row.id);
+    game::Puzzle& puzzle = *s().puzzles().at(row.id);
     EXPECT_TRUE(puzzle.done);
     const glm::vec3 anchor = puzzle.global_position();
     h().frames(10);  // the physics steps find nothing new to solve
@@ -312,7 +312,7 @@ TEST_F(RestoreTest, EachSolvedPuzzleComesBackSolvedInItsSolvedLookSilently) {
     EXPECT_EQ(state().xp, row.reward);
     EXPECT_EQ(state().solved_count(), 1);
     // The other nine are as a new game leaves them.
-    for (const auto& [id, other] : s().puzzles)
+    for (const auto& [id, other] : s().puzzles())
       if (id != row.id) {
         EXPECT_FALSE(other->done) << id;
       }
@@ -544,7 +544,7 @@ TEST_F(RestoreTest, NewGameWithASolvedSaveOnDiskRestoresNothing) {
   write_progress(p);
   launch();
   ASSERT_TRUE(h().press(NEW_GAME));
-  for (const auto& [id, puzzle] : s().puzzles) EXPECT_FALSE(puzzle->done) << id;
+  for (const auto& [id, puzzle] : s().puzzles()) EXPECT_FALSE(puzzle->done) << id;
   EXPECT_FALSE(door("EastGateDoor").is_open);
   EXPECT_TRUE(puzzle<game::CaveKey>("cave_key").key->visible());
 }

@@ -67,8 +67,8 @@ class SessionFixture : public ::testing::Test {
 
   game::Harness& h() { return *h_; }
   game::Session& s() { return h_->session(); }
-  game::HUD& hud() { return *s().hud; }
-  game::Player& player() { return *s().player; }
+  game::HUD& hud() { return s().hud(); }
+  game::Player& player() { return s().player(); }
   game::Game& state() { return h_->game(); }
 
   // New game from the main menu, with the intro closed and the player come to rest.

@@ -45,7 +45,7 @@ TEST_F(SessionFixture, TheSpawnAfterNewGameShowsTheFigureTheVillageAndTheHud) {
   EXPECT_TRUE(eng::write_png(dir / "session_spawn.png", W, H, f.rgba));
 
   // The figure stands where its chest projects, and is not the colour of the sand beside it.
-  const auto m = eng::camera_matrices(*s().cam->get_camera(), float(W) / float(H));
+  const auto m = eng::camera_matrices(*s().camera().get_camera(), float(W) / float(H));
   glm::vec2 chest, beside;
   ASSERT_TRUE(eng::project_to_pixel(m, player().global_position() + glm::vec3(0.0f, 1.2f, 0.0f), W, H, chest));
   ASSERT_TRUE(eng::project_to_pixel(m, player().global_position() + glm::vec3(1.6f, 0.05f, 0.0f), W, H, beside));

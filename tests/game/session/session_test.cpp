@@ -40,7 +40,7 @@ TEST_F(SessionFixture, BeforeNewGameTheLoopDoesNothing) {
   EXPECT_TRUE(player().frozen);
   EXPECT_TRUE(hud().blocking);
   // A stick value and a place in the cave that a running loop would act on.
-  s().touch->move_vec = {0.0f, -1.0f};
+  s().touch().move_vec = {0.0f, -1.0f};
   player().teleport({0.0f, 0.2f, -30.0f}, 0.0f);
   h().frames(1600);  // past the first autosave
 
@@ -89,7 +89,7 @@ TEST_F(SessionFixture, ClosingAboutBringsTheMainMenuBack) {
   EXPECT_EQ(menu_buttons(), (Strings{NEW_GAME, ABOUT}));
   EXPECT_TRUE(hud().blocking);
   EXPECT_TRUE(player().frozen);
-  EXPECT_FALSE(s().started);
+  EXPECT_FALSE(s().started());
   // The menu row, and with it the pause screen's saves, stays out of reach.
   EXPECT_EQ(h().find_button("إيقاف"), nullptr);
   h().frames(60);
@@ -105,8 +105,8 @@ TEST_F(SessionFixture, NewGameSavesTheSpawnAndShowsTheIntro) {
   EXPECT_TRUE(Near(saved_pos(save), {0.0f, 1.4f, 17.0f}));
   EXPECT_NEAR(save["player_yaw"].get<double>(), PI, 1e-6);
   EXPECT_EQ(save["xp"], 0);
-  EXPECT_TRUE(s().started);
-  EXPECT_FLOAT_EQ(s().cam->yaw, 0.0f);
+  EXPECT_TRUE(s().started());
+  EXPECT_FLOAT_EQ(s().camera().yaw, 0.0f);
   EXPECT_NEAR(player().facing_yaw, PI, 1e-6);
 
   const eng::Json st = h().state();
@@ -132,7 +132,7 @@ TEST_F(SessionFixture, AFailedContinueStartsANewGameAndKeepsTheUnreadableFile) {
     ASSERT_EQ(menu_buttons().front(), CONTINUE);
     ASSERT_TRUE(h().press(CONTINUE));
     EXPECT_EQ(modal()["title"], "البداية");
-    EXPECT_TRUE(s().started);
+    EXPECT_TRUE(s().started());
     EXPECT_TRUE(Near(saved_pos(saved()), {0.0f, 1.4f, 17.0f}));
     EXPECT_EQ(read_text(data_dir_ / "save_game.json.bad"), bad);
   }
@@ -164,8 +164,8 @@ TEST_F(SessionFixture, ContinuePlacesThePlayerAtTheSavedPlace) {
     EXPECT_TRUE(Near(player().spawn_point, c.placed));
     EXPECT_TRUE(Near(player().global_position(), c.placed, 0.05f));  // one physics step later
     EXPECT_NEAR(player().facing_yaw, c.placed_yaw, 1e-5);
-    EXPECT_NEAR(s().cam->yaw, c.placed_yaw + PI, 1e-5);
-    EXPECT_TRUE(s().started);
+    EXPECT_NEAR(s().camera().yaw, c.placed_yaw + PI, 1e-5);
+    EXPECT_TRUE(s().started());
     EXPECT_FALSE(player().frozen);
     const eng::Json st = h().state();
     EXPECT_FALSE(st["hud"]["modal"]["visible"]);
@@ -242,7 +242,7 @@ TEST_F(SessionFixture, MainMenuRebuildsTheSessionAndKeepsTheGame) {
   state().solve("plates", "ألواح الترتيب", 70);
   ASSERT_TRUE(h().press("القائمة الرئيسية"));  // the rebuild runs at the end of that frame
 
-  EXPECT_FALSE(s().started);
+  EXPECT_FALSE(s().started());
   EXPECT_EQ(menu_buttons(), (Strings{CONTINUE, NEW_GAME, ABOUT}));
   EXPECT_EQ(hud().level_label->text(), "المستوى ٢");
   EXPECT_FLOAT_EQ(hud().xp_bar->value(), 130.0f);
@@ -268,11 +268,11 @@ TEST_F(SessionFixture, MainMenuStaysWhenItsSaveFails) {
   eng::platform::testing::fail_writes_after(0);
   ASSERT_TRUE(h().press("إيقاف"));
   ASSERT_TRUE(h().press("القائمة الرئيسية"));
-  EXPECT_TRUE(s().started);  // the same session, progress in memory
+  EXPECT_TRUE(s().started());  // the same session, progress in memory
   EXPECT_EQ(h().state()["hud"]["toasts"].back(), "تعذر الحفظ");
 
   ASSERT_TRUE(h().press("القائمة الرئيسية"));  // again: leaves without saving
-  EXPECT_FALSE(s().started);
+  EXPECT_FALSE(s().started());
   EXPECT_EQ(menu_buttons().front(), CONTINUE);
   EXPECT_EQ(read_text(save_path()), before);
   EXPECT_EQ(state().xp, 50);
@@ -294,7 +294,7 @@ TEST_F(SessionFixture, TheEndingComesOncePerSessionPastTheWestGate) {
   };
   player().teleport({-33.0f, 0.05f, 0.0f}, 0.0f);
   cross_west();
-  ASSERT_TRUE(s().ending_done);
+  ASSERT_TRUE(s().ending_done());
   EXPECT_LT(player().global_position().x, -42.0f);
   EXPECT_GT(player().global_position().x, -42.2f);  // the first frame past it
   const eng::Json m = modal();
@@ -317,10 +317,10 @@ TEST_F(SessionFixture, TheEndingComesOncePerSessionPastTheWestGate) {
   ASSERT_TRUE(h().press("إيقاف"));
   ASSERT_TRUE(h().press("القائمة الرئيسية"));
   ASSERT_TRUE(h().press(CONTINUE));
-  EXPECT_FALSE(s().ending_done);
+  EXPECT_FALSE(s().ending_done());
   EXPECT_GT(player().global_position().x, -38.0f);
   cross_west();
-  EXPECT_TRUE(s().ending_done);
+  EXPECT_TRUE(s().ending_done());
   EXPECT_EQ(modal()["title"], "نهاية المرحلة الأولى");
 }
 
@@ -366,9 +366,9 @@ TEST_F(SessionFixture, StoredSettingsReachVolumeLookAndShadows) {
     write_text(settings_path(), c.file);
     launch();
     EXPECT_NEAR(h().device().master_gain_db, 20.0 * std::log10(c.volume), 1e-4);
-    EXPECT_FLOAT_EQ(s().cam->sensitivity, c.sensitivity);
-    EXPECT_EQ(s().cam->invert_y, c.invert_y);
-    EXPECT_EQ(s().world->sun->shadow, c.shadows);
+    EXPECT_FLOAT_EQ(s().camera().sensitivity, c.sensitivity);
+    EXPECT_EQ(s().camera().invert_y, c.invert_y);
+    EXPECT_EQ(s().world().sun->shadow, c.shadows);
   }
 }
 

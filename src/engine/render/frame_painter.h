@@ -1,0 +1,41 @@
+#pragma once
+// FramePainter: draws one whole frame, the 3D scene and the UI over it, into a framebuffer. It
+// owns the renderer and the UI canvas, both made in the GL context current at init() and needing
+// it for their whole life.
+//
+//   FramePainter painter;  painter.init();
+//   each frame:  painter.paint(tree.root(), ui, width, height);  window.swap();
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Node;
+
+namespace ui {
+class UiRoot;
+}
+
+class FramePainter {
+ public:
+  FramePainter();
+  ~FramePainter();
+  FramePainter(const FramePainter&) = delete;
+  FramePainter& operator=(const FramePainter&) = delete;
+
+  // Makes the renderer and the canvas in the current context; false when either cannot start,
+  // with `error()` saying which and why.
+  bool init();
+  const std::string& error() const { return error_; }
+
+  // The scene under `root` seen by its current camera, then the UI's frame on top, into
+  // `framebuffer` (0: the window's) of `width` × `height` pixels, the size the UI's window has.
+  void paint(Node& root, ui::UiRoot& ui, int width, int height, unsigned framebuffer = 0);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  std::string error_;
+};
+
+}  // namespace eng

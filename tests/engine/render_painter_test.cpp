@@ -1,0 +1,55 @@
+// The frame painter: the 3D frame, then the UI over it, both in the framebuffer it is given and
+// at the size it is given, not the window's.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/render/frame_painter.h"
+#include "engine/ui/ui.h"
+#include "render_fixture.h"
+
+namespace {
+
+class FramePainterTest : public RenderFixture {};
+
+TEST_F(FramePainterTest, DrawsTheSceneThenTheUiIntoTheTargetAtItsSize) {
+  constexpr int W = 320, H = 180;  // the window is 64 x 64
+  eng::SceneTree tree;
+  eng::ui::UiRoot ui;
+  ui.attach(tree);
+  ui.set_window({float(W), float(H)});  // laid out at 1280 x 720, drawn at a quarter
+  eng::Node* scene = tree.set_scene(std::make_unique<eng::Node>("scene"));
+  desert_dusk(scene->add<eng::WorldEnvironment>()->environment);
+  add_camera(*scene, {0, 2, 0}, 30.0f);  // up into the sky
+  auto* layer = scene->add<eng::ui::CanvasLayer>("layer", 1);
+  layer->add<eng::ui::ColorRect>(eng::ui::Color{1, 0, 1, 1})
+      ->place(eng::ui::AnchorPreset::TopLeft, {640, 720});  // the left half
+
+  eng::FramePainter painter;
+  ASSERT_TRUE(painter.init()) << painter.error();
+  eng::CaptureTarget target;
+  ASSERT_TRUE(target.resize(W, H));
+  painter.paint(tree.root(), ui, W, H, target.framebuffer());
+  std::vector<std::uint8_t> rgba;
+  target.read(rgba);
+  std::filesystem::create_directories(QARM_ARTIFACT_DIR);
+  EXPECT_TRUE(eng::write_png(std::filesystem::path(QARM_ARTIFACT_DIR) / "frame_painter.png", W, H, rgba));
+
+  auto px = [&](int x, int y) {
+    const std::size_t i = (std::size_t(y) * W + std::size_t(x)) * 4;
+    return glm::ivec3(rgba[i], rgba[i + 1], rgba[i + 2]);
+  };
+  // The panel covers the left half of the target, corner to corner, and stops at its middle.
+  for (const glm::ivec2 p : {glm::ivec2(2, 2), glm::ivec2(W / 2 - 3, H / 2), glm::ivec2(2, H - 3)})
+    EXPECT_EQ(px(p.x, p.y), glm::ivec3(255, 0, 255)) << p.x << ", " << p.y;
+  // The dusk sky beside it, in the same target: neither the panel nor an empty black, bluer
+  // than red at the top.
+  for (const glm::ivec2 p : {glm::ivec2(W / 2 + 3, 2), glm::ivec2(W - 3, 2)}) {
+    const glm::ivec3 c = px(p.x, p.y);
+    EXPECT_GT(c.g, 64) << p.x << ", " << p.y;
+    EXPECT_GT(c.b, c.r) << p.x << ", " << p.y;
+  }
+}
+
+}  // namespace
