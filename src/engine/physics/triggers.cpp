@@ -1,7 +1,7 @@
 // The trigger volumes' overlap pass and its enter and leave reports.
 #include <algorithm>
 
-#include "engine/physics/world_internal.h"
+#include "engine/physics/internal/bullet_world.h"
 
 namespace eng {
 namespace {

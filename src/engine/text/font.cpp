@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/text/font_internal.h"
+#include "engine/text/internal/font_impl.h"
 
 #include FT_OUTLINE_H
 

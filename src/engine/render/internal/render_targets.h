@@ -1,7 +1,7 @@
 #pragma once
 // The offscreen surfaces of a frame: the HDR colour target with its depth, and the sun's
 // shadow map.
-#include "engine/render/gl_objects.h"
+#include "engine/render/internal/gl_objects.h"
 
 namespace eng::gl {
 

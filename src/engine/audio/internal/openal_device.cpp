@@ -1,4 +1,4 @@
-#include "engine/audio/openal_device.h"
+#include "engine/audio/internal/openal_device.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #define QARM_HAVE_POSIX_FDS 1
 #endif
 
-#include "engine/audio/sound_file.h"
+#include "engine/audio/internal/sound_file.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "engine/render/label_atlas.h"
+#include "engine/render/internal/label_atlas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // to each stage; the uniform blocks are bound to fixed binding points.
 #include <string>
 
-#include "engine/render/gl_objects.h"
+#include "engine/render/internal/gl_objects.h"
 
 namespace eng::gl {
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/gl_objects.h"
+#include "engine/render/internal/gl_objects.h"
 #include "engine/render/nodes.h"
 #include "engine/text/font.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/render_targets.h"
+#include "engine/render/internal/render_targets.h"
 
 #include <algorithm>
 
