@@ -1,6 +1,6 @@
 #pragma once
 // The audio output: decoded sounds, voices with pitch and gain, a master gain and mute.
-// open_audio_device() gives OpenAL Soft, or a silent device when no output opens, so the game runs
+// open_audio_device() gives OpenAL Soft, or a silent device when no output opens, so a program runs
 // the same without speakers. Tests use RecordingAudioDevice.
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // The device used when no audio output opens: it accepts every call and plays nothing, while
-// loading keeps its contract (a missing or undecodable file still gives -1), so the game behaves
+// loading keeps its contract (a missing or undecodable file still gives -1), so a program behaves
 // the same with or without speakers.
 #include "engine/audio/audio_device.h"
 

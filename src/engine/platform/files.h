@@ -1,5 +1,5 @@
 #pragma once
-// Files in the per-user data directory, and the game's asset directory.
+// Files in the per-user data directory, and the program's asset directory.
 // Writes are atomic: a temporary file beside the target is written, flushed and renamed over it,
 // so a crash or a full disk mid-write leaves the previous file whole.
 #include <cstddef>

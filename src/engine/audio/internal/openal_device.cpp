@@ -18,8 +18,8 @@ namespace eng {
 namespace {
 
 // While alive, whatever is written to stderr goes nowhere. The sound libraries under OpenAL
-// (ALSA among them) print their own complaints when a machine has no sound card; the game stays
-// silent instead.
+// (ALSA among them) print their own complaints when a machine has no sound card; the program stays
+// quiet instead.
 class QuietStderr {
  public:
   QuietStderr() {

@@ -1,7 +1,7 @@
 #pragma once
 // The audio output over OpenAL Soft: one AL buffer per decoded sound, one AL source per voice,
 // the master gain on the listener. Sources are listener-relative with no distance attenuation:
-// the game's sounds are not placed in space.
+// sounds here are not placed in space.
 #include <memory>
 #include <optional>
 #include <vector>
