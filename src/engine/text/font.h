@@ -66,13 +66,13 @@ class Font {
   // False when the file is missing, unreadable or not a scalable font; the font is then empty.
   // Every .ttf and .otf file in the folder fallback/ beside it is added as a fallback, in name
   // order; one that does not load is skipped.
-  bool load(const std::filesystem::path& path);
+  [[nodiscard]] bool load(const std::filesystem::path& path);
   // No fallbacks: there is no folder to look in.
-  bool load_from_memory(std::string bytes);
+  [[nodiscard]] bool load_from_memory(std::string bytes);
   bool loaded() const;
   // Tried after the faces before it, for characters the font's own face has no glyph for. False
   // for an empty font, a file that is not a scalable font, or beyond MAX_FONT_FACES faces.
-  bool add_fallback(const std::filesystem::path& path);
+  [[nodiscard]] bool add_fallback(const std::filesystem::path& path);
   // The font's own face and its fallbacks; 0 for an empty font.
   int face_count() const;
 
