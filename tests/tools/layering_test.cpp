@@ -74,7 +74,8 @@ bool is_gl_header(const std::string& path) {
 
 // The tree's file a quoted include names: from src/ as the project writes them, else beside the
 // includer.
-std::optional<std::string> resolve(const Tree& tree, const std::string& includer, const std::string& path) {
+std::optional<std::string> resolve(const Tree& tree, const std::string& includer,
+                                   const std::string& path) {
   if (tree.count("src/" + path)) return "src/" + path;
   const std::string beside = fs::path(includer).parent_path().generic_string() + "/" + path;
   if (tree.count(beside)) return beside;
@@ -111,12 +112,14 @@ std::vector<std::string> layering_faults(const fs::path& root) {
       if (inc.angled) continue;
       if (file.starts_with("src/engine/"))
         for (const std::string& layer : layers)
-          if (inc.path.starts_with(layer + "/")) faults.push_back(file + " includes " + inc.path + ": another layer");
+          if (inc.path.starts_with(layer + "/"))
+            faults.push_back(file + " includes " + inc.path + ": another layer");
       for (const std::string& m : modules) {
         if (!inc.path.starts_with("engine/" + m + "/internal/")) continue;
         const std::string home = "src/engine/" + m + "/";
         const bool own = file.starts_with(home);
-        const bool public_header = own && !file.starts_with(home + "internal/") && fs::path(file).extension() == ".h";
+        const bool public_header =
+            own && !file.starts_with(home + "internal/") && fs::path(file).extension() == ".h";
         if (public_header)
           faults.push_back(file + " includes " + inc.path + ": a public header shows an internal one");
         else if (!own && !file.starts_with("tests/engine/"))
@@ -126,7 +129,8 @@ std::vector<std::string> layering_faults(const fs::path& root) {
   }
   for (const auto& [file, includes] : tree)
     if (file.starts_with("src/game/"))
-      if (auto gl = gl_reached(tree, file)) faults.push_back(file + " reaches " + *gl + ": GL in game code");
+      if (auto gl = gl_reached(tree, file))
+        faults.push_back(file + " reaches " + *gl + ": GL in game code");
   for (const std::string& m : modules) {
     const std::string home = "src/engine/" + m + "/";
     const std::string toc = home + m + ".h";
@@ -138,7 +142,8 @@ std::vector<std::string> layering_faults(const fs::path& root) {
     for (const Include& inc : tree.at(toc))
       if (!inc.angled) listed.insert(inc.path);
     for (const auto& [file, includes] : tree) {
-      const bool public_header = file.starts_with(home) && file.find('/', home.size()) == std::string::npos &&
+      const bool public_header = file.starts_with(home) &&
+                                 file.find('/', home.size()) == std::string::npos &&
                                  fs::path(file).extension() == ".h" && file != toc;
       if (public_header && !listed.count(file.substr(4)))
         faults.push_back(toc + " does not list " + file.substr(4) + ": a public header left out");
@@ -179,7 +184,8 @@ TEST_F(LayeringRules, EachBrokenRuleIsReportedAndAllowedIncludesAreNot) {
   write("src/engine/m/seen.h", "#include \"engine/m/internal/part.h\"\n");
   write("src/engine/m/unlisted.h", "#include <vector>\n");
   write("src/engine/m/seen.cpp", "#include \"engine/m/internal/part.h\"\n");
-  write("src/engine/m/internal/part.h", "#include \"engine/m/internal/gl_part.h\"\n#include \"game/thing.h\"\n");
+  write("src/engine/m/internal/part.h",
+        "#include \"engine/m/internal/gl_part.h\"\n#include \"game/thing.h\"\n");
   write("src/engine/m/internal/gl_part.h", "#include <GLES3/gl3.h>\n");
   write("src/engine/n/n.h", "#include \"engine/n/window.h\"\n");
   write("src/engine/n/window.h", "#include <SDL_opengles2.h>\n");

@@ -69,7 +69,7 @@ void PhysicsWorld::run_triggers() {
     area->inside_.assign(im.kept.begin(), im.kept.end());
   }
 
-  // A handler may teleport a body, change its layer or free a node: the sets are already settled, and
+  // A handler may move a body, change its layer or free a node: the sets are already settled, and
   // a report whose volume or body died on the way is dropped.
   im.reporting = true;
   for (std::size_t i = 0; i < im.events.size(); ++i) {

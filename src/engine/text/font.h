@@ -1,9 +1,9 @@
 #pragma once
 // Font: one font file, usable at any pixel size, with fallback faces for the characters that file
-// lacks (symbols that a face made for one script has no glyph for). HarfBuzz and FreeType size objects are made
-// per face and size on first use; rasterized glyphs are cached by face, glyph, size, boldness,
-// outline and subpixel phase. A font that failed to load is still usable: it has no glyphs and
-// zero metrics. A Font is used from one thread at a time.
+// lacks (symbols outside the script it was made for, say). HarfBuzz and FreeType size objects
+// are made per face and size on first use; rasterized glyphs are cached by face, glyph, size,
+// boldness, outline and subpixel phase. A font that failed to load is still usable: it has no
+// glyphs and zero metrics. A Font is used from one thread at a time.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
