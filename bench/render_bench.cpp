@@ -221,7 +221,10 @@ void render_frames(benchmark::State& state, eng::Node& root) {
     return;
   }
   eng::CaptureTarget target;
-  target.resize(W, H);
+  if (!target.resize(W, H)) {
+    state.SkipWithError("no capture target");
+    return;
+  }
   for (int i = 0; i < 3; ++i)
     r.render(root, W, H, target.framebuffer());  // uploads, shader variants
   glFinish();
@@ -262,12 +265,18 @@ void BM_WorldBuildAndUpload(benchmark::State& state) {
     return;
   }
   eng::CaptureTarget target;
-  target.resize(W, H);
+  if (!target.resize(W, H)) {
+    state.SkipWithError("no capture target");
+    return;
+  }
   double build_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
     eng::Renderer r;
-    r.init();
+    if (!r.init()) {
+      state.SkipWithError(r.error());
+      break;
+    }
     glFinish();
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();

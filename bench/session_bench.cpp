@@ -79,7 +79,10 @@ void BM_SessionStartupWithRenderer(benchmark::State& state) {
     h->tree().set_scene(nullptr);
     // A renderer of its own per round, so every mesh, texture and sign is uploaded anew.
     auto renderer = std::make_unique<eng::Renderer>();
-    renderer->init();
+    if (!renderer->init()) {
+      state.SkipWithError(renderer->error());
+      break;
+    }
     glFinish();
     state.ResumeTiming();
     rebuild(*h);

@@ -15,8 +15,9 @@ namespace {
 eng::Font& bench_font() {
   static eng::Font font = [] {
     eng::Font f;
+    // Without either file the font stays empty and the benches shape nothing.
     if (!f.load("fonts/Amiri-Regular.ttf"))
-      f.load("/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf");
+      (void)f.load("/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf");
     return f;
   }();
   return font;

@@ -78,10 +78,10 @@ int main(int, char**) {
           break;
         case SDL_APP_TERMINATING:
         case SDL_APP_WILLENTERBACKGROUND:
-          session.save_now();  // a phone may end the app without another word
+          (void)session.save_now();  // the app may end now; a failed save keeps the previous one
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) session.save_now();
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) (void)session.save_now();  // as above
           break;
         case SDL_KEYDOWN:
           if (e.key.repeat) break;

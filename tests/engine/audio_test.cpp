@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "engine/audio/audio_device.h"
-#include "engine/audio/openal_device.h"
+#include "engine/audio/internal/openal_device.h"
+#include "engine/audio/internal/sound_file.h"
 #include "engine/audio/silent_device.h"
-#include "engine/audio/sound_file.h"
 
 namespace {
 

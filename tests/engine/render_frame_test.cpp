@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/color_grade.h"
-#include "engine/render/light_grid.h"
-#include "engine/render/scene_collector.h"
-#include "engine/render/shadow_fit.h"
+#include "engine/render/internal/color_grade.h"
+#include "engine/render/internal/light_grid.h"
+#include "engine/render/internal/scene_collector.h"
+#include "engine/render/internal/shadow_fit.h"
 #include "engine/scene/scene_tree.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/mesh_gen.h"
-#include "engine/render/unit_mesh.h"
+#include "engine/render/internal/mesh_gen.h"
+#include "engine/render/internal/unit_mesh.h"
 
 namespace {
 

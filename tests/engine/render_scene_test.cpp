@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/render/label_atlas.h"
+#include "engine/render/internal/label_atlas.h"
 #include "engine/render/nodes.h"
 #include "render_fixture.h"
 

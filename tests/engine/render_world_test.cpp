@@ -13,7 +13,7 @@
 
 #include "engine/audio/recording_device.h"
 #include "engine/platform/files.h"
-#include "engine/render/scene_collector.h"
+#include "engine/render/internal/scene_collector.h"
 #include "game/audio/sfx.h"
 #include "game/state/game.h"
 #include "game/world/world.h"

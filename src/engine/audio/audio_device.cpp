@@ -1,6 +1,6 @@
 #include "engine/audio/audio_device.h"
 
-#include "engine/audio/openal_device.h"
+#include "engine/audio/internal/openal_device.h"
 #include "engine/audio/silent_device.h"
 
 namespace eng {

@@ -1,6 +1,6 @@
 #pragma once
 // The audio output: decoded sounds, voices with pitch and gain, a master gain and mute.
-// open_audio_device() gives OpenAL Soft, or a silent device when no output opens, so the game runs
+// open_audio_device() gives OpenAL Soft, or a silent device when no output opens, so a program runs
 // the same without speakers. Tests use RecordingAudioDevice.
 #include <filesystem>
 #include <memory>
@@ -14,8 +14,8 @@ class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
   // Decodes a WAV or Ogg Vorbis file whole; -1 when it is missing or cannot be decoded.
-  virtual SoundId load_sound(const std::filesystem::path& path) = 0;
-  virtual VoiceId create_voice() = 0;
+  [[nodiscard]] virtual SoundId load_sound(const std::filesystem::path& path) = 0;
+  [[nodiscard]] virtual VoiceId create_voice() = 0;
   // Starts `sound` on `voice` from its beginning; whatever the voice was playing stops at once.
   virtual void play_voice(VoiceId voice, SoundId sound, float pitch, float gain_db, bool loop) = 0;
   virtual void set_voice_gain_db(VoiceId voice, float gain_db) = 0;
@@ -24,6 +24,6 @@ class AudioDevice {
   virtual void set_master_mute(bool muted) = 0;
 };
 
-std::unique_ptr<AudioDevice> open_audio_device();
+[[nodiscard]] std::unique_ptr<AudioDevice> open_audio_device();
 
 }  // namespace eng

@@ -19,13 +19,13 @@ class RecordingAudioDevice final : public AudioDevice {
     bool loop;
   };
 
-  SoundId load_sound(const std::filesystem::path& path) override {
+  [[nodiscard]] SoundId load_sound(const std::filesystem::path& path) override {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return -1;
     loaded.push_back(path.string());
     return SoundId(loaded.size() - 1);
   }
-  VoiceId create_voice() override {
+  [[nodiscard]] VoiceId create_voice() override {
     voice_gain_db.push_back(0.0f);
     return VoiceId(voice_gain_db.size() - 1);
   }

@@ -1,6 +1,6 @@
 #include "engine/audio/silent_device.h"
 
-#include "engine/audio/sound_file.h"
+#include "engine/audio/internal/sound_file.h"
 
 namespace eng {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The device used when no audio output opens: it accepts every call and plays nothing, while
-// loading keeps its contract (a missing or undecodable file still gives -1), so the game behaves
+// loading keeps its contract (a missing or undecodable file still gives -1), so a program behaves
 // the same with or without speakers.
 #include "engine/audio/audio_device.h"
 
@@ -8,8 +8,8 @@ namespace eng {
 
 class SilentAudioDevice final : public AudioDevice {
  public:
-  SoundId load_sound(const std::filesystem::path& path) override;
-  VoiceId create_voice() override { return voices_++; }
+  [[nodiscard]] SoundId load_sound(const std::filesystem::path& path) override;
+  [[nodiscard]] VoiceId create_voice() override { return voices_++; }
   void play_voice(VoiceId, SoundId, float, float, bool) override {}
   void set_voice_gain_db(VoiceId, float) override {}
   void stop_voice(VoiceId) override {}

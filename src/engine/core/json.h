@@ -19,7 +19,7 @@ struct JsonLimits {
 
 // The parsed value, or nothing for text that is not JSON, invalid UTF-8, too large, too deep,
 // or holding a number that is not finite.
-std::optional<Json> parse_json(std::string_view text, JsonLimits limits = {});
+[[nodiscard]] std::optional<Json> parse_json(std::string_view text, JsonLimits limits = {});
 
 // Compact, sorted keys, UTF-8 unescaped. Never throws: invalid UTF-8 in a string is replaced.
 std::string dump_json(const Json& value);

@@ -1,10 +1,10 @@
 #pragma once
 // Collision objects as scene nodes: static bodies, kinematic bodies and trigger volumes, each with
-// shapes (CollisionShape3D children) and the game's collision layer and mask bits.
+// shapes (CollisionShape3D children) and collision layer and mask bits that the caller assigns.
 //
 // An object joins the tree's PhysicsWorld when it enters the tree and leaves it when it exits (or
 // dies). Layer and mask are plain fields that may change at any time: queries and moves read them
-// live, so a door put on layer 0 stops blocking at once. Transforms and shapes are re-read by the
+// live, so a body put on layer 0 stops blocking at once. Transforms and shapes are re-read by the
 // world once per physics step (and before the first query after any change of the object list).
 // A subclass that overrides enter_tree or exit_tree calls the base's.
 #include <cstdint>
@@ -61,7 +61,7 @@ class CollisionObject3D : public Node3D {
 
   std::uint32_t collision_layer = 1;  // what this object is
   std::uint32_t collision_mask = 1;   // what it meets or watches
-  // A name that a query's hit can be asked for (the beam's receiver is "beam_receiver").
+  // A name that a query's hit can be asked for, to tell one object from the others it may meet.
   std::string mark;
   bool has_mark(std::string_view name) const { return !mark.empty() && mark == name; }
 
@@ -107,9 +107,9 @@ struct KinematicCollision {
 
 // A body moved only by its own moves. Moves sweep its shapes against the bodies on its mask (never
 // trigger volumes); before each move a body that starts inside one of them is pushed out, so no
-// placement (a teleport, a fall reset, a restored game) can trap it. Up is +y. The body's origin
-// is wherever its shapes are placed from: the player's is at its soles, with its capsule child
-// raised by half the capsule's height.
+// placement (a teleport, a reset, a restored position) can trap it. Up is +y. The body's origin
+// is wherever its shapes are placed from: a standing body's may be at its base, with its capsule
+// child raised by half the capsule's height.
 class KinematicBody3D : public CollisionObject3D {
  public:
   using CollisionObject3D::CollisionObject3D;

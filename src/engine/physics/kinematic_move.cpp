@@ -6,7 +6,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
-#include "engine/physics/world_internal.h"
+#include "engine/physics/internal/bullet_world.h"
 
 namespace eng {
 namespace {

@@ -6,7 +6,7 @@
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 
-#include "engine/physics/world_internal.h"
+#include "engine/physics/internal/bullet_world.h"
 #include "engine/scene/scene_tree.h"
 
 namespace eng {

@@ -60,7 +60,7 @@ class PhysicsWorld {
   // once per physics step and frame; call it to see a transform changed since.
   void sync();
   // The trigger volumes' overlap pass: first every volume's new set of bodies, then the reports,
-  // so a handler that moves a body or opens a door never changes a set while it is read. The
+  // so a handler that moves, disables or frees a body never changes a set while it is read. The
   // attached tree runs it after every physics step.
   void run_triggers();
 

@@ -1,8 +1,8 @@
 // Ray and sphere queries, and the filter that every query and move applies.
 #include <glm/geometric.hpp>
 
-#include "engine/physics/ray_shapes.h"
-#include "engine/physics/world_internal.h"
+#include "engine/physics/internal/bullet_world.h"
+#include "engine/physics/internal/ray_shapes.h"
 
 namespace eng {
 namespace {

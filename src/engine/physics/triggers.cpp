@@ -1,7 +1,7 @@
 // The trigger volumes' overlap pass and its enter and leave reports.
 #include <algorithm>
 
-#include "engine/physics/world_internal.h"
+#include "engine/physics/internal/bullet_world.h"
 
 namespace eng {
 namespace {
@@ -26,7 +26,7 @@ void PhysicsWorld::run_triggers() {
   if (im.reporting) return;  // asked for from inside a report: the next step's pass will do
   sync();
 
-  // The bodies that some volume watches; usually the player alone.
+  // The bodies that some volume watches, usually a handful: each volume tests only these.
   std::uint32_t watched_layers = 0;
   for (const PhysicsEntry* a : im.areas)
     if (static_cast<const Area3D*>(a->node)->monitoring) watched_layers |= a->node->collision_mask;
@@ -69,7 +69,7 @@ void PhysicsWorld::run_triggers() {
     area->inside_.assign(im.kept.begin(), im.kept.end());
   }
 
-  // A handler may teleport a body, open a door or free a node: the sets are already settled, and
+  // A handler may move a body, change its layer or free a node: the sets are already settled, and
   // a report whose volume or body died on the way is dropped.
   im.reporting = true;
   for (std::size_t i = 0; i < im.events.size(); ++i) {

@@ -107,7 +107,8 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view conte
     return false;
   }
   // The folder is not synced: after a power cut the rename may be undone, which leaves the
-  // previous file whole. That costs a save at most, never a broken file, and halves its time.
+  // previous file whole. At worst the last write is lost, never the file; and writes take half
+  // the time.
   return true;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Files in the per-user data directory, and the game's asset directory.
+// Files in the per-user data directory, and the program's asset directory.
 // Writes are atomic: a temporary file beside the target is written, flushed and renamed over it,
 // so a crash or a full disk mid-write leaves the previous file whole.
 #include <cstddef>
@@ -18,14 +18,14 @@ void set_data_dir(std::filesystem::path dir);
 const std::filesystem::path& asset_dir();
 void set_asset_dir(std::filesystem::path dir);
 
-bool file_exists(const std::filesystem::path& path);
+[[nodiscard]] bool file_exists(const std::filesystem::path& path);
 // The whole file, or nothing when it is missing, unreadable, or larger than max_bytes.
-std::optional<std::string> read_file(const std::filesystem::path& path,
-                                     std::size_t max_bytes = std::size_t(-1));
+[[nodiscard]] std::optional<std::string> read_file(const std::filesystem::path& path,
+                                                   std::size_t max_bytes = std::size_t(-1));
 // Replaces the file whole or not at all; false when the new content did not fully reach the disk.
-bool write_file_atomic(const std::filesystem::path& path, std::string_view content);
+[[nodiscard]] bool write_file_atomic(const std::filesystem::path& path, std::string_view content);
 // True when the file is gone afterwards (also when it never existed).
-bool delete_file(const std::filesystem::path& path);
+[[nodiscard]] bool delete_file(const std::filesystem::path& path);
 
 namespace testing {
 // Makes the next writes fail after `bytes` bytes of content (as a full disk would); -1 turns it off.

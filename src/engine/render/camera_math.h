@@ -28,7 +28,7 @@ CameraMatrices camera_matrices(const Camera3D& camera, float aspect);
 
 // Where `p` lands in a width x height image, in pixels from the top-left; false when it lies
 // behind the camera.
-bool project_to_pixel(const CameraMatrices& m, const glm::vec3& p, int width, int height,
-                      glm::vec2& pixel);
+[[nodiscard]] bool project_to_pixel(const CameraMatrices& m, const glm::vec3& p, int width,
+                                    int height, glm::vec2& pixel);
 
 }  // namespace eng

@@ -25,7 +25,7 @@ class FramePainter {
 
   // Makes the renderer and the canvas in the current context; false when either cannot start,
   // with `error()` saying which and why.
-  bool init();
+  [[nodiscard]] bool init();
   const std::string& error() const { return error_; }
 
   // The scene under `root` seen by its current camera, then the UI's frame on top, into

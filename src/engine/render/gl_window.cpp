@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/render/gl_objects.h"
+#include "engine/render/internal/gl_objects.h"
 
 namespace eng {
 

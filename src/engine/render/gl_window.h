@@ -20,8 +20,8 @@ class GlWindow {
 
   // Opens the window and makes its context current; false (and nothing open) when SDL's video,
   // the window or a GLES 3 context cannot be had. Vsync is on unless `vsync` is false.
-  bool open(const char* title, int width, int height, bool hidden, bool resizable = true,
-            bool vsync = true);
+  [[nodiscard]] bool open(const char* title, int width, int height, bool hidden,
+                          bool resizable = true, bool vsync = true);
   bool is_open() const { return context_ != nullptr; }
   void drawable_size(int& width, int& height) const;
   void swap();
@@ -44,7 +44,7 @@ class CaptureTarget {
   CaptureTarget& operator=(const CaptureTarget&) = delete;
 
   // Needs a current context; false when the framebuffer is not complete.
-  bool resize(int width, int height);
+  [[nodiscard]] bool resize(int width, int height);
   unsigned framebuffer() const;
   int width() const { return width_; }
   int height() const { return height_; }
@@ -58,7 +58,7 @@ class CaptureTarget {
 };
 
 // RGBA pixels, rows from the top, written as a PNG file; false when it cannot be written.
-bool write_png(const std::filesystem::path& path, int width, int height,
-               const std::vector<std::uint8_t>& rgba);
+[[nodiscard]] bool write_png(const std::filesystem::path& path, int width, int height,
+                             const std::vector<std::uint8_t>& rgba);
 
 }  // namespace eng

@@ -1,5 +1,5 @@
 #pragma once
-// The scene nodes the renderer reads each frame. Plain data: game code sets fields, never GL.
+// The scene nodes the renderer reads each frame. Plain data: callers set fields, never GL.
 #include <cstdint>
 #include <string>
 

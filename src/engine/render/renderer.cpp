@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "engine/render/camera_math.h"
-#include "engine/render/color_grade.h"
-#include "engine/render/frame_uniforms.h"
-#include "engine/render/gl_objects.h"
-#include "engine/render/gl_program.h"
-#include "engine/render/gpu_mesh.h"
-#include "engine/render/label_atlas.h"
-#include "engine/render/light_grid.h"
-#include "engine/render/render_targets.h"
-#include "engine/render/scene_collector.h"
-#include "engine/render/shader_sources.h"
-#include "engine/render/shadow_fit.h"
-#include "engine/render/sky_model.h"
+#include "engine/render/internal/color_grade.h"
+#include "engine/render/internal/frame_uniforms.h"
+#include "engine/render/internal/gl_objects.h"
+#include "engine/render/internal/gl_program.h"
+#include "engine/render/internal/gpu_mesh.h"
+#include "engine/render/internal/label_atlas.h"
+#include "engine/render/internal/light_grid.h"
+#include "engine/render/internal/render_targets.h"
+#include "engine/render/internal/scene_collector.h"
+#include "engine/render/internal/shader_sources.h"
+#include "engine/render/internal/shadow_fit.h"
+#include "engine/render/internal/sky_model.h"
 
 namespace eng {
 namespace {

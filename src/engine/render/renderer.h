@@ -54,7 +54,7 @@ class Renderer {
 
   // Makes the programs and GL objects in the current context. False when a program does not
   // build; render() then draws nothing.
-  bool init();
+  [[nodiscard]] bool init();
   // The driver's words when init() failed.
   const char* error() const;
 

@@ -30,7 +30,7 @@ class SceneTree {
 
   Node& root() { return *root_; }
 
-  // The current game scene: a child of the root. set_scene replaces it at once (not during
+  // The current scene: a child of the root. set_scene replaces it at once (not during
   // advance); change_scene discards it and builds a new one at the end of the frame.
   Node* scene() const { return scene_; }
   Node* set_scene(std::unique_ptr<Node> scene);

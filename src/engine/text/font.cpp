@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/text/font_internal.h"
+#include "engine/text/internal/font_impl.h"
 
 #include FT_OUTLINE_H
 
@@ -178,7 +178,7 @@ bool Font::load(const std::filesystem::path& path) {
     if (is_font_file(it->path())) files.push_back(it->path());
   std::sort(files.begin(), files.end(),
             [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
-  for (const auto& file : files) add_fallback(file);
+  for (const auto& file : files) (void)add_fallback(file);  // one that does not load is skipped
   return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Font: one font file, usable at any pixel size, with fallback faces for the characters that file
-// lacks (the arrow the Arabic face has no glyph for). HarfBuzz and FreeType size objects are made
-// per face and size on first use; rasterized glyphs are cached by face, glyph, size, boldness,
-// outline and subpixel phase. A font that failed to load is still usable: it has no glyphs and
-// zero metrics. A Font is used from one thread at a time.
+// lacks (symbols outside the script it was made for, say). HarfBuzz and FreeType size objects
+// are made per face and size on first use; rasterized glyphs are cached by face, glyph, size,
+// boldness, outline and subpixel phase. A font that failed to load is still usable: it has no
+// glyphs and zero metrics. A Font is used from one thread at a time.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -66,13 +66,13 @@ class Font {
   // False when the file is missing, unreadable or not a scalable font; the font is then empty.
   // Every .ttf and .otf file in the folder fallback/ beside it is added as a fallback, in name
   // order; one that does not load is skipped.
-  bool load(const std::filesystem::path& path);
+  [[nodiscard]] bool load(const std::filesystem::path& path);
   // No fallbacks: there is no folder to look in.
-  bool load_from_memory(std::string bytes);
+  [[nodiscard]] bool load_from_memory(std::string bytes);
   bool loaded() const;
   // Tried after the faces before it, for characters the font's own face has no glyph for. False
   // for an empty font, a file that is not a scalable font, or beyond MAX_FONT_FACES faces.
-  bool add_fallback(const std::filesystem::path& path);
+  [[nodiscard]] bool add_fallback(const std::filesystem::path& path);
   // The font's own face and its fallbacks; 0 for an empty font.
   int face_count() const;
 

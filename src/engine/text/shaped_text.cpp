@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/text/font_internal.h"
+#include "engine/text/internal/font_impl.h"
 #include "engine/text/utf8.h"
 
 namespace eng {

@@ -20,7 +20,7 @@ class CanvasGL {
   CanvasGL& operator=(const CanvasGL&) = delete;
 
   // Compiles the shader and makes the buffers; false when the context cannot.
-  bool init();
+  [[nodiscard]] bool init();
   bool ready() const { return impl_ != nullptr; }
 
   // Draws into the bound framebuffer of `width` × `height` pixels. Leaves blending on and the

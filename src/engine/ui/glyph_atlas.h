@@ -48,8 +48,8 @@ class GlyphAtlas {
   struct Shelf {
     int y, height, x;
   };
-  bool place(int w, int h, int& x, int& y);
-  bool grow();
+  [[nodiscard]] bool place(int w, int h, int& x, int& y);
+  [[nodiscard]] bool grow();
 
   int width_, height_, max_height_, initial_height_;
   std::vector<std::uint8_t> pixels_;

@@ -75,7 +75,7 @@ void CaveKey::take_key() {
   // The note comes after the solve's save: write it at once too, so a crash before the next
   // autosave cannot lose it.
   game_.add_note(TITLE, note_body());
-  game_.save_game();
+  (void)game_.save_game();  // a failed save keeps the note for the next autosave
   if (HUD* hud = PuzzleKit::get_hud(this)) hud->show_dialog(TITLE, story_body());
 }
 

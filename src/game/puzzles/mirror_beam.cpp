@@ -202,7 +202,7 @@ void MirrorBeam::_solved() {
   // The solve's own save came before this note; a note that is new is saved at once.
   const bool fresh = !game_.has_note(NOTE_TITLE);
   game_.add_note(NOTE_TITLE, SOLVED_NOTE);
-  if (fresh) game_.save_game();
+  if (fresh) (void)game_.save_game();  // a failed save keeps the note for the next autosave
 }
 
 void MirrorBeam::restore(const Game& game) {

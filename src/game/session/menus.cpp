@@ -74,7 +74,7 @@ void Session::_new_game() {
   player_->frozen = false;
   started_ = true;
   // Holds the position new_game set: the frame loop has not copied the player's yet.
-  game_.save_game();
+  (void)game_.save_game();  // a failed save leaves none yet; the autosave tries again
   _intro();
 }
 
@@ -200,14 +200,14 @@ void Session::_leave_to_main_menu() {
 
 void Session::_on_puzzle_solved() {
   if (!started_) return;
-  game_.save_game();
+  (void)game_.save_game();  // a failed save keeps the previous one; the autosave tries again
   _refresh_objective();
 }
 
 void Session::_check_ending() {
   if (ending_done_ || !game_.is_solved("seals") || player_->global_position().x >= ENDING_X) return;
   ending_done_ = true;
-  game_.save_game();
+  (void)game_.save_game();  // a failed save keeps the previous one; the autosave tries again
   hud_->show_ending(std::string(story::ENDING_TITLE),
                    story::ending_body(game_.solved_count(), game_.level, game_.xp));
 }

@@ -163,7 +163,7 @@ void Session::process(double dt) {
   autosave_timer_ += dt;
   if (autosave_timer_ > AUTOSAVE_SECONDS) {
     autosave_timer_ = 0.0;
-    game_.save_game();
+    (void)game_.save_game();  // a failed autosave keeps the previous save; the next one tries again
   }
 
   _update_prompt();

@@ -52,7 +52,7 @@ class Session : public eng::Node3D {
   bool is_built() const { return built_; }
 
   // Saves while a game runs (the app going to the background); false when nothing was written.
-  bool save_now();
+  [[nodiscard]] bool save_now();
 
   // Desktop keys, beside the touch controls: a stick vector used while the touch stick rests, the
   // run key held, and the jump and interact keys.

@@ -19,7 +19,7 @@ std::filesystem::path save_path();
 std::filesystem::path settings_path();
 
 // Nothing when the file is missing, unreadable, over a megabyte, absurdly nested or not an object.
-std::optional<eng::Json> read_json_object(const std::filesystem::path& path);
+[[nodiscard]] std::optional<eng::Json> read_json_object(const std::filesystem::path& path);
 
 // What the settings hold before the file is merged over them.
 std::map<std::string, eng::Json> default_settings();

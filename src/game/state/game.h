@@ -63,8 +63,8 @@ class Game {
   void set_area(const std::string& name);
 
   // Save and settings files.
-  bool save_game();
-  bool load_game();
+  [[nodiscard]] bool save_game();
+  [[nodiscard]] bool load_game();
   void new_game();
   void delete_save();
   void load_settings();

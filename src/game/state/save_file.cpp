@@ -229,7 +229,8 @@ void Game::new_game() {
   area_name = START_AREA;
   player_pos = glm::vec3(0.0f, 1.4f, 17.0f);
   player_yaw = std::numbers::pi_v<float>;  // facing north, toward the cave
-  if (eng::platform::file_exists(save_path())) eng::platform::delete_file(save_path());
+  // A save that cannot be removed stays on disk until the next save replaces it.
+  if (eng::platform::file_exists(save_path())) (void)eng::platform::delete_file(save_path());
   has_save = false;
   inventory_changed.emit();
   notes_changed.emit();
@@ -237,7 +238,8 @@ void Game::new_game() {
 }
 
 void Game::delete_save() {
-  if (eng::platform::file_exists(save_path())) eng::platform::delete_file(save_path());
+  // A save that cannot be removed stays on disk until the next save replaces it.
+  if (eng::platform::file_exists(save_path())) (void)eng::platform::delete_file(save_path());
   has_save = false;
 }
 

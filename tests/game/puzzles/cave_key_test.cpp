@@ -85,7 +85,7 @@ TEST_F(CaveKeyTest, TheNoteIsSavedAtOnce) {
   bool note_at_solve = true;
   eng::Connection on_solved = game_->puzzle_solved.connect([&](const std::string&, const std::string&) {
     note_at_solve = game_->has_note(TITLE);
-    game_->save_game();
+    EXPECT_TRUE(game_->save_game());
   });
   key->take_key();
   EXPECT_FALSE(note_at_solve);

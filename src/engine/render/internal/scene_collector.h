@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/internal/unit_mesh.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/nodes.h"
-#include "engine/render/unit_mesh.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "engine/render/render_targets.h"
+#include "engine/render/internal/render_targets.h"
 
 #include <algorithm>
 
@@ -68,7 +68,8 @@ bool HdrTarget::resize(int width, int height, int samples) {
     fbo_.reset();
     return false;
   }
-  if (samples > 1) make_multisampled(floating_ ? GL_RGBA16F : GL_RGBA8);
+  // Without multisampling the scene is drawn straight into the colour texture.
+  if (samples > 1) (void)make_multisampled(floating_ ? GL_RGBA16F : GL_RGBA8);
   return true;
 }
 

@@ -1,4 +1,4 @@
-#include "engine/render/light_grid.h"
+#include "engine/render/internal/light_grid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/physics/ray_shapes.h"
+#include "engine/physics/internal/ray_shapes.h"
 
 #include <cmath>
 

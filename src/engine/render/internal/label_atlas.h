@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/gl_objects.h"
+#include "engine/render/internal/gl_objects.h"
 #include "engine/render/nodes.h"
 #include "engine/text/font.h"
 
@@ -61,8 +61,8 @@ class LabelAtlas {
   };
 
   Font* font(const std::string& path);
-  bool rasterize(Label3D& label, Entry& e);
-  bool allocate(int w, int h, std::size_t& page, int& x, int& y);
+  [[nodiscard]] bool rasterize(Label3D& label, Entry& e);
+  [[nodiscard]] bool allocate(int w, int h, std::size_t& page, int& x, int& y);
   void clear();
 
   std::map<std::string, std::unique_ptr<Font>> fonts_;

@@ -1,7 +1,7 @@
 #pragma once
 // The offscreen surfaces of a frame: the HDR colour target with its depth, and the sun's
 // shadow map.
-#include "engine/render/gl_objects.h"
+#include "engine/render/internal/gl_objects.h"
 
 namespace eng::gl {
 
@@ -12,7 +12,7 @@ class HdrTarget {
  public:
   // Makes (or remakes) the target at this size; false when no colour format is renderable.
   // Multisampling is dropped where the driver cannot give it.
-  bool resize(int width, int height, int samples = 0);
+  [[nodiscard]] bool resize(int width, int height, int samples = 0);
   // Where the scene is drawn.
   GLuint framebuffer() const { return ms_fbo_ ? ms_fbo_.get() : fbo_.get(); }
   // Makes color() hold what was drawn.
@@ -25,8 +25,8 @@ class HdrTarget {
   int height() const { return height_; }
 
  private:
-  bool make(GLenum internal, GLenum type);
-  bool make_multisampled(GLenum internal);
+  [[nodiscard]] bool make(GLenum internal, GLenum type);
+  [[nodiscard]] bool make_multisampled(GLenum internal);
 
   Framebuffer fbo_;
   Texture color_;
@@ -42,7 +42,7 @@ class HdrTarget {
 // percentage-closer filter.
 class ShadowMap {
  public:
-  bool resize(int size);
+  [[nodiscard]] bool resize(int size);
   GLuint framebuffer() const { return fbo_.get(); }
   GLuint texture() const { return depth_.get(); }
   int size() const { return size_; }

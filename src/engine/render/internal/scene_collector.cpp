@@ -1,12 +1,12 @@
-#include "engine/render/scene_collector.h"
+#include "engine/render/internal/scene_collector.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
-#include "engine/render/color_grade.h"
-#include "engine/render/mesh_gen.h"
+#include "engine/render/internal/color_grade.h"
+#include "engine/render/internal/mesh_gen.h"
 #include "engine/scene/node.h"
 
 namespace eng {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/text/font.h"
-#include "engine/text/text_handles.h"
+#include "engine/text/internal/text_handles.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "engine/render/label_atlas.h"
+#include "engine/render/internal/label_atlas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,7 @@ Font* LabelAtlas::font(const std::string& path) {
     auto f = std::make_unique<Font>();
     std::filesystem::path p(path);
     if (p.is_relative()) p = platform::asset_dir() / p;
-    f->load(p);  // a font that fails to load stays empty and shows nothing
+    (void)f->load(p);  // a font that fails to load stays empty: its signs are left out below
     it = fonts_.emplace(path, std::move(f)).first;
   }
   return it->second->loaded() ? it->second.get() : nullptr;

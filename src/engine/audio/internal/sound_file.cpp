@@ -1,4 +1,4 @@
-#include "engine/audio/sound_file.h"
+#include "engine/audio/internal/sound_file.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 // GLSL ES 3.00 sources of the renderer's programs. Each program is a vertex and a fragment
-// source; the shared blocks and functions are prepended by shader_program.cpp.
+// source; the shared blocks and functions are prepended by gl_program.cpp.
 namespace eng::shaders {
 
 // The uniform blocks (frame, lights) and the sky function, shared by every stage.

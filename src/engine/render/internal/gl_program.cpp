@@ -1,6 +1,6 @@
-#include "engine/render/gl_program.h"
+#include "engine/render/internal/gl_program.h"
 
-#include "engine/render/shader_sources.h"
+#include "engine/render/internal/shader_sources.h"
 
 namespace eng::gl {
 namespace {

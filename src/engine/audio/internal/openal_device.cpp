@@ -1,4 +1,4 @@
-#include "engine/audio/openal_device.h"
+#include "engine/audio/internal/openal_device.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,15 +11,15 @@
 #define QARM_HAVE_POSIX_FDS 1
 #endif
 
-#include "engine/audio/sound_file.h"
+#include "engine/audio/internal/sound_file.h"
 
 namespace eng {
 
 namespace {
 
 // While alive, whatever is written to stderr goes nowhere. The sound libraries under OpenAL
-// (ALSA among them) print their own complaints when a machine has no sound card; the game stays
-// silent instead.
+// (ALSA among them) print their own complaints when a machine has no sound card; the program stays
+// quiet instead.
 class QuietStderr {
  public:
   QuietStderr() {

@@ -1,7 +1,7 @@
 #pragma once
 // The audio output over OpenAL Soft: one AL buffer per decoded sound, one AL source per voice,
 // the master gain on the listener. Sources are listener-relative with no distance attenuation:
-// the game's sounds are not placed in space.
+// sounds here are not placed in space.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,12 +63,12 @@ class OpenAlAudioDevice final : public AudioDevice {
 
  public:
   // The default output device with a context on it; null when either fails. Prints nothing.
-  static std::unique_ptr<OpenAlAudioDevice> open();
+  [[nodiscard]] static std::unique_ptr<OpenAlAudioDevice> open();
   OpenAlAudioDevice(Token, DevicePtr device, ContextPtr context);
   ~OpenAlAudioDevice() override;
 
-  SoundId load_sound(const std::filesystem::path& path) override;
-  VoiceId create_voice() override;
+  [[nodiscard]] SoundId load_sound(const std::filesystem::path& path) override;
+  [[nodiscard]] VoiceId create_voice() override;
   void play_voice(VoiceId voice, SoundId sound, float pitch, float gain_db, bool loop) override;
   void set_voice_gain_db(VoiceId voice, float gain_db) override;
   void stop_voice(VoiceId voice) override;

@@ -4,8 +4,8 @@
 // instance buffer at an offset set before each draw.
 #include <cstddef>
 
-#include "engine/render/gl_objects.h"
-#include "engine/render/mesh_gen.h"
+#include "engine/render/internal/gl_objects.h"
+#include "engine/render/internal/mesh_gen.h"
 
 namespace eng::gl {
 

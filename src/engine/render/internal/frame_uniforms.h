@@ -4,7 +4,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/render/light_grid.h"
+#include "engine/render/internal/light_grid.h"
 
 namespace eng {
 

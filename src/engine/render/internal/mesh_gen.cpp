@@ -1,4 +1,4 @@
-#include "engine/render/mesh_gen.h"
+#include "engine/render/internal/mesh_gen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,6 +21,6 @@ inline constexpr std::size_t MAX_SOUND_FRAMES = std::size_t(1) << 26;
 
 // Fills `out` with the whole file; false (and `out` empty) when the file is missing, is not a
 // sound libsndfile can read, holds no frames, or is longer than MAX_SOUND_FRAMES.
-bool decode_sound_file(const std::filesystem::path& path, PcmSound& out);
+[[nodiscard]] bool decode_sound_file(const std::filesystem::path& path, PcmSound& out);
 
 }  // namespace eng

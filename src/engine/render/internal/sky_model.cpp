@@ -1,11 +1,11 @@
-#include "engine/render/sky_model.h"
+#include "engine/render/internal/sky_model.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/common.hpp>
 #include <numbers>
 
-#include "engine/render/color_grade.h"
+#include "engine/render/internal/color_grade.h"
 
 namespace eng {
 namespace {

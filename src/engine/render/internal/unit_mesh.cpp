@@ -1,4 +1,4 @@
-#include "engine/render/unit_mesh.h"
+#include "engine/render/internal/unit_mesh.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/render/shadow_fit.h"
+#include "engine/render/internal/shadow_fit.h"
 
 #include <algorithm>
 #include <cmath>

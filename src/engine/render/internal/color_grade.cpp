@@ -1,4 +1,4 @@
-#include "engine/render/color_grade.h"
+#include "engine/render/internal/color_grade.h"
 
 #include <algorithm>
 #include <cmath>

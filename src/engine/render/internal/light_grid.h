@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/render/scene_collector.h"
+#include "engine/render/internal/scene_collector.h"
 
 namespace eng {
 

@@ -3,7 +3,7 @@
 // to each stage; the uniform blocks are bound to fixed binding points.
 #include <string>
 
-#include "engine/render/gl_objects.h"
+#include "engine/render/internal/gl_objects.h"
 
 namespace eng::gl {
 
@@ -12,6 +12,7 @@ inline constexpr GLuint LIGHTS_BLOCK = 1;  // and of the Lights block
 
 // False with the driver's message in `log` when a stage does not compile or the program does
 // not link.
-bool build_program(const char* vertex, const char* fragment, Program& out, std::string& log);
+[[nodiscard]] bool build_program(const char* vertex, const char* fragment, Program& out,
+                                 std::string& log);
 
 }  // namespace eng::gl

@@ -1,0 +1,7 @@
+#pragma once
+// The core module: what it offers, one header a line.
+#include "engine/core/clock.h"   // ticks_msec(): milliseconds since program start
+#include "engine/core/json.h"    // Json, parse_json(), dump_json(): compact, sorted, never throws
+#include "engine/core/noise.h"   // FractalNoise: seeded 2D gradient noise over octaves
+#include "engine/core/random.h"  // Random: randomized per run, seedable
+#include "engine/core/signal.h"  // Signal, Connection: synchronous events with scoped subscriptions
