@@ -53,9 +53,9 @@ class PuzzleFixture : public player_world_test::PlayerWorldFixture {
 
   Strings take_toasts() { return std::exchange(toasts_, {}); }
 
-  bool dialog_open() const { return hud_->modal && hud_->modal->visible(); }
-  std::string dialog_title() const { return hud_->modal_title->text(); }
-  std::string dialog_body() const { return hud_->modal_body->text(); }
+  bool dialog_open() const { return hud_->modal_visible(); }
+  std::string dialog_title() const { return hud_->modal_title(); }
+  std::string dialog_body() const { return hud_->modal_body(); }
 
   std::unique_ptr<eng::ui::UiRoot> ui_;
   game::HUD* hud_ = nullptr;

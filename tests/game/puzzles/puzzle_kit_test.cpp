@@ -29,7 +29,7 @@ class PuzzleKitTest : public PuzzleFixture {
     e.toasts = take_toasts();
     e.sounds = sounds();
     e.dialog = hud_->blocking;
-    e.title = hud_->modal_title->text();
+    e.title = hud_->modal_title();
     return e;
   }
 };
@@ -76,7 +76,7 @@ TEST_F(PuzzleKitTest, ASteleRecordsItsNoteOnceAndOpensItsDialogAtEveryReading) {
   EXPECT_EQ(first.toasts, (Strings{"دليل جديد في الدفتر: ترتيب الألواح"}));
   EXPECT_TRUE(first.dialog);
   EXPECT_EQ(first.title, "ألواح الترتيب");
-  EXPECT_EQ(hud_->modal_body->text(), game_->notes.back().body);
+  EXPECT_EQ(hud_->modal_body(), game_->notes.back().body);
 
   const Effect again = use(read);
   EXPECT_EQ(again.notes, 0u);
