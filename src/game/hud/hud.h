@@ -3,10 +3,10 @@
 // objective, level and experience bar, menu row, prompt, toast column), the single modal dialog
 // with its screens and the village map, and the touch controls the session adds last. It raises
 // `ui_blocking_changed` when the modal opens or closes and `menu_action` for the menu row and the
-// pause and ending screens. The session tags it `hud` so that steles and chests can find it. Its
-// widgets are its own: others read what they show through the accessors below, and layout checks
-// find them by name ("area", "objective", "level", "xp_bar", "menu_row", "prompt", "toast_box",
-// "modal", "frame", "title", "scroll", "body", "map_slot", "buttons").
+// pause and ending screens. It is the Notices the puzzles are handed. Its widgets are its own:
+// others read what they show through the accessors below, and layout checks find them by name
+// ("area", "objective", "level", "xp_bar", "menu_row", "prompt", "toast_box", "modal", "frame",
+// "title", "scroll", "body", "map_slot", "buttons").
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +19,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/scroll_box.h"
+#include "game/hud/notices.h"
 #include "game/hud/style.h"
 
 namespace game {
@@ -39,7 +40,7 @@ struct DialogButton {
 inline constexpr int DIALOG_MARKUP_DEPTH = 8;
 std::string bound_markup(std::string_view markup);
 
-class HUD : public eng::ui::CanvasLayer, public StyleKit {
+class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
  public:
   static constexpr int DRAW_INDEX = 5;
   static constexpr float DIALOG_MARGIN = 20;  // the frame keeps this far from the screen's edges
@@ -55,13 +56,13 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit {
   // The level in Arabic-Indic digits, the bar at xp mod XP_PER_LEVEL.
   void update_xp(int xp, int level);
   // A toast at the bottom of the column: 2.6 s shown, 0.6 s fading, then removed.
-  void toast(const std::string& msg);
+  void toast(const std::string& msg) override;
   void set_blocking(bool v);
   static std::string _arabic_num(long long n);
 
   // --- the modal ---
   // With a "تم" button that closes it; the only opening that clicks.
-  void show_dialog(const std::string& title, const std::string& body);
+  void show_dialog(const std::string& title, const std::string& body) override;
   void show_dialog_buttons(const std::string& title, const std::string& body, std::vector<DialogButton> buttons);
   void close_modal();
   void open_inventory();

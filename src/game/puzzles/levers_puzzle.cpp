@@ -8,6 +8,7 @@
 #include "game/audio/sfx.h"
 #include "game/state/game.h"
 #include "game/player/interactable.h"
+#include "game/puzzles/stele.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -22,8 +23,8 @@ constexpr const char* STELE_BODY =
 
 }  // namespace
 
-LeversPuzzle::LeversPuzzle(Game& game, Sfx& sfx, std::string name)
-    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+LeversPuzzle::LeversPuzzle(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : Puzzle({ID, TITLE, REWARD}, game, sfx, notices, std::move(name)) {}
 
 void LeversPuzzle::build(const glm::vec3& pos) {
   set_position(pos);
@@ -40,7 +41,7 @@ void LeversPuzzle::build(const glm::vec3& pos) {
     point->setup("اسحب الرافعة", [this, i] { toggle_lever(i); });
     handles[std::size_t(i)] = handle;
   }
-  PuzzleKit::stele(this, {3.6f, 0.0f, 1.8f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
+  stele(this, notices_, {3.6f, 0.0f, 1.8f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
 }
 
 void LeversPuzzle::toggle_lever(int i) {
@@ -61,9 +62,7 @@ void LeversPuzzle::toggle_lever(int i) {
       to, SWING_SECONDS, eng::Ease::Linear);
   sfx_.play("click", 1.0f, -6.0f);
   if (states != TARGET) return;
-  done = true;
-  sfx_.play("correct", 1.0f, 0.0f);
-  game_.solve(ID, TITLE, REWARD);
+  _solve();
 }
 
 void LeversPuzzle::restore(const Game& game) {

@@ -8,12 +8,13 @@
 #include <glm/vec3.hpp>
 
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/puzzle.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 
 class LeversPuzzle : public Puzzle {
  public:
@@ -25,8 +26,8 @@ class LeversPuzzle : public Puzzle {
   static constexpr float DOWN_DEG = -35.0f;
   static constexpr double SWING_SECONDS = 0.25;
 
-  // Both services outlive the puzzle.
-  LeversPuzzle(Game& game, Sfx& sfx, std::string name = "LeversPuzzle");
+  // The services outlive the puzzle; the notices may be null.
+  LeversPuzzle(Game& game, Sfx& sfx, Notices* notices, std::string name = "LeversPuzzle");
 
   // Attach first: places the puzzle at pos and builds the wall, the levers and the stele.
   void build(const glm::vec3& pos);
@@ -41,10 +42,6 @@ class LeversPuzzle : public Puzzle {
 
   std::array<bool, 3> states{false, false, false};
   std::array<eng::MeshInstance3D*, 3> handles{};
-
- private:
-  Game& game_;
-  Sfx& sfx_;
 };
 
 }  // namespace game

@@ -7,12 +7,13 @@
 #include <glm/vec3.hpp>
 
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/puzzle.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 
 class NumberLock : public Puzzle {
  public:
@@ -21,8 +22,8 @@ class NumberLock : public Puzzle {
   static constexpr int REWARD = 90;
   static constexpr std::array<int, 4> CODE = {7, 3, 1, 9};
 
-  // Both services outlive the puzzle.
-  NumberLock(Game& game, Sfx& sfx, std::string name = "NumberLock");
+  // The services outlive the puzzle; the notices may be null.
+  NumberLock(Game& game, Sfx& sfx, Notices* notices, std::string name = "NumberLock");
 
   // Attach first: places the puzzle at pos and builds the wall, the wheels, the lock's stele and
   // the four clue steles (placed relative to the lock).
@@ -39,10 +40,6 @@ class NumberLock : public Puzzle {
   std::array<int, 4> values{0, 0, 0, 0};
   std::array<eng::Label3D*, 4> labels{};
   std::array<eng::Node3D*, 4> clues{};  // the group node of each clue stele
-
- private:
-  Game& game_;
-  Sfx& sfx_;
 };
 
 }  // namespace game

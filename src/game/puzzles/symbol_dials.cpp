@@ -9,6 +9,7 @@
 #include "game/audio/sfx.h"
 #include "game/state/game.h"
 #include "game/player/interactable.h"
+#include "game/puzzles/stele.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -37,8 +38,8 @@ void show_value(eng::Node3D& disc, eng::Label3D& sign, int value) {
 
 }  // namespace
 
-SymbolDials::SymbolDials(Game& game, Sfx& sfx, std::string name)
-    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+SymbolDials::SymbolDials(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : Puzzle({ID, TITLE, REWARD}, game, sfx, notices, std::move(name)) {}
 
 void SymbolDials::build(const glm::vec3& pos) {
   set_position(pos);
@@ -57,7 +58,7 @@ void SymbolDials::build(const glm::vec3& pos) {
     discs[std::size_t(i)] = node;
     labels[std::size_t(i)] = sign;
   }
-  PuzzleKit::stele(this, {4.6f, 0.0f, 2.2f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
+  stele(this, notices_, {4.6f, 0.0f, 2.2f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
 }
 
 void SymbolDials::cycle_dial(int i) {
@@ -67,9 +68,7 @@ void SymbolDials::cycle_dial(int i) {
   show_value(*discs[k], *labels[k], values[k]);
   sfx_.play("click", 1.0f, -8.0f);
   if (values != TARGET) return;
-  done = true;
-  sfx_.play("correct", 1.0f, 0.0f);
-  game_.solve(ID, TITLE, REWARD);
+  _solve();
 }
 
 void SymbolDials::restore(const Game& game) {

@@ -8,12 +8,13 @@
 #include <glm/vec3.hpp>
 
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/puzzle.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 
 class SymbolDials : public Puzzle {
  public:
@@ -23,8 +24,8 @@ class SymbolDials : public Puzzle {
   static constexpr std::array<const char*, 4> SYMBOLS = {"شمس", "قمر", "نجم", "ماء"};
   static constexpr std::array<int, 3> TARGET = {1, 0, 2};
 
-  // Both services outlive the puzzle.
-  SymbolDials(Game& game, Sfx& sfx, std::string name = "SymbolDials");
+  // The services outlive the puzzle; the notices may be null.
+  SymbolDials(Game& game, Sfx& sfx, Notices* notices, std::string name = "SymbolDials");
 
   // Attach first: places the puzzle at pos and builds the wall, the dials and the stele.
   void build(const glm::vec3& pos);
@@ -38,10 +39,6 @@ class SymbolDials : public Puzzle {
   std::array<int, 3> values{0, 0, 0};
   std::array<eng::Label3D*, 3> labels{};
   std::array<eng::Node3D*, 3> discs{};
-
- private:
-  Game& game_;
-  Sfx& sfx_;
 };
 
 }  // namespace game

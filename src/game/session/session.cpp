@@ -112,7 +112,7 @@ void Session::start() {
   });
 
   // The secret-room doors subscribe to puzzle_solved here, after the gates.
-  puzzles = PuzzleKit::spawn_all(world, world->anchors, player);
+  puzzles = PuzzleKit::spawn_all(world, world->anchors, player, hud);
 
   // After every door, so a solve opens its doors before the session saves.
   _connect_events();
