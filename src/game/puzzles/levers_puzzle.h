@@ -8,7 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle.h"
+#include "game/puzzles/cycling_lock.h"
 
 namespace game {
 
@@ -16,7 +16,7 @@ class Game;
 class Sfx;
 class Notices;
 
-class LeversPuzzle : public Puzzle {
+class LeversPuzzle : public CyclingLock<bool, 3> {
  public:
   static constexpr const char* ID = "levers";
   static constexpr const char* TITLE = "الرافعات الثلاث";
@@ -36,12 +36,14 @@ class LeversPuzzle : public Puzzle {
   // The tilt of lever i's handle about x, in degrees.
   float handle_deg(int i) const;
 
-  eng::Json describe() const override;
-  // Solved levers stand at their answer at once, without a swing.
-  void restore(const Game& game) override;
-
-  std::array<bool, 3> states{false, false, false};
+  // Each lever up (true) or down: the lock's settings, by the name describe() gives them. Solved
+  // levers stand at their answer at once, without a swing.
+  std::array<bool, 3>& states = values;
   std::array<eng::MeshInstance3D*, 3> handles{};
+
+ protected:
+  void _show(std::size_t k) override;
+  void _move(std::size_t k) override;
 };
 
 }  // namespace game

@@ -4,8 +4,6 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "game/audio/sfx.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/puzzles/stele.h"
 #include "game/world/util.h"
@@ -36,8 +34,11 @@ const std::array<Clue, 4> CLUES = {{
 
 }  // namespace
 
+// The clicks' pitch rises from west to east; the wheels themselves do not turn.
 NumberLock::NumberLock(Game& game, Sfx& sfx, Notices* notices, std::string name)
-    : Puzzle({ID, TITLE, REWARD}, game, sfx, notices, std::move(name)) {}
+    : CyclingLock({ID, TITLE, REWARD},
+                  {.code = CODE, .settings = 10, .key = "values", .click_db = -8.0f, .click_step = 0.05f}, game, sfx,
+                  notices, std::move(name)) {}
 
 std::string NumberLock::digit(int n) {
   // U+0660 + n in UTF-8: D9 A0 to D9 A9.
@@ -71,26 +72,8 @@ void NumberLock::build(const glm::vec3& pos) {
   }
 }
 
-void NumberLock::cycle_wheel(int i) {
-  if (done || i < 0 || i >= int(values.size())) return;
-  const std::size_t k = std::size_t(i);
-  values[k] = (values[k] + 1) % 10;
-  labels[k]->set_text(digit(values[k]));
-  // The pitch rises from west to east; the wheels themselves do not turn.
-  sfx_.play("click", 1.0f + 0.05f * float(i), -8.0f);
-  if (values != CODE) return;
-  _solve();
-}
+void NumberLock::cycle_wheel(int i) { _cycle(i); }
 
-void NumberLock::restore(const Game& game) {
-  if (done || !game.is_solved(ID)) return;
-  done = true;
-  values = CODE;
-  for (std::size_t k = 0; k < values.size(); ++k) labels[k]->set_text(digit(values[k]));
-}
-
-eng::Json NumberLock::describe() const {
-  return eng::Json{{"done", done}, {"values", values}};
-}
+void NumberLock::_show(std::size_t k) { labels[k]->set_text(digit(values[k])); }
 
 }  // namespace game

@@ -7,7 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle.h"
+#include "game/puzzles/cycling_lock.h"
 
 namespace game {
 
@@ -15,7 +15,7 @@ class Game;
 class Sfx;
 class Notices;
 
-class NumberLock : public Puzzle {
+class NumberLock : public CyclingLock<int, 4> {
  public:
   static constexpr const char* ID = "numbers";
   static constexpr const char* TITLE = "قفل الأرقام";
@@ -33,13 +33,12 @@ class NumberLock : public Puzzle {
   // Digit n as the Arabic-Indic character U+0660 + n.
   static std::string digit(int n);
 
-  eng::Json describe() const override;
-  // A solved lock shows its code.
-  void restore(const Game& game) override;
-
-  std::array<int, 4> values{0, 0, 0, 0};
+  // `values` holds the digit each wheel shows; a solved lock shows its code.
   std::array<eng::Label3D*, 4> labels{};
   std::array<eng::Node3D*, 4> clues{};  // the group node of each clue stele
+
+ protected:
+  void _show(std::size_t k) override;
 };
 
 }  // namespace game

@@ -8,7 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle.h"
+#include "game/puzzles/cycling_lock.h"
 
 namespace game {
 
@@ -16,7 +16,7 @@ class Game;
 class Sfx;
 class Notices;
 
-class SymbolDials : public Puzzle {
+class SymbolDials : public CyclingLock<int, 3> {
  public:
   static constexpr const char* ID = "dials";
   static constexpr const char* TITLE = "الأقراص الدوارة";
@@ -32,13 +32,12 @@ class SymbolDials : public Puzzle {
   // The dials' interaction callback: dial i shows the next symbol.
   void cycle_dial(int i);
 
-  eng::Json describe() const override;
-  // A solved wall shows the stele's symbols.
-  void restore(const Game& game) override;
-
-  std::array<int, 3> values{0, 0, 0};
+  // `values` holds the symbol each dial shows; a solved wall shows the stele's.
   std::array<eng::Label3D*, 3> labels{};
   std::array<eng::Node3D*, 3> discs{};
+
+ protected:
+  void _show(std::size_t k) override;
 };
 
 }  // namespace game
