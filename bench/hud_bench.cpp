@@ -95,7 +95,7 @@ void BM_HudNewToast300(benchmark::State& state) {
     benchmark::DoNotOptimize(s.ui.frame().vertices.data());
     state.PauseTiming();
     // Out again, so that every toast joins the same column.
-    s.hud->toast_box->children().back()->queue_free();
+    s.hud->find("root/toast_box")->children().back()->queue_free();
     s.tree.advance(0);
     s.hud->kill_tweens();
     s.ui.frame();

@@ -51,7 +51,7 @@ struct Village {
     rig = scene->add<game::CameraRig>();
     rig->set_target(player);
     player->set_camera_rig(rig);
-    if (with_puzzles) puzzles = game::PuzzleKit::spawn_all(world, world->anchors, player);
+    if (with_puzzles) puzzles = game::PuzzleKit::spawn_all(world, world->anchors, player, nullptr);
     for (int i = 0; i < 120; ++i) tree.step_physics();
   }
   ~Village() {

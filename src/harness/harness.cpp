@@ -13,8 +13,6 @@
 #include "engine/render/frame_painter.h"
 #include "engine/render/gl_window.h"
 #include "engine/ui/button.h"
-#include "engine/ui/label.h"
-#include "engine/ui/progress_bar.h"
 #include "game/player/camera_rig.h"
 #include "game/world/door.h"
 #include "game/hud/hud.h"
@@ -54,14 +52,6 @@ template <class F>
 void each_node(eng::Node& n, F&& f) {
   f(n);
   for (const auto& c : n.children()) each_node(*c, f);
-}
-
-// The text of the first label under a toast's panel.
-const eng::ui::Label* first_label(eng::Node& n) {
-  if (auto* l = dynamic_cast<eng::ui::Label*>(&n)) return l;
-  for (const auto& c : n.children())
-    if (const eng::ui::Label* l = first_label(*c)) return l;
-  return nullptr;
 }
 
 }  // namespace
@@ -258,27 +248,19 @@ eng::Json Harness::state() {
   out["camera"] = {{"yaw", num(s.camera().yaw)}, {"pitch", num(s.camera().pitch)}};
 
   const HUD& h = s.hud();
-  eng::Json toasts = eng::Json::array();
-  for (const auto& c : h.toast_box->children())
-    if (!c->is_queued_for_deletion())
-      if (const eng::ui::Label* l = first_label(*c)) toasts.push_back(l->text());
-  eng::Json buttons = eng::Json::array();
-  for (const auto& c : h.modal_buttons->children())
-    if (auto* b = dynamic_cast<const eng::ui::Button*>(c.get()); b && !b->is_queued_for_deletion())
-      buttons.push_back(b->text());
-  out["hud"] = {{"area", h.area_label->text()},
-                {"objective", h.objective_label->text()},
-                {"level", h.level_label->text()},
-                {"xp_value", num(h.xp_bar->value())},
-                {"xp_max", num(h.xp_bar->max_value())},
-                {"prompt", h.prompt_label->text()},
-                {"toasts", toasts},
+  out["hud"] = {{"area", h.area_text()},
+                {"objective", h.objective_text()},
+                {"level", h.level_text()},
+                {"xp_value", num(h.xp_value())},
+                {"xp_max", num(h.xp_max())},
+                {"prompt", h.prompt_text()},
+                {"toasts", h.toasts()},
                 {"blocking", h.blocking},
                 {"modal",
-                 {{"visible", h.modal->visible()},
-                  {"title", h.modal_title->text()},
-                  {"body", h.modal_body->text()},
-                  {"buttons", buttons}}}};
+                 {{"visible", h.modal_visible()},
+                  {"title", h.modal_title()},
+                  {"body", h.modal_body()},
+                  {"buttons", h.modal_buttons()}}}};
 
   eng::Json puzzles = eng::Json::object();
   for (const auto& [id, p] : s.puzzles()) puzzles[id] = p->describe();

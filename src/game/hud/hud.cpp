@@ -80,7 +80,7 @@ HUD::HUD(Game& game, Sfx& sfx, std::string name)
 HUD::~HUD() = default;
 
 void HUD::on_enter_tree() {
-  if (root) return;  // built once, on the first entry
+  if (root_) return;  // built once, on the first entry
   set_draw_index(DRAW_INDEX);
   load_fonts();
   _build_status();
@@ -99,37 +99,40 @@ void HUD::_build_status() {
   auto r = std::make_unique<eng::ui::Control>("root");
   r->set_anchor_preset(AnchorPreset::FullRect);
   r->set_touch_filter(TouchFilter::Ignore);
-  root = put(this, std::move(r));
+  root_ = put(this, std::move(r));
 
   // Top right: where the player is and what to do next.
-  auto* area_panel = put(root, _panel());
+  auto* area_panel = put(root_, _panel());
   area_panel->place(AnchorPreset::TopRight, {0, 0}, {12, 12});
   auto* area_col = area_panel->add<eng::ui::VStack>();
   area_col->set_min_size({418, 0});
   area_col->set_separation(6);
   area_col->set_touch_filter(TouchFilter::Ignore);
-  area_label = put(area_col, _label("القرية المنسية", 20, GOLD, HAlign::Right, true));
-  objective_label = put(area_col, _label("ابحث عن مدخل الكهف شمال القرية", 19, PARCH, HAlign::Right));
-  objective_label->set_wrap(true);
-  objective_label->set_min_size({390, 0});
+  area_label_ = put(area_col, _label("القرية المنسية", 20, GOLD, HAlign::Right, true));
+  area_label_->set_name("area");
+  objective_label_ = put(area_col, _label("ابحث عن مدخل الكهف شمال القرية", 19, PARCH, HAlign::Right));
+  objective_label_->set_name("objective");
+  objective_label_->set_wrap(true);
+  objective_label_->set_min_size({390, 0});
 
   // Top left: level and experience.
-  auto* level_panel = put(root, _panel());
+  auto* level_panel = put(root_, _panel());
   level_panel->place(AnchorPreset::TopLeft, {0, 0}, {12, 12});
   auto* level_col = level_panel->add<eng::ui::VStack>();
   level_col->set_min_size({220, 0});
   level_col->set_touch_filter(TouchFilter::Ignore);
-  level_label = put(level_col, _label("المستوى 1", 20, GOLD, HAlign::Left, true));
-  xp_bar = level_col->add<eng::ui::ProgressBar>("xp_bar");
-  xp_bar->set_min_size({190, 10});
-  xp_bar->set_h_size(eng::ui::SizeMode::Begin);
-  xp_bar->set_range(0, float(Game::XP_PER_LEVEL));
-  xp_bar->set_value(0);
-  xp_bar->set_track_style(_sb({0.2f, 0.16f, 0.1f, 0.9f}, 5));
-  xp_bar->set_fill_style(_sb(GOLD, 5));
+  level_label_ = put(level_col, _label("المستوى 1", 20, GOLD, HAlign::Left, true));
+  level_label_->set_name("level");
+  xp_bar_ = level_col->add<eng::ui::ProgressBar>("xp_bar");
+  xp_bar_->set_min_size({190, 10});
+  xp_bar_->set_h_size(eng::ui::SizeMode::Begin);
+  xp_bar_->set_range(0, float(Game::XP_PER_LEVEL));
+  xp_bar_->set_value(0);
+  xp_bar_->set_track_style(_sb({0.2f, 0.16f, 0.1f, 0.9f}, 5));
+  xp_bar_->set_fill_style(_sb(GOLD, 5));
 
   // Under the level panel: bag, notebook, map, pause.
-  menu_row = root->add<eng::ui::HStack>("menu_row");
+  auto* menu_row = root_->add<eng::ui::HStack>("menu_row");
   menu_row->place(AnchorPreset::TopLeft, {0, 0}, {12, 96});
   menu_row->set_separation(8);
   menu_row->set_touch_filter(TouchFilter::Ignore);
@@ -144,60 +147,62 @@ void HUD::_build_status() {
     b->set_min_size({78, 46});
   }
 
-  prompt_label = put(root, _label("", 22, {1.0f, 0.95f, 0.8f, 1.0f}, HAlign::Center, true));
-  prompt_label->place(AnchorPreset::CenterBottom, {520, 40}, {0, 130});
-  prompt_label->set_v_align(eng::ui::VAlign::Center);
+  prompt_label_ = put(root_, _label("", 22, {1.0f, 0.95f, 0.8f, 1.0f}, HAlign::Center, true));
+  prompt_label_->set_name("prompt");
+  prompt_label_->place(AnchorPreset::CenterBottom, {520, 40}, {0, 130});
+  prompt_label_->set_v_align(eng::ui::VAlign::Center);
 
-  toast_box = root->add<eng::ui::VStack>("toast_box");
-  toast_box->place(AnchorPreset::CenterTop, {520, 0}, {0, 16});
-  toast_box->set_separation(4);
-  toast_box->set_touch_filter(TouchFilter::Ignore);
+  toast_box_ = root_->add<eng::ui::VStack>("toast_box");
+  toast_box_->place(AnchorPreset::CenterTop, {520, 0}, {0, 16});
+  toast_box_->set_separation(4);
+  toast_box_->set_touch_filter(TouchFilter::Ignore);
 }
 
 void HUD::_build_modal() {
-  modal = add<eng::ui::Control>("modal");
-  modal->set_anchor_preset(AnchorPreset::FullRect);
-  modal->set_touch_filter(TouchFilter::Take);
-  modal->hide();
+  modal_ = add<eng::ui::Control>("modal");
+  modal_->set_anchor_preset(AnchorPreset::FullRect);
+  modal_->set_touch_filter(TouchFilter::Take);
+  modal_->hide();
 
-  auto* backdrop = modal->add<eng::ui::ColorRect>(Color{0.02f, 0.02f, 0.02f, 0.78f}, "backdrop");
+  auto* backdrop = modal_->add<eng::ui::ColorRect>(Color{0.02f, 0.02f, 0.02f, 0.78f}, "backdrop");
   backdrop->set_anchor_preset(AnchorPreset::FullRect);
   backdrop->set_touch_filter(TouchFilter::Take);
 
-  auto* centre = modal->add<eng::ui::CenterBox>("centre");
+  auto* centre = modal_->add<eng::ui::CenterBox>("centre");
   centre->set_anchor_preset(AnchorPreset::FullRect);
   centre->set_touch_filter(TouchFilter::Ignore);
 
-  modal_frame = centre->add<eng::ui::Panel>(
+  auto* frame = centre->add<eng::ui::Panel>(
       _sb({0.1f, 0.08f, 0.055f, 0.98f}, 14, eng::ui::darkened(GOLD, 0.2f), 2), "frame");
-  modal_frame->set_min_size({760, 0});
+  frame->set_min_size({760, 0});
 
-  auto* stack = modal_frame->add<eng::ui::VStack>("stack");
+  auto* stack = frame->add<eng::ui::VStack>("stack");
   stack->set_separation(14);
   stack->set_touch_filter(TouchFilter::Ignore);
-  modal_title = put(stack, _label("", 30, GOLD, HAlign::Center, true));
+  modal_title_ = put(stack, _label("", 30, GOLD, HAlign::Center, true));
+  modal_title_->set_name("title");
 
-  modal_scroll = stack->add<eng::ui::ScrollBox>("scroll");
-  modal_scroll->set_indicator_color({GOLD.r, GOLD.g, GOLD.b, 0.5f});
+  modal_scroll_ = stack->add<eng::ui::ScrollBox>("scroll");
+  modal_scroll_->set_indicator_color({GOLD.r, GOLD.g, GOLD.b, 0.5f});
   // The scroll indicator runs down the right edge, where right-to-left lines begin: keep them apart.
-  auto* body_margin = modal_scroll->add<eng::ui::MarginBox>("body_margin");
+  auto* body_margin = modal_scroll_->add<eng::ui::MarginBox>("body_margin");
   body_margin->set_margins({12, 0, 12, 0});
   body_margin->set_touch_filter(TouchFilter::Ignore);
-  modal_body = body_margin->add<eng::ui::RichTextLabel>("", "body");
-  modal_body->set_font(font);
-  modal_body->set_font_size(21);
-  modal_body->set_color(PARCH);
-  modal_body->set_synthetic_bold(false);
-  modal_body->set_min_size({700, 240});
+  modal_body_ = body_margin->add<eng::ui::RichTextLabel>("", "body");
+  modal_body_->set_font(font);
+  modal_body_->set_font_size(21);
+  modal_body_->set_color(PARCH);
+  modal_body_->set_synthetic_bold(false);
+  modal_body_->set_min_size({700, 240});
 
-  map_slot = stack->add<eng::ui::CenterBox>("map_slot");
-  map_slot->set_touch_filter(TouchFilter::Ignore);
-  map_slot->hide();
+  map_slot_ = stack->add<eng::ui::CenterBox>("map_slot");
+  map_slot_->set_touch_filter(TouchFilter::Ignore);
+  map_slot_->hide();
 
-  modal_buttons = stack->add<eng::ui::HStack>("buttons");
-  modal_buttons->set_separation(14);
-  modal_buttons->set_h_size(eng::ui::SizeMode::Center);
-  modal_buttons->set_touch_filter(TouchFilter::Ignore);
+  modal_buttons_ = stack->add<eng::ui::HStack>("buttons");
+  modal_buttons_->set_separation(14);
+  modal_buttons_->set_h_size(eng::ui::SizeMode::Center);
+  modal_buttons_->set_touch_filter(TouchFilter::Ignore);
 }
 
 void HUD::_fit_body(Vec2 logical) {
@@ -207,25 +212,25 @@ void HUD::_fit_body(Vec2 logical) {
   probe.set_font(font, 30);
   const float title_h = probe.natural_size().y;
   const float rest = 2 * DIALOG_MARGIN + 16 + title_h + 2 * 14 + 54;
-  modal_scroll->set_max_height(std::max(240.0f, logical.y - rest));
+  modal_scroll_->set_max_height(std::max(240.0f, logical.y - rest));
 }
 
 // --- status ---
 
-void HUD::set_area(const std::string& name) { area_label->set_text(name); }
+void HUD::set_area(const std::string& name) { area_label_->set_text(name); }
 
-void HUD::set_objective(const std::string& text) { objective_label->set_text(text); }
+void HUD::set_objective(const std::string& text) { objective_label_->set_text(text); }
 
-void HUD::set_prompt(const std::string& text) { prompt_label->set_text(text); }
+void HUD::set_prompt(const std::string& text) { prompt_label_->set_text(text); }
 
 void HUD::update_xp(int xp, int level) {
-  level_label->set_text("المستوى " + _arabic_num(level));
+  level_label_->set_text("المستوى " + _arabic_num(level));
   const int per = Game::XP_PER_LEVEL;
-  xp_bar->set_value(float(((xp % per) + per) % per));
+  xp_bar_->set_value(float(((xp % per) + per) % per));
 }
 
 void HUD::toast(const std::string& msg) {
-  auto* panel = toast_box->add<eng::ui::Panel>(_sb({0.12f, 0.09f, 0.05f, 0.92f}, 8), "toast");
+  auto* panel = toast_box_->add<eng::ui::Panel>(_sb({0.12f, 0.09f, 0.05f, 0.92f}, 8), "toast");
   panel->set_touch_filter(TouchFilter::Ignore);
   auto* text = put(panel, _label(msg, 19, {1.0f, 0.93f, 0.72f, 1.0f}, HAlign::Center, true));
   text->set_min_size({500, 0});
@@ -242,6 +247,26 @@ void HUD::toast(const std::string& msg) {
       .callback([h] {
         if (auto* p = h.get()) p->queue_free();
       });
+}
+
+const std::string& HUD::area_text() const { return area_label_->text(); }
+
+const std::string& HUD::objective_text() const { return objective_label_->text(); }
+
+const std::string& HUD::level_text() const { return level_label_->text(); }
+
+float HUD::xp_value() const { return xp_bar_->value(); }
+
+float HUD::xp_max() const { return xp_bar_->max_value(); }
+
+const std::string& HUD::prompt_text() const { return prompt_label_->text(); }
+
+std::vector<std::string> HUD::toasts() const {
+  std::vector<std::string> out;
+  for (const auto& panel : toast_box_->children())
+    if (!panel->is_queued_for_deletion())
+      if (auto* text = dynamic_cast<const eng::ui::Label*>(panel->child(0))) out.push_back(text->text());
+  return out;
 }
 
 void HUD::set_blocking(bool v) {
@@ -268,6 +293,20 @@ std::string HUD::_arabic_num(long long n) {
 
 // --- the modal ---
 
+const std::string& HUD::modal_title() const { return modal_title_->text(); }
+
+const std::string& HUD::modal_body() const { return modal_body_->text(); }
+
+bool HUD::modal_visible() const { return modal_->visible(); }
+
+std::vector<std::string> HUD::modal_buttons() const {
+  std::vector<std::string> out;
+  for (const auto& c : modal_buttons_->children())
+    if (auto* b = dynamic_cast<const eng::ui::Button*>(c.get()); b && !b->is_queued_for_deletion())
+      out.push_back(b->text());
+  return out;
+}
+
 MapCanvas* HUD::map_canvas() const { return map_.get(); }
 
 void HUD::show_dialog(const std::string& title, const std::string& body) {
@@ -280,18 +319,18 @@ void HUD::show_dialog_buttons(const std::string& title, const std::string& body,
 }
 
 void HUD::close_modal() {
-  modal->hide();
+  modal_->hide();
   set_blocking(false);
 }
 
 void HUD::_open(const std::string& title, const std::string& body, std::vector<DialogButton> buttons) {
-  modal_title->set_text(title);
-  modal_body->set_text(bound_markup(body));
+  modal_title_->set_text(title);
+  modal_body_->set_text(bound_markup(body));
   // A dialog may open while the map is shown (the ending check runs in that frame): text again.
   _remove_map();
-  modal_body->show();
-  modal_scroll->show();
-  modal_scroll->set_scroll(0);
+  modal_body_->show();
+  modal_scroll_->show();
+  modal_scroll_->set_scroll(0);
   _clear_buttons();
   if (buttons.empty()) buttons.push_back({"تم", [this] { close_modal(); }});
   _add_buttons(std::move(buttons));
@@ -300,7 +339,7 @@ void HUD::_open(const std::string& title, const std::string& body, std::vector<D
 
 void HUD::_clear_buttons() {
   // The running action may belong to one of them: they go at the end of the frame, unseen now.
-  for (const auto& c : modal_buttons->children()) {
+  for (const auto& c : modal_buttons_->children()) {
     if (c->is_queued_for_deletion()) continue;
     if (auto* b = dynamic_cast<eng::ui::Control*>(c.get())) b->hide();
     c->queue_free();
@@ -309,13 +348,13 @@ void HUD::_clear_buttons() {
 
 void HUD::_add_buttons(std::vector<DialogButton> buttons) {
   for (DialogButton& entry : buttons) {
-    auto* b = put(modal_buttons, _button(entry.text, std::move(entry.action)));
+    auto* b = put(modal_buttons_, _button(entry.text, std::move(entry.action)));
     b->set_min_size({150, 54});
   }
 }
 
 void HUD::_show_modal() {
-  modal->show();
+  modal_->show();
   set_blocking(true);
 }
 
@@ -325,25 +364,25 @@ void HUD::_remove_map() {
     m->queue_free();
   }
   map_.reset();
-  map_slot->hide();
+  map_slot_->hide();
 }
 
 void HUD::open_map() {
-  modal_title->set_text("خريطة القرية المنسية");
+  modal_title_->set_text("خريطة القرية المنسية");
   _clear_buttons();
   _remove_map();
-  modal_body->hide();
-  modal_scroll->hide();
-  auto* m = map_slot->add<MapCanvas>(game_, player_ref, this);
+  modal_body_->hide();
+  modal_scroll_->hide();
+  auto* m = map_slot_->add<MapCanvas>(game_, player_ref, this);
   map_ = m->handle_as<MapCanvas>();
-  map_slot->show();
+  map_slot_->show();
   _add_buttons({{"إغلاق", [this] { _close_map(); }}});
   _show_modal();
 }
 
 void HUD::_close_map() {
-  modal_body->show();
-  modal_scroll->show();
+  modal_body_->show();
+  modal_scroll_->show();
   _remove_map();
   close_modal();
 }

@@ -3,7 +3,10 @@
 // objective, level and experience bar, menu row, prompt, toast column), the single modal dialog
 // with its screens and the village map, and the touch controls the session adds last. It raises
 // `ui_blocking_changed` when the modal opens or closes and `menu_action` for the menu row and the
-// pause and ending screens. The session tags it `hud` so that steles and chests can find it.
+// pause and ending screens. It is the Notices the puzzles are handed. Its widgets are its own:
+// others read what they show through the accessors below, and layout checks find them by name
+// ("area", "objective", "level", "xp_bar", "menu_row", "prompt", "toast_box", "modal", "frame",
+// "title", "scroll", "body", "map_slot", "buttons").
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +19,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/scroll_box.h"
+#include "game/hud/notices.h"
 #include "game/hud/style.h"
 
 namespace game {
@@ -36,7 +40,7 @@ struct DialogButton {
 inline constexpr int DIALOG_MARKUP_DEPTH = 8;
 std::string bound_markup(std::string_view markup);
 
-class HUD : public eng::ui::CanvasLayer, public StyleKit {
+class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
  public:
   static constexpr int DRAW_INDEX = 5;
   static constexpr float DIALOG_MARGIN = 20;  // the frame keeps this far from the screen's edges
@@ -52,12 +56,13 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit {
   // The level in Arabic-Indic digits, the bar at xp mod XP_PER_LEVEL.
   void update_xp(int xp, int level);
   // A toast at the bottom of the column: 2.6 s shown, 0.6 s fading, then removed.
-  void toast(const std::string& msg);
+  void toast(const std::string& msg) override;
   void set_blocking(bool v);
   static std::string _arabic_num(long long n);
 
   // --- the modal ---
-  void show_dialog(const std::string& title, const std::string& body);
+  // With a "تم" button that closes it; the only opening that clicks.
+  void show_dialog(const std::string& title, const std::string& body) override;
   void show_dialog_buttons(const std::string& title, const std::string& body, std::vector<DialogButton> buttons);
   void close_modal();
   void open_inventory();
@@ -78,24 +83,21 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit {
   // game has been started in it.
   std::function<bool()> pause_save;
 
-  // The widgets, built when the HUD enters the scene.
-  eng::ui::Control* root = nullptr;
-  eng::ui::Label* area_label = nullptr;
-  eng::ui::Label* objective_label = nullptr;
-  eng::ui::Label* level_label = nullptr;
-  eng::ui::ProgressBar* xp_bar = nullptr;
-  eng::ui::HStack* menu_row = nullptr;
-  eng::ui::Label* prompt_label = nullptr;
-  eng::ui::VStack* toast_box = nullptr;
-
-  eng::ui::Control* modal = nullptr;
-  eng::ui::Panel* modal_frame = nullptr;
-  eng::ui::Label* modal_title = nullptr;
-  eng::ui::ScrollBox* modal_scroll = nullptr;  // the body scrolls here when it is taller than the screen
-  eng::ui::RichTextLabel* modal_body = nullptr;
-  eng::ui::CenterBox* map_slot = nullptr;  // between the body and the buttons
-  eng::ui::HStack* modal_buttons = nullptr;
-
+  // --- what it shows; the widgets are built when the HUD enters the scene ---
+  const std::string& area_text() const;
+  const std::string& objective_text() const;
+  const std::string& level_text() const;
+  float xp_value() const;
+  float xp_max() const;
+  const std::string& prompt_text() const;
+  // The toasts' texts, oldest first, without those leaving at the end of this frame.
+  std::vector<std::string> toasts() const;
+  bool modal_visible() const;
+  const std::string& modal_title() const;
+  // The body as it was given, with its kept markup; it stays until the next opening.
+  const std::string& modal_body() const;
+  // The dialog's button texts, left to right, without those leaving at the end of this frame.
+  std::vector<std::string> modal_buttons() const;
   // The map surface shown now, or null.
   MapCanvas* map_canvas() const;
 
@@ -117,6 +119,22 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit {
 
   Game& game_;
   Sfx& sfx_;
+
+  eng::ui::Control* root_ = nullptr;
+  eng::ui::Label* area_label_ = nullptr;
+  eng::ui::Label* objective_label_ = nullptr;
+  eng::ui::Label* level_label_ = nullptr;
+  eng::ui::ProgressBar* xp_bar_ = nullptr;
+  eng::ui::Label* prompt_label_ = nullptr;
+  eng::ui::VStack* toast_box_ = nullptr;
+
+  eng::ui::Control* modal_ = nullptr;
+  eng::ui::Label* modal_title_ = nullptr;
+  eng::ui::ScrollBox* modal_scroll_ = nullptr;  // the body scrolls here when it is taller than the screen
+  eng::ui::RichTextLabel* modal_body_ = nullptr;
+  eng::ui::CenterBox* map_slot_ = nullptr;  // between the body and the buttons
+  eng::ui::HStack* modal_buttons_ = nullptr;
+
   eng::Handle<MapCanvas> map_;
   eng::Connection resize_conn_;
 };

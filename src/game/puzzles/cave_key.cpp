@@ -6,9 +6,8 @@
 #include "engine/render/nodes.h"
 #include "engine/scene/scene_tree.h"
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
-#include "game/hud/hud.h"
 #include "game/player/interactable.h"
+#include "game/state/game.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -29,8 +28,8 @@ const std::string& CaveKey::story_body() {
   return body;
 }
 
-CaveKey::CaveKey(Game& game, Sfx& sfx, std::string name)
-    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+CaveKey::CaveKey(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : Puzzle({ID, TITLE, REWARD}, game, sfx, notices, std::move(name)) {}
 
 void CaveKey::build(const glm::vec3& pos) {
   set_position(pos);
@@ -66,17 +65,16 @@ void CaveKey::process(double dt) {
 void CaveKey::take_key() {
   if (taken) return;
   taken = true;
-  done = true;
   game_.add_item("bronze_key", TITLE);
   sfx_.play("key", 1.0f, 0.0f);
   if (key) key->set_visible(false);
-  // Doors open and the session saves inside this call.
-  game_.solve(ID, TITLE, REWARD);
+  // The key's own sound is the solve's; doors open and the session saves inside this call.
+  _solve(Chime::None);
   // The note comes after the solve's save: write it at once too, so a crash before the next
   // autosave cannot lose it.
   game_.add_note(TITLE, note_body());
   (void)game_.save_game();  // a failed save keeps the note for the next autosave
-  if (HUD* hud = PuzzleKit::get_hud(this)) hud->show_dialog(TITLE, story_body());
+  _dialog(TITLE, story_body());
 }
 
 void CaveKey::restore(const Game& game) {

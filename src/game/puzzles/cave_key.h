@@ -4,12 +4,13 @@
 // and saves at once, and opens the story dialog that sends Adam back to the village.
 #include <string>
 
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/puzzle.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 class Interactable;
 
 class CaveKey : public Puzzle {
@@ -26,8 +27,8 @@ class CaveKey : public Puzzle {
   static const std::string& note_body();
   static const std::string& story_body();
 
-  // Both services outlive the puzzle.
-  CaveKey(Game& game, Sfx& sfx, std::string name = "CaveKey");
+  // The services outlive the puzzle; the notices may be null (no story dialog then).
+  CaveKey(Game& game, Sfx& sfx, Notices* notices, std::string name = "CaveKey");
 
   void build(const glm::vec3& pos);
   // The one use of the one-shot point.
@@ -43,10 +44,6 @@ class CaveKey : public Puzzle {
 
  protected:
   void process(double dt) override;
-
- private:
-  Game& game_;
-  Sfx& sfx_;
 };
 
 }  // namespace game

@@ -1,45 +1,46 @@
+#include "game/puzzles/chest.h"
+
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
-#include "game/hud/hud.h"
+#include "game/hud/notices.h"
 #include "game/player/interactable.h"
 #include "game/puzzles/puzzle_kit.h"
+#include "game/state/game.h"
 #include "game/world/util.h"
 
 namespace game {
 
-eng::Node3D* PuzzleKit::chest(eng::Node3D* parent, const glm::vec3& pos, const std::string& item_id,
-                              const std::string& item_name, const std::string& title,
-                              const std::string& body) {
+eng::Node3D* chest(eng::Node3D* parent, Notices* notices, const glm::vec3& pos, const std::string& item_id,
+                   const std::string& item_name, const std::string& title, const std::string& body) {
   auto* node = parent->add<eng::Node3D>("Chest");
   node->set_position(pos);
 
   const eng::MaterialRef wood = Util::mat({0.3f, 0.19f, 0.11f}, 0.85f);
   Util::solid(node, {0.0f, 0.3f, 0.0f}, {1.3f, 0.6f, 0.9f}, wood);
   Util::box(node, {0.0f, 0.72f, 0.0f}, {1.36f, 0.18f, 0.95f}, wood);
-  Util::box(node, {0.0f, 0.45f, -0.5f}, {0.22f, 0.3f, 0.08f}, Util::emissive(GOLD, 1.2f));
+  Util::box(node, {0.0f, 0.45f, -0.5f}, {0.22f, 0.3f, 0.08f}, Util::emissive(PuzzleKit::GOLD, 1.2f));
 
   auto* point = node->add<Interactable>("OpenPoint");
   point->set_position({0.0f, 0.7f, 0.0f});
   // One-shot: the first use spends the chest whether or not it gave anything.
   point->setup(
       "افتح الصندوق",
-      [node, item_id, item_name, title, body] {
-        Game* g = game_of(node);
+      [node, notices, item_id, item_name, title, body] {
+        Game* g = PuzzleKit::game_of(node);
         if (!g) return;
         // Kept, so a continued game finds this chest spent.
         g->set_flag(chest_flag(item_id), true);
         if (g->has_item(item_id)) return;
         g->add_item(item_id, item_name, 1);
-        if (Sfx* s = sfx_of(node)) s->play("unlock", 1.0f, 0.0f);
-        if (HUD* hud = get_hud(node)) hud->show_dialog(title, body);
+        if (Sfx* s = PuzzleKit::sfx_of(node)) s->play("unlock", 1.0f, 0.0f);
+        if (notices) notices->show_dialog(title, body);
       },
       true);
   return node;
 }
 
-std::string PuzzleKit::chest_flag(const std::string& item_id) { return "opened_" + item_id; }
+std::string chest_flag(const std::string& item_id) { return "opened_" + item_id; }
 
-void PuzzleKit::restore_chest(eng::Node3D* chest, const std::string& item_id, const Game& game) {
+void restore_chest(eng::Node3D* chest, const std::string& item_id, const Game& game) {
   if (!chest || game.get_flag(chest_flag(item_id)) != eng::Json(true)) return;
   for (const auto& child : chest->children())
     if (auto* point = dynamic_cast<Interactable*>(child.get())) point->used = true;

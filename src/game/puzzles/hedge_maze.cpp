@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
 #include "game/player/player.h"
+#include "game/puzzles/chest.h"
+#include "game/puzzles/stele.h"
+#include "game/state/game.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -18,8 +20,8 @@ glm::vec3 HedgeMaze::cell_center(int x, int y) {
   return {float(x - 3) * CELL, 0.0f, float(y - 3) * CELL};
 }
 
-HedgeMaze::HedgeMaze(Game& game, Sfx& sfx, std::string name)
-    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+HedgeMaze::HedgeMaze(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : Puzzle({ID, TITLE, REWARD}, game, sfx, notices, std::move(name)) {}
 
 void HedgeMaze::build(const glm::vec3& pos, Player* p) {
   set_position(pos);
@@ -45,22 +47,22 @@ void HedgeMaze::build(const glm::vec3& pos, Player* p) {
   trap_conn_ = trap_area->body_entered.connect([this](eng::Node*) { _on_trap_entered(); });
 
   const glm::vec3 exit_at = cell_center(EXIT_X, EXIT_Y);
-  chest = PuzzleKit::chest(this, exit_at, "maze_relic", "خاتم قديم", "متاهة الشجيرات",
-                           "في نهاية المتاهة وجدتَ خاتمًا قديمًا منقوشًا، كُتب عليه: «من عبر "
-                           "المتاهة فهم الطريق».");
+  chest = game::chest(this, notices_, exit_at, "maze_relic", "خاتم قديم", TITLE,
+                      "في نهاية المتاهة وجدتَ خاتمًا قديمًا منقوشًا، كُتب عليه: «من عبر "
+                      "المتاهة فهم الطريق».");
   exit_area = Util::area(this, exit_at + glm::vec3(0.0f, 0.8f, 0.0f), {CELL, 1.8f, CELL});
   exit_area->set_name("Exit");
   exit_conn_ = exit_area->body_entered.connect([this](eng::Node*) { _on_exit_entered(); });
 
   // 4.6 cells north of the centre, outside the north hedge.
-  PuzzleKit::stele(this, {0.0f, 0.0f, -4.6f * CELL}, "متاهة الشجيرات", "متاهة الشجيرات",
-                   "متاهة من الشجيرات الكثيفة، في داخلها فخّ يعيد من يطؤه إلى البداية. ويُقال إن "
-                   "في نهايتها شيئًا مخبّأً.",
-                   0.0f, "المتاهة");
+  stele(this, notices_, {0.0f, 0.0f, -4.6f * CELL}, "متاهة الشجيرات", TITLE,
+        "متاهة من الشجيرات الكثيفة، في داخلها فخّ يعيد من يطؤه إلى البداية. ويُقال إن "
+        "في نهايتها شيئًا مخبّأً.",
+        0.0f, "المتاهة");
 }
 
 void HedgeMaze::restore(const Game& game) {
-  PuzzleKit::restore_chest(chest, "maze_relic", game);
+  restore_chest(chest, "maze_relic", game);
   if (game.is_solved(ID)) done = true;
 }
 
@@ -78,15 +80,13 @@ void HedgeMaze::_on_trap_entered() {
   if (trap_cooldown > 0.0f) return;
   trap_cooldown = TRAP_COOLDOWN;
   sfx_.play("wrong", 0.7f, -4.0f);
-  game_.toast.emit(TRAP_TOAST);
+  _toast(TRAP_TOAST);
   p->teleport(entrance + glm::vec3(0.0f, 0.3f, 0.0f));
 }
 
 void HedgeMaze::_on_exit_entered() {
   if (done) return;
-  done = true;
-  sfx_.play("correct", 1.0f, 0.0f);
-  game_.solve(ID, "متاهة الشجيرات", REWARD);
+  _solve();
 }
 
 }  // namespace game

@@ -10,17 +10,19 @@
 
 #include "engine/core/signal.h"
 #include "engine/physics/bodies.h"
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/puzzle.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 class Player;
 
 class HedgeMaze : public Puzzle {
  public:
   static constexpr const char* ID = "maze";
+  static constexpr const char* TITLE = "متاهة الشجيرات";
   static constexpr float CELL = 2.4f;
   // North (row 0) to south, west (column 0) to east. # hedge, S entrance, E exit, . open.
   static constexpr std::array<std::string_view, 7> rows = {
@@ -39,8 +41,8 @@ class HedgeMaze : public Puzzle {
   // The centre of cell (x, y) on the ground, in the maze's frame.
   static glm::vec3 cell_center(int x, int y);
 
-  // Both services outlive the puzzle.
-  HedgeMaze(Game& game, Sfx& sfx, std::string name = "HedgeMaze");
+  // The services outlive the puzzle; the notices may be null.
+  HedgeMaze(Game& game, Sfx& sfx, Notices* notices, std::string name = "HedgeMaze");
 
   // Places the maze at pos and builds it; it must already be in the world, since the entrance is
   // kept as a world position. `player` is the one the trap moves.
@@ -64,8 +66,6 @@ class HedgeMaze : public Puzzle {
   void _on_trap_entered();
   void _on_exit_entered();
 
-  Game& game_;
-  Sfx& sfx_;
   eng::Connection trap_conn_, exit_conn_;
 };
 

@@ -5,9 +5,8 @@
 #include <glm/trigonometric.hpp>
 
 #include "engine/scene/tween.h"
-#include "game/audio/sfx.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
+#include "game/puzzles/stele.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -20,10 +19,14 @@ constexpr const char* STELE_BODY =
     "على الجدار لوحة صغيرة كُتب عليها: «الرافعة الأولى إلى أعلى، والثانية إلى أسفل، "
     "والثالثة إلى أعلى».";
 
+// The handle's tilt about x, in radians, for a lever up or down.
+float pose(bool up) { return glm::radians(up ? LeversPuzzle::UP_DEG : LeversPuzzle::DOWN_DEG); }
+
 }  // namespace
 
-LeversPuzzle::LeversPuzzle(Game& game, Sfx& sfx, std::string name)
-    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+LeversPuzzle::LeversPuzzle(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : CyclingLock({ID, TITLE, REWARD}, {.code = TARGET, .settings = 2, .key = "states", .click_db = -6.0f}, game,
+                  sfx, notices, std::move(name)) {}
 
 void LeversPuzzle::build(const glm::vec3& pos) {
   set_position(pos);
@@ -40,17 +43,16 @@ void LeversPuzzle::build(const glm::vec3& pos) {
     point->setup("اسحب الرافعة", [this, i] { toggle_lever(i); });
     handles[std::size_t(i)] = handle;
   }
-  PuzzleKit::stele(this, {3.6f, 0.0f, 1.8f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
+  stele(this, notices_, {3.6f, 0.0f, 1.8f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
 }
 
-void LeversPuzzle::toggle_lever(int i) {
-  if (done || i < 0 || i >= int(states.size())) return;
-  const std::size_t k = std::size_t(i);
-  states[k] = !states[k];
+void LeversPuzzle::toggle_lever(int i) { _cycle(i); }
+
+void LeversPuzzle::_move(std::size_t k) {
   eng::MeshInstance3D* h = handles[k];
   // A pull during a swing stops it: the handle then swings from where it is to the new pose.
   h->kill_tweens();
-  const float to = glm::radians(states[k] ? UP_DEG : DOWN_DEG);
+  const float to = pose(states[k]);
   h->create_tween().property<float>(
       [h] { return h->rotation().x; },
       [h](const float& x) {
@@ -59,30 +61,16 @@ void LeversPuzzle::toggle_lever(int i) {
         h->set_rotation(r);
       },
       to, SWING_SECONDS, eng::Ease::Linear);
-  sfx_.play("click", 1.0f, -6.0f);
-  if (states != TARGET) return;
-  done = true;
-  sfx_.play("correct", 1.0f, 0.0f);
-  game_.solve(ID, TITLE, REWARD);
 }
 
-void LeversPuzzle::restore(const Game& game) {
-  if (done || !game.is_solved(ID)) return;
-  done = true;
-  states = TARGET;
-  for (std::size_t k = 0; k < states.size(); ++k) {
-    glm::vec3 r = handles[k]->rotation();
-    r.x = glm::radians(states[k] ? UP_DEG : DOWN_DEG);
-    handles[k]->set_rotation(r);
-  }
+void LeversPuzzle::_show(std::size_t k) {
+  glm::vec3 r = handles[k]->rotation();
+  r.x = pose(states[k]);
+  handles[k]->set_rotation(r);
 }
 
 float LeversPuzzle::handle_deg(int i) const {
   return glm::degrees(handles[std::size_t(i)]->rotation().x);
-}
-
-eng::Json LeversPuzzle::describe() const {
-  return eng::Json{{"done", done}, {"states", states}};
 }
 
 }  // namespace game

@@ -8,14 +8,15 @@
 #include <glm/vec3.hpp>
 
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/cycling_lock.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 
-class LeversPuzzle : public Puzzle {
+class LeversPuzzle : public CyclingLock<bool, 3> {
  public:
   static constexpr const char* ID = "levers";
   static constexpr const char* TITLE = "الرافعات الثلاث";
@@ -25,8 +26,8 @@ class LeversPuzzle : public Puzzle {
   static constexpr float DOWN_DEG = -35.0f;
   static constexpr double SWING_SECONDS = 0.25;
 
-  // Both services outlive the puzzle.
-  LeversPuzzle(Game& game, Sfx& sfx, std::string name = "LeversPuzzle");
+  // The services outlive the puzzle; the notices may be null.
+  LeversPuzzle(Game& game, Sfx& sfx, Notices* notices, std::string name = "LeversPuzzle");
 
   // Attach first: places the puzzle at pos and builds the wall, the levers and the stele.
   void build(const glm::vec3& pos);
@@ -35,16 +36,14 @@ class LeversPuzzle : public Puzzle {
   // The tilt of lever i's handle about x, in degrees.
   float handle_deg(int i) const;
 
-  eng::Json describe() const override;
-  // Solved levers stand at their answer at once, without a swing.
-  void restore(const Game& game) override;
-
-  std::array<bool, 3> states{false, false, false};
+  // Each lever up (true) or down: the lock's settings, by the name describe() gives them. Solved
+  // levers stand at their answer at once, without a swing.
+  std::array<bool, 3>& states = values;
   std::array<eng::MeshInstance3D*, 3> handles{};
 
- private:
-  Game& game_;
-  Sfx& sfx_;
+ protected:
+  void _show(std::size_t k) override;
+  void _move(std::size_t k) override;
 };
 
 }  // namespace game

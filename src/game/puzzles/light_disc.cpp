@@ -9,12 +9,13 @@
 #include "game/audio/sfx.h"
 #include "game/state/game.h"
 #include "game/player/interactable.h"
+#include "game/puzzles/stele.h"
 #include "game/world/util.h"
 
 namespace game {
 
-LightDisc::LightDisc(Game& game, Sfx& sfx, std::string name)
-    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+LightDisc::LightDisc(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : Puzzle({ID, TITLE, REWARD}, game, sfx, notices, std::move(name)) {}
 
 void LightDisc::build(const glm::vec3& pos, Player* /*player*/) {
   set_position(pos);
@@ -50,10 +51,10 @@ void LightDisc::build(const glm::vec3& pos, Player* /*player*/) {
   Util::solid(this, {7.8f, 0.4f, 7.8f}, {1.4f, 0.8f, 1.4f}, stone)->set_name("TargetPedestal");
   Util::sphere(this, target, 0.3f, Util::emissive({0.95f, 0.75f, 0.3f}, 1.6f), 10)->set_name("TargetOrb");
 
-  PuzzleKit::stele(this, {-2.4f, 0.0f, 2.4f}, "وجّه الشمس", "قرص الشمس",
-                   "تمثال قديم يحمل قرصًا يشعّ بالنور. أدِر التمثال خطوةً بعد خطوة حتى يسقط ضوؤه "
-                   "على الحجر المتوهّج.",
-                   0.0f, "قرص الشمس");
+  stele(this, notices_, {-2.4f, 0.0f, 2.4f}, "وجّه الشمس", TITLE,
+        "تمثال قديم يحمل قرصًا يشعّ بالنور. أدِر التمثال خطوةً بعد خطوة حتى يسقط ضوؤه "
+        "على الحجر المتوهّج.",
+        0.0f, TITLE);
 }
 
 void LightDisc::turn_statue() {
@@ -89,9 +90,7 @@ void LightDisc::_check_light() {
   const glm::vec3 goal = glm::vec3(global_transform() * glm::vec4(target, 1.0f));
   const glm::vec3 to_t = glm::normalize(goal - from);
   if (glm::dot(aim, to_t) <= SOLVE_DOT) return;
-  done = true;
-  sfx_.play("correct", 1.0f, 0.0f);
-  game_.solve(ID, "قرص الشمس", REWARD);
+  _solve();
 }
 
 }  // namespace game

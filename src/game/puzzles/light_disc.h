@@ -7,26 +7,28 @@
 #include <glm/vec3.hpp>
 
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/puzzle.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 class Player;
 class Interactable;
 
 class LightDisc : public Puzzle {
  public:
   static constexpr const char* ID = "disc";
+  static constexpr const char* TITLE = "قرص الشمس";
   static constexpr float START_DEG = 180.0f;  // the light points south at first
   static constexpr float TURN_DEG = 15.0f;
   static constexpr int TURNS_PER_ROUND = 24;
   static constexpr float SOLVE_DOT = 0.99f;  // aim . direction to the stone, about 8.1 degrees
   static constexpr int REWARD = 80;
 
-  // Both services outlive the puzzle.
-  LightDisc(Game& game, Sfx& sfx, std::string name = "LightDisc");
+  // The services outlive the puzzle; the notices may be null.
+  LightDisc(Game& game, Sfx& sfx, Notices* notices, std::string name = "LightDisc");
 
   // Places the puzzle at pos (its anchor) and builds it; the player is not needed here.
   void build(const glm::vec3& pos, Player* player = nullptr);
@@ -50,9 +52,6 @@ class LightDisc : public Puzzle {
 
  private:
   void _check_light();
-
-  Game& game_;
-  Sfx& sfx_;
 };
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
+#include "game/puzzles/stele.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -66,8 +67,8 @@ glm::vec3 turn_up_onto(const glm::vec3& u) {
 
 }  // namespace
 
-MirrorBeam::MirrorBeam(Game& game, Sfx& sfx, std::string name)
-    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+MirrorBeam::MirrorBeam(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : Puzzle({ID, TITLE, REWARD}, game, sfx, notices, std::move(name)) {}
 
 void MirrorBeam::build(const glm::vec3& pos, Player* p) {
   set_position(pos);
@@ -104,7 +105,7 @@ void MirrorBeam::build(const glm::vec3& pos, Player* p) {
     leg->set_visible(false);
   }
 
-  PuzzleKit::stele(this, {-2.6f, 0.0f, 2.6f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
+  stele(this, notices_, {-2.6f, 0.0f, 2.6f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
 }
 
 void MirrorBeam::turn_mirror(int i) {
@@ -196,9 +197,7 @@ int MirrorBeam::_mirror_of(const eng::CollisionObject3D* c) const {
 }
 
 void MirrorBeam::_solved() {
-  done = true;
-  sfx_.play("correct", 1.0f, 0.0f);
-  game_.solve(ID, TITLE, REWARD);
+  _solve();
   // The solve's own save came before this note; a note that is new is saved at once.
   const bool fresh = !game_.has_note(NOTE_TITLE);
   game_.add_note(NOTE_TITLE, SOLVED_NOTE);

@@ -9,12 +9,13 @@
 
 #include "engine/physics/bodies.h"
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/puzzle.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 class Player;
 class Interactable;
 
@@ -45,8 +46,8 @@ class MirrorBeam : public Puzzle {
     int turns = 0;          // 45-degree steps taken, kept modulo a full round
   };
 
-  // Both services outlive the puzzle.
-  MirrorBeam(Game& game, Sfx& sfx, std::string name = "MirrorBeam");
+  // The services outlive the puzzle; the notices may be null.
+  MirrorBeam(Game& game, Sfx& sfx, Notices* notices, std::string name = "MirrorBeam");
 
   // Attach first: places the puzzle at pos and builds it; the player's body is left out of the
   // beam's rays.
@@ -83,8 +84,6 @@ class MirrorBeam : public Puzzle {
   int _mirror_of(const eng::CollisionObject3D* c) const;
   void _solved();
 
-  Game& game_;
-  Sfx& sfx_;
   std::array<const eng::CollisionObject3D*, 1> exclude_{};  // kept, so a trace allocates nothing
 };
 

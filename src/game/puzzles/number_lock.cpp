@@ -4,9 +4,8 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "game/audio/sfx.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
+#include "game/puzzles/stele.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -35,8 +34,11 @@ const std::array<Clue, 4> CLUES = {{
 
 }  // namespace
 
-NumberLock::NumberLock(Game& game, Sfx& sfx, std::string name)
-    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+// The clicks' pitch rises from west to east; the wheels themselves do not turn.
+NumberLock::NumberLock(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : CyclingLock({ID, TITLE, REWARD},
+                  {.code = CODE, .settings = 10, .key = "values", .click_db = -8.0f, .click_step = 0.05f}, game, sfx,
+                  notices, std::move(name)) {}
 
 std::string NumberLock::digit(int n) {
   // U+0660 + n in UTF-8: D9 A0 to D9 A9.
@@ -60,38 +62,18 @@ void NumberLock::build(const glm::vec3& pos) {
     point->setup("أدر الرقم", [this, i] { cycle_wheel(i); });
     labels[std::size_t(i)] = sign;
   }
-  PuzzleKit::stele(this, {0.0f, 0.0f, 2.4f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, TITLE);
+  stele(this, notices_, {0.0f, 0.0f, 2.4f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, TITLE);
   for (std::size_t i = 0; i < CLUES.size(); ++i) {
     // Each clue hangs from a group of its own at the lock's origin.
     auto* group = add<eng::Node3D>("Clue" + std::to_string(i + 1));
-    PuzzleKit::stele(group, CLUES[i].pos, CLUES[i].text_3d, CLUES[i].title, CLUES[i].body, 0.0f,
-                     CLUES[i].title);
+    stele(group, notices_, CLUES[i].pos, CLUES[i].text_3d, CLUES[i].title, CLUES[i].body, 0.0f,
+          CLUES[i].title);
     clues[i] = group;
   }
 }
 
-void NumberLock::cycle_wheel(int i) {
-  if (done || i < 0 || i >= int(values.size())) return;
-  const std::size_t k = std::size_t(i);
-  values[k] = (values[k] + 1) % 10;
-  labels[k]->set_text(digit(values[k]));
-  // The pitch rises from west to east; the wheels themselves do not turn.
-  sfx_.play("click", 1.0f + 0.05f * float(i), -8.0f);
-  if (values != CODE) return;
-  done = true;
-  sfx_.play("correct", 1.0f, 0.0f);
-  game_.solve(ID, TITLE, REWARD);
-}
+void NumberLock::cycle_wheel(int i) { _cycle(i); }
 
-void NumberLock::restore(const Game& game) {
-  if (done || !game.is_solved(ID)) return;
-  done = true;
-  values = CODE;
-  for (std::size_t k = 0; k < values.size(); ++k) labels[k]->set_text(digit(values[k]));
-}
-
-eng::Json NumberLock::describe() const {
-  return eng::Json{{"done", done}, {"values", values}};
-}
+void NumberLock::_show(std::size_t k) { labels[k]->set_text(digit(values[k])); }
 
 }  // namespace game

@@ -7,22 +7,23 @@
 #include <glm/vec3.hpp>
 
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/cycling_lock.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 
-class NumberLock : public Puzzle {
+class NumberLock : public CyclingLock<int, 4> {
  public:
   static constexpr const char* ID = "numbers";
   static constexpr const char* TITLE = "قفل الأرقام";
   static constexpr int REWARD = 90;
   static constexpr std::array<int, 4> CODE = {7, 3, 1, 9};
 
-  // Both services outlive the puzzle.
-  NumberLock(Game& game, Sfx& sfx, std::string name = "NumberLock");
+  // The services outlive the puzzle; the notices may be null.
+  NumberLock(Game& game, Sfx& sfx, Notices* notices, std::string name = "NumberLock");
 
   // Attach first: places the puzzle at pos and builds the wall, the wheels, the lock's stele and
   // the four clue steles (placed relative to the lock).
@@ -32,17 +33,12 @@ class NumberLock : public Puzzle {
   // Digit n as the Arabic-Indic character U+0660 + n.
   static std::string digit(int n);
 
-  eng::Json describe() const override;
-  // A solved lock shows its code.
-  void restore(const Game& game) override;
-
-  std::array<int, 4> values{0, 0, 0, 0};
+  // `values` holds the digit each wheel shows; a solved lock shows its code.
   std::array<eng::Label3D*, 4> labels{};
   std::array<eng::Node3D*, 4> clues{};  // the group node of each clue stele
 
- private:
-  Game& game_;
-  Sfx& sfx_;
+ protected:
+  void _show(std::size_t k) override;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "game/audio/sfx.h"
+#include "game/puzzles/stele.h"
 #include "game/state/game.h"
 #include "game/world/util.h"
 
@@ -19,8 +20,8 @@ constexpr const char* STELE_BODY =
 
 }  // namespace
 
-PlateSequence::PlateSequence(Game& game, Sfx& sfx, std::string name)
-    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+PlateSequence::PlateSequence(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : Puzzle({ID, TITLE, REWARD}, game, sfx, notices, std::move(name)) {}
 
 void PlateSequence::build(const glm::vec3& pos) {
   set_position(pos);
@@ -38,8 +39,7 @@ void PlateSequence::build(const glm::vec3& pos) {
     number->set_rotation({glm::radians(-60.0f), 0.0f, 0.0f});
     standing[i] = false;
   }
-  PuzzleKit::stele(this, {0.0f, 0.0f, 3.4f}, "٢ ← ٤ ← ١ ← ٣", TITLE, STELE_BODY, 0.0f,
-                   "ترتيب الألواح");
+  stele(this, notices_, {0.0f, 0.0f, 3.4f}, "٢ ← ٤ ← ١ ← ٣", TITLE, STELE_BODY, 0.0f, "ترتيب الألواح");
 }
 
 void PlateSequence::plate_entered(int i) {
@@ -59,16 +59,14 @@ void PlateSequence::_press(int i) {
     progress.clear();
     sfx_.play("wrong", 0.9f, -6.0f);
     _flash(RED);
-    game_.toast.emit("الترتيب خطأ — أعد المحاولة");
+    _toast("الترتيب خطأ — أعد المحاولة");
     return;
   }
   sfx_.play("click", 1.2f, -6.0f);
   _flash(BLUE);
   if (progress.size() == order.size()) {
-    done = true;
     _flash(GOLD_FLASH);
-    sfx_.play("correct", 1.0f, 0.0f);
-    game_.solve(ID, TITLE, REWARD);
+    _solve();
   }
 }
 

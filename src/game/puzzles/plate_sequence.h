@@ -11,12 +11,13 @@
 #include "engine/core/signal.h"
 #include "engine/physics/bodies.h"
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/puzzle.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 
 class PlateSequence : public Puzzle {
  public:
@@ -32,8 +33,8 @@ class PlateSequence : public Puzzle {
     eng::Area3D* volume = nullptr;
   };
 
-  // Both services outlive the puzzle.
-  PlateSequence(Game& game, Sfx& sfx, std::string name = "PlateSequence");
+  // The services outlive the puzzle; the notices may be null.
+  PlateSequence(Game& game, Sfx& sfx, Notices* notices, std::string name = "PlateSequence");
 
   // Attach first: places the puzzle at pos and builds plates, volumes, numbers and the stele.
   void build(const glm::vec3& pos);
@@ -55,8 +56,6 @@ class PlateSequence : public Puzzle {
   void _press(int i);
   void _flash(const glm::vec3& c);
 
-  Game& game_;
-  Sfx& sfx_;
   std::vector<eng::Connection> conns_;  // the volumes' reports, ending with the puzzle
 };
 

@@ -9,6 +9,8 @@
 #include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
+#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/stele.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -20,8 +22,8 @@ constexpr const char* STELE_BODY =
 
 }  // namespace
 
-PushBlockPuzzle::PushBlockPuzzle(Game& game, Sfx& sfx, std::string name)
-    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+PushBlockPuzzle::PushBlockPuzzle(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : Puzzle({ID, TITLE, REWARD}, game, sfx, notices, std::move(name)) {}
 
 void PushBlockPuzzle::build(const glm::vec3& pos, Player* who) {
   set_position(pos);
@@ -40,10 +42,10 @@ void PushBlockPuzzle::build(const glm::vec3& pos, Player* who) {
   plate_mesh = Util::box(this, plate_pos + glm::vec3(0.0f, 0.08f, 0.0f), {2.0f, 0.16f, 2.0f},
                          Util::emissive({0.4f, 0.6f, 0.95f}, 0.6f));
 
-  eng::Node3D* stele = PuzzleKit::stele(this, {3.4f, 0.0f, -2.0f}, "ادفع الحجر إلى اللوح", TITLE,
-                                        STELE_BODY, 0.0f, "لغز المكعب");
+  eng::Node3D* slab = stele(this, notices_, {3.4f, 0.0f, -2.0f}, "ادفع الحجر إلى اللوح", TITLE,
+                            STELE_BODY, 0.0f, "لغز المكعب");
   // The reading also frees a block jammed in a corner.
-  for (const auto& child : stele->children())
+  for (const auto& child : slab->children())
     if (auto* point = dynamic_cast<Interactable*>(child.get())) {
       std::function<void()> read = point->callback;
       point->callback = [this, read] {
@@ -80,10 +82,8 @@ void PushBlockPuzzle::physics_process(double dt) {
   }
 
   if (glm::distance(block->global_position(), global_position() + plate_pos) < SOLVE_RADIUS) {
-    done = true;
-    sfx_.play("correct", 1.0f, 0.0f);
     if (plate_mesh) plate_mesh->material = Util::emissive(PuzzleKit::GOLD, 1.6f);
-    game_.solve(ID, TITLE, REWARD);
+    _solve();
   }
 }
 

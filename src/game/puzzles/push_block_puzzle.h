@@ -6,12 +6,13 @@
 
 #include "engine/physics/bodies.h"
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/puzzle.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 class Player;
 
 class PushBlockPuzzle : public Puzzle {
@@ -25,8 +26,8 @@ class PushBlockPuzzle : public Puzzle {
   static constexpr float PUSH_REACH = 1.75f;
   static constexpr float SOLVE_RADIUS = 1.1f;
 
-  // Both services outlive the puzzle.
-  PushBlockPuzzle(Game& game, Sfx& sfx, std::string name = "PushBlockPuzzle");
+  // The services outlive the puzzle; the notices may be null.
+  PushBlockPuzzle(Game& game, Sfx& sfx, Notices* notices, std::string name = "PushBlockPuzzle");
 
   // Attach first: places the puzzle at pos and builds the block, the plate and the stele.
   void build(const glm::vec3& pos, Player* player);
@@ -46,10 +47,6 @@ class PushBlockPuzzle : public Puzzle {
 
  protected:
   void physics_process(double dt) override;
-
- private:
-  Game& game_;
-  Sfx& sfx_;
 };
 
 }  // namespace game

@@ -7,7 +7,6 @@
 #include "game/puzzles/cave_key.h"
 #include "game/state/game.h"
 #include "game/puzzles/hedge_maze.h"
-#include "game/hud/hud.h"
 #include "game/puzzles/levers_puzzle.h"
 #include "game/puzzles/light_disc.h"
 #include "game/puzzles/mirror_beam.h"
@@ -57,16 +56,9 @@ Sfx* PuzzleKit::sfx_of(const eng::Node* node) {
   return node && node->tree() ? node->tree()->service<Sfx>() : nullptr;
 }
 
-HUD* PuzzleKit::get_hud(const eng::Node* node) {
-  if (!node || !node->tree()) return nullptr;
-  for (eng::Node* n : node->tree()->tagged("hud"))
-    if (auto* hud = dynamic_cast<HUD*>(n)) return hud;
-  return nullptr;
-}
-
 std::map<std::string, Puzzle*> PuzzleKit::spawn_all(eng::Node3D* root,
                                                     const std::map<std::string, glm::vec3>& anchors,
-                                                    Player* player) {
+                                                    Player* player, Notices* notices) {
   std::map<std::string, Puzzle*> out;
   Game* game = game_of(root);
   Sfx* sfx = sfx_of(root);
@@ -74,49 +66,49 @@ std::map<std::string, Puzzle*> PuzzleKit::spawn_all(eng::Node3D* root,
 
   // Each puzzle joins the world before it builds, so its world position is known while it does.
   // In roster order: their physics steps run in this order too.
-  auto* plates = root->add<PlateSequence>(*game, *sfx);
+  auto* plates = root->add<PlateSequence>(*game, *sfx, notices);
   plates->build(anchor(anchors, "plates"));
   out["plates"] = plates;
 
-  auto* push = root->add<PushBlockPuzzle>(*game, *sfx);
+  auto* push = root->add<PushBlockPuzzle>(*game, *sfx, notices);
   push->build(anchor(anchors, "push"), player);
   out["push"] = push;
 
-  auto* mirror = root->add<MirrorBeam>(*game, *sfx);
+  auto* mirror = root->add<MirrorBeam>(*game, *sfx, notices);
   mirror->build(anchor(anchors, "mirror"), player);
   out["mirror"] = mirror;
 
-  auto* dials = root->add<SymbolDials>(*game, *sfx);
+  auto* dials = root->add<SymbolDials>(*game, *sfx, notices);
   dials->build(anchor(anchors, "dials"));
   out["dials"] = dials;
 
-  auto* numbers = root->add<NumberLock>(*game, *sfx);
+  auto* numbers = root->add<NumberLock>(*game, *sfx, notices);
   numbers->build(anchor(anchors, "numbers"));
   out["numbers"] = numbers;
 
-  auto* disc = root->add<LightDisc>(*game, *sfx);
+  auto* disc = root->add<LightDisc>(*game, *sfx, notices);
   disc->build(anchor(anchors, "disc"), player);
   out["disc"] = disc;
 
-  auto* maze = root->add<HedgeMaze>(*game, *sfx);
+  auto* maze = root->add<HedgeMaze>(*game, *sfx, notices);
   maze->build(anchor(anchors, "maze"), player);
   out["maze"] = maze;
 
-  auto* levers = root->add<LeversPuzzle>(*game, *sfx);
+  auto* levers = root->add<LeversPuzzle>(*game, *sfx, notices);
   levers->build(anchor(anchors, "levers"));
   out["levers"] = levers;
 
-  auto* seals = root->add<SealGate>(*game, *sfx);
+  auto* seals = root->add<SealGate>(*game, *sfx, notices);
   seals->build(anchor(anchors, "seals"));
   out["seals"] = seals;
 
   // Stands at the anchor `key`, filed under its puzzle id.
-  auto* key = root->add<CaveKey>(*game, *sfx);
+  auto* key = root->add<CaveKey>(*game, *sfx, notices);
   key->build(anchor(anchors, "key"));
   out["cave_key"] = key;
 
   for (const RoomRow& row : ROOMS) {
-    auto* room = root->add<SecretRoom>(*game, *sfx);
+    auto* room = root->add<SecretRoom>(*game, *sfx, notices);
     room->build(anchor(anchors, row.anchor), row.rot_deg, row.req, row.seal_id, row.seal_name,
                 row.title, row.body);
   }

@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
+#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/stele.h"
+#include "game/state/game.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -13,8 +15,8 @@ namespace {
 constexpr std::array<const char*, 3> SEAL_IDS = {"seal_a", "seal_b", "seal_c"};
 }  // namespace
 
-SealGate::SealGate(Game& game, Sfx& sfx, std::string name)
-    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+SealGate::SealGate(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : Puzzle({ID, TITLE, REWARD}, game, sfx, notices, std::move(name)) {}
 
 void SealGate::build(const glm::vec3& pos) {
   set_position(pos);
@@ -40,10 +42,10 @@ void SealGate::build(const glm::vec3& pos) {
     points[std::size_t(i)] = point;
   }
 
-  PuzzleKit::stele(this, {6.6f, 0.0f, 1.4f}, "ثلاثة أختام", "بوابة الأختام",
-                   "ثلاثة مقاعد حجرية، ينتظر كلٌّ منها ختمه: ختم الشمس، ثم ختم القمر، ثم ختم "
-                   "النجمة. والأختام الثلاثة مخبّأة في الغرف السرية الثلاث.",
-                   0.0f, "بوابة الأختام");
+  stele(this, notices_, {6.6f, 0.0f, 1.4f}, "ثلاثة أختام", TITLE,
+        "ثلاثة مقاعد حجرية، ينتظر كلٌّ منها ختمه: ختم الشمس، ثم ختم القمر، ثم ختم "
+        "النجمة. والأختام الثلاثة مخبّأة في الغرف السرية الثلاث.",
+        0.0f, TITLE);
 }
 
 void SealGate::place_seal(int i) {
@@ -52,7 +54,7 @@ void SealGate::place_seal(int i) {
   if (done || p.filled) return;
   // Each seat takes only its own seal; holding another does not help.
   if (!game_.has_item(p.seal_id)) {
-    game_.toast.emit(REFUSAL);
+    _toast(REFUSAL);
     sfx_.play("wrong", 0.9f, -8.0f);
     return;
   }
@@ -64,8 +66,7 @@ void SealGate::place_seal(int i) {
   sfx_.play("unlock", 1.0f, 0.0f);
   if (placed < 3) return;
   // The third seal's unlock is the solve's only sound.
-  done = true;
-  game_.solve(ID, "بوابة الأختام", REWARD);
+  _solve(Chime::None);
 }
 
 std::string SealGate::placed_flag(const std::string& seal_id) { return "placed_" + seal_id; }

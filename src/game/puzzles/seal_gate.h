@@ -5,17 +5,19 @@
 #include <string>
 
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/puzzle.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 class Interactable;
 
 class SealGate : public Puzzle {
  public:
   static constexpr const char* ID = "seals";
+  static constexpr const char* TITLE = "بوابة الأختام";
   static constexpr const char* REFUSAL = "لا تملك هذا الختم بعد";
   static constexpr int REWARD = 120;
 
@@ -25,8 +27,8 @@ class SealGate : public Puzzle {
     bool filled = false;
   };
 
-  // Both services outlive the puzzle.
-  SealGate(Game& game, Sfx& sfx, std::string name = "SealGate");
+  // The services outlive the puzzle; the notices may be null.
+  SealGate(Game& game, Sfx& sfx, Notices* notices, std::string name = "SealGate");
 
   void build(const glm::vec3& pos);
   // The callback of pedestal i (0, 1, 2 from west to east).
@@ -41,10 +43,6 @@ class SealGate : public Puzzle {
   int placed = 0;
   std::array<Pedestal, 3> pedestals;
   std::array<Interactable*, 3> points{};
-
- private:
-  Game& game_;
-  Sfx& sfx_;
 };
 
 }  // namespace game

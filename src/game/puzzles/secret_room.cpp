@@ -4,14 +4,15 @@
 
 #include <glm/trigonometric.hpp>
 
+#include "game/puzzles/chest.h"
+#include "game/puzzles/stele.h"
 #include "game/world/door.h"
-#include "game/puzzles/puzzle_kit.h"
 #include "game/world/util.h"
 
 namespace game {
 
-SecretRoom::SecretRoom(Game& game, Sfx& sfx, std::string name)
-    : eng::Node3D(std::move(name)), game_(game), sfx_(sfx) {}
+SecretRoom::SecretRoom(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : eng::Node3D(std::move(name)), game_(game), sfx_(sfx), notices_(notices) {}
 
 void SecretRoom::build(const glm::vec3& pos, float rot_deg, const std::string& req,
                        const std::string& seal_id, const std::string& seal_name,
@@ -38,10 +39,10 @@ void SecretRoom::build(const glm::vec3& pos, float rot_deg, const std::string& r
   door->locked_message = LOCKED_MESSAGE;
 
   // Deep enough inside that its point cannot be reached through a wall from outside.
-  chest = PuzzleKit::chest(this, {0.0f, 0.0f, 0.5f}, seal_id, seal_name, title, body);
-  stele = PuzzleKit::stele(this, {-2.2f, 0.0f, 2.8f}, "ختم", title, body, 0.0f, title);
+  chest = game::chest(this, notices_, {0.0f, 0.0f, 0.5f}, seal_id, seal_name, title, body);
+  stele = game::stele(this, notices_, {-2.2f, 0.0f, 2.8f}, "ختم", title, body, 0.0f, title);
 }
 
-void SecretRoom::restore(const Game& game) { PuzzleKit::restore_chest(chest, seal_item, game); }
+void SecretRoom::restore(const Game& game) { restore_chest(chest, seal_item, game); }
 
 }  // namespace game

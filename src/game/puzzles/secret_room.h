@@ -12,14 +12,16 @@ namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 class Door;
 
 class SecretRoom : public eng::Node3D {
  public:
   static constexpr const char* LOCKED_MESSAGE = "الباب مغلق بإحكام. لا بد من حل اللغز المرتبط به.";
 
-  // Both services outlive the room; its door needs them.
-  SecretRoom(Game& game, Sfx& sfx, std::string name = "SecretRoom");
+  // The services outlive the room (its door needs them); the notices, which its chest and stele
+  // open their dialogs with, may be null.
+  SecretRoom(Game& game, Sfx& sfx, Notices* notices, std::string name = "SecretRoom");
 
   // pos is the room's centre on the ground, rot_deg its turn about y in degrees; the door stands
   // on the room's local -z side and opens when `req` is solved.
@@ -38,6 +40,7 @@ class SecretRoom : public eng::Node3D {
  private:
   Game& game_;
   Sfx& sfx_;
+  Notices* const notices_;
 };
 
 }  // namespace game

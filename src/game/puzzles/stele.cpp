@@ -1,17 +1,19 @@
+#include "game/puzzles/stele.h"
+
 #include <glm/gtc/constants.hpp>
 #include <glm/trigonometric.hpp>
 
-#include "game/state/game.h"
-#include "game/hud/hud.h"
+#include "game/hud/notices.h"
 #include "game/player/interactable.h"
 #include "game/puzzles/puzzle_kit.h"
+#include "game/state/game.h"
 #include "game/world/util.h"
 
 namespace game {
 
-eng::Node3D* PuzzleKit::stele(eng::Node3D* parent, const glm::vec3& pos, const std::string& text_3d,
-                              const std::string& title, const std::string& body, float rot_y,
-                              const std::string& note_title) {
+eng::Node3D* stele(eng::Node3D* parent, Notices* notices, const glm::vec3& pos, const std::string& text_3d,
+                   const std::string& title, const std::string& body, float rot_y,
+                   const std::string& note_title) {
   auto* node = parent->add<eng::Node3D>("Stele");
   node->set_position(pos);
   node->set_rotation({0.0f, glm::radians(rot_y), 0.0f});
@@ -29,10 +31,10 @@ eng::Node3D* PuzzleKit::stele(eng::Node3D* parent, const glm::vec3& pos, const s
   const std::string filed_as = note_title.empty() ? title : note_title;
   point->setup(
       "اقرأ",
-      [node, filed_as, title, body] {
+      [node, notices, filed_as, title, body] {
         // One note per title: only the first reading records (and toasts) it.
-        if (Game* g = game_of(node)) g->add_note(filed_as, body);
-        if (HUD* hud = get_hud(node)) hud->show_dialog(title, body);
+        if (Game* g = PuzzleKit::game_of(node)) g->add_note(filed_as, body);
+        if (notices) notices->show_dialog(title, body);
       },
       false);
   return node;

@@ -6,9 +6,8 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/trigonometric.hpp>
 
-#include "game/audio/sfx.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
+#include "game/puzzles/stele.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -37,8 +36,10 @@ void show_value(eng::Node3D& disc, eng::Label3D& sign, int value) {
 
 }  // namespace
 
-SymbolDials::SymbolDials(Game& game, Sfx& sfx, std::string name)
-    : Puzzle(std::move(name)), game_(game), sfx_(sfx) {}
+SymbolDials::SymbolDials(Game& game, Sfx& sfx, Notices* notices, std::string name)
+    : CyclingLock({ID, TITLE, REWARD},
+                  {.code = TARGET, .settings = int(SYMBOLS.size()), .key = "values", .click_db = -8.0f}, game, sfx,
+                  notices, std::move(name)) {}
 
 void SymbolDials::build(const glm::vec3& pos) {
   set_position(pos);
@@ -57,30 +58,11 @@ void SymbolDials::build(const glm::vec3& pos) {
     discs[std::size_t(i)] = node;
     labels[std::size_t(i)] = sign;
   }
-  PuzzleKit::stele(this, {4.6f, 0.0f, 2.2f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
+  stele(this, notices_, {4.6f, 0.0f, 2.2f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
 }
 
-void SymbolDials::cycle_dial(int i) {
-  if (done || i < 0 || i >= int(values.size())) return;
-  const std::size_t k = std::size_t(i);
-  values[k] = (values[k] + 1) % int(SYMBOLS.size());
-  show_value(*discs[k], *labels[k], values[k]);
-  sfx_.play("click", 1.0f, -8.0f);
-  if (values != TARGET) return;
-  done = true;
-  sfx_.play("correct", 1.0f, 0.0f);
-  game_.solve(ID, TITLE, REWARD);
-}
+void SymbolDials::cycle_dial(int i) { _cycle(i); }
 
-void SymbolDials::restore(const Game& game) {
-  if (done || !game.is_solved(ID)) return;
-  done = true;
-  values = TARGET;
-  for (std::size_t k = 0; k < values.size(); ++k) show_value(*discs[k], *labels[k], values[k]);
-}
-
-eng::Json SymbolDials::describe() const {
-  return eng::Json{{"done", done}, {"values", values}};
-}
+void SymbolDials::_show(std::size_t k) { show_value(*discs[k], *labels[k], values[k]); }
 
 }  // namespace game

@@ -8,14 +8,15 @@
 #include <glm/vec3.hpp>
 
 #include "engine/render/nodes.h"
-#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/cycling_lock.h"
 
 namespace game {
 
 class Game;
 class Sfx;
+class Notices;
 
-class SymbolDials : public Puzzle {
+class SymbolDials : public CyclingLock<int, 3> {
  public:
   static constexpr const char* ID = "dials";
   static constexpr const char* TITLE = "الأقراص الدوارة";
@@ -23,25 +24,20 @@ class SymbolDials : public Puzzle {
   static constexpr std::array<const char*, 4> SYMBOLS = {"شمس", "قمر", "نجم", "ماء"};
   static constexpr std::array<int, 3> TARGET = {1, 0, 2};
 
-  // Both services outlive the puzzle.
-  SymbolDials(Game& game, Sfx& sfx, std::string name = "SymbolDials");
+  // The services outlive the puzzle; the notices may be null.
+  SymbolDials(Game& game, Sfx& sfx, Notices* notices, std::string name = "SymbolDials");
 
   // Attach first: places the puzzle at pos and builds the wall, the dials and the stele.
   void build(const glm::vec3& pos);
   // The dials' interaction callback: dial i shows the next symbol.
   void cycle_dial(int i);
 
-  eng::Json describe() const override;
-  // A solved wall shows the stele's symbols.
-  void restore(const Game& game) override;
-
-  std::array<int, 3> values{0, 0, 0};
+  // `values` holds the symbol each dial shows; a solved wall shows the stele's.
   std::array<eng::Label3D*, 3> labels{};
   std::array<eng::Node3D*, 3> discs{};
 
- private:
-  Game& game_;
-  Sfx& sfx_;
+ protected:
+  void _show(std::size_t k) override;
 };
 
 }  // namespace game

@@ -112,7 +112,7 @@ void Session::start() {
   });
 
   // The secret-room doors subscribe to puzzle_solved here, after the gates.
-  puzzles_ = PuzzleKit::spawn_all(world_, world_->anchors, player_);
+  puzzles_ = PuzzleKit::spawn_all(world_, world_->anchors, player_, hud_);
 
   // After every door, so a solve opens its doors before the session saves.
   _connect_events();

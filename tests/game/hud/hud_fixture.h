@@ -1,7 +1,8 @@
 #pragma once
 // The HUD as the session builds it: a scene tree with a UI window of 1280 × 720, the HUD layer
 // with the touch controls added last, Game and a sound bank that records what it plays, in a
-// fresh data dir. Helpers press fingers by pixel, tap buttons by their text and advance frames.
+// fresh data dir. Helpers press fingers by pixel, tap buttons by their text, find the HUD's
+// widgets by name and advance frames.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/recording_device.h"
@@ -113,11 +115,20 @@ class HudFixture : public ::testing::Test {
     return true;
   }
   // The texts of the dialog's buttons that are still shown, left to right.
-  Strings dialog_buttons() {
-    Strings out;
-    for (const auto& c : hud->modal_buttons->children())
-      if (auto* b = dynamic_cast<eng::ui::Button*>(c.get()); b && b->visible()) out.push_back(b->text());
-    return out;
+  Strings dialog_buttons() const { return hud->modal_buttons(); }
+  // The HUD's widget of this name (the names are in hud.h), for where it stands and how it looks.
+  template <class T = eng::ui::Control>
+  T* widget(std::string_view name) const {
+    T* found = dynamic_cast<T*>(named(*hud, name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  static eng::Node* named(const eng::Node& under, std::string_view name) {
+    for (const auto& c : under.children()) {
+      if (c->name() == name) return c.get();
+      if (eng::Node* n = named(*c, name)) return n;
+    }
+    return nullptr;
   }
   // Sounds played since the fixture was made, by name.
   Strings sounds() const {

@@ -169,13 +169,14 @@ class HudRender : public HudFixture {
 TEST_F(HudRender, StartShowsTheStatusPanelsOverTheVillage) {
   shoot("start");
   // The area name in gold, flush right in its panel; the level on the left.
-  const eng::ui::Rect area = hud->area_label->global_rect();
+  const eng::ui::Rect area = widget<eng::ui::Label>("area")->global_rect();
   const auto [lo, hi] = columns_of(game::GOLD, area, 0.08f);
   ASSERT_GE(hi, 0);
   EXPECT_NEAR(hi, area.right() * S, 6) << "right-aligned";
-  const auto level = columns_of(game::GOLD, hud->level_label->global_rect(), 0.08f);
+  const eng::ui::Rect level_rect = widget<eng::ui::Label>("level")->global_rect();
+  const auto level = columns_of(game::GOLD, level_rect, 0.08f);
   ASSERT_GE(level.second, 0);
-  EXPECT_NEAR(level.first, hud->level_label->global_rect().left() * S, 12) << "left-aligned";
+  EXPECT_NEAR(level.first, level_rect.left() * S, 12) << "left-aligned";
   // The stick's knob is light over the dark base; the world shows around the panels.
   EXPECT_GT(luma(at(touch->stick_base())), luma(at(touch->stick_base() + Vec2(70, 0))));
   EXPECT_FALSE(near(at({640, 400}), {0.02f, 0.02f, 0.02f, 1}, 0.1f)) << "no backdrop at the start";
@@ -187,7 +188,7 @@ TEST_F(HudRender, ThreeToastsStackUnderTheTopEdge) {
   hud->toast("حُلّ لغز ألواح الترتيب! +60 خبرة");
   shoot("toasts");
   float last_bottom = 0;
-  for (const auto& c : hud->toast_box->children()) {
+  for (const auto& c : widget("toast_box")->children()) {
     auto* panel = static_cast<eng::ui::Control*>(c.get());
     const eng::ui::Rect r = panel->global_rect();
     EXPECT_GT(r.top(), last_bottom);
@@ -205,9 +206,10 @@ TEST_F(HudRender, SteleDialogShowsGoldMarkupRightAligned) {
                    "[center][b]2  ثم  4  ثم  1  ثم  3[/b][/center]\n\n"
                    "[color=#d9b45a]•[/color] ابدأ من اللوح الأقرب إلى البئر.");
   shoot("stele_dialog");
-  const eng::ui::Rect body = hud->modal_body->global_rect();
+  auto* text = widget<eng::ui::RichTextLabel>("body");
+  const eng::ui::Rect body = text->global_rect();
   // The gold lead-in sits at the right end of the first line.
-  const float line = hud->modal_body->text_layout().line_height;
+  const float line = text->text_layout().line_height;
   const eng::ui::Rect first{body.pos, {body.size.x, line}};
   const auto gold = columns_of({0xd9 / 255.0f, 0xb4 / 255.0f, 0x5a / 255.0f, 1}, first, 0.08f);
   ASSERT_GE(gold.second, 0);
@@ -225,7 +227,7 @@ TEST_F(HudRender, InventoryListsItemsWithGoldBullets) {
   game->add_item("maze_relic", "أثر المتاهة");
   hud->open_inventory();
   shoot("inventory");
-  const eng::ui::Rect body = hud->modal_body->global_rect();
+  const eng::ui::Rect body = widget<eng::ui::RichTextLabel>("body")->global_rect();
   const auto bullets = columns_of({0xd9 / 255.0f, 0xb4 / 255.0f, 0x5a / 255.0f, 1}, body, 0.08f);
   ASSERT_GE(bullets.second, 0);
   EXPECT_GT(bullets.first, body.right() * S - 30) << "bullets only at the right edge";
@@ -238,24 +240,24 @@ TEST_F(HudRender, LongNotebookScrollsWithItsButtonOnScreen) {
                    std::string("نقش قرب ") + places[i % 6] + ": الترتيب يبدأ من [b]اليمين[/b] وينتهي عند الحجر الأخير.");
   hud->open_notebook();
   ui.update_layout();
-  hud->modal_scroll->set_scroll(380);
+  auto* scroll = widget<eng::ui::ScrollBox>("scroll");
+  scroll->set_scroll(380);
   shoot("notebook_scrolled");
-  EXPECT_FLOAT_EQ(hud->modal_scroll->scroll(), 380);
+  EXPECT_FLOAT_EQ(scroll->scroll(), 380);
   eng::ui::Button* done = button("تم");
   ASSERT_NE(done, nullptr);
   EXPECT_LE(done->global_rect().bottom(), 720);
   // The button's text is drawn inside it, and no body text spills over the title.
   EXPECT_GE(columns_of(game::PARCH, done->global_rect(), 0.1f).second, 0);
-  const eng::ui::Rect gap{{hud->modal_scroll->global_rect().left(), hud->modal_scroll->global_rect().top() - 10},
-                          {hud->modal_scroll->size().x, 8}};
+  const eng::ui::Rect gap{{scroll->global_rect().left(), scroll->global_rect().top() - 10}, {scroll->size().x, 8}};
   EXPECT_LT(columns_of(game::PARCH, gap, 0.1f).second, 0);
 }
 
 TEST_F(HudRender, PauseScreenOfANewGame) {
   hud->open_pause();
   shoot("pause");
-  EXPECT_EQ(hud->modal_body->text(), "المستوى: ١   |   الخبرة: ٠\nألغاز محلولة: ٠ من ١٠\nالمكان: القرية المنسية");
-  for (const auto& c : hud->modal_buttons->children()) {
+  EXPECT_EQ(hud->modal_body(), "المستوى: ١   |   الخبرة: ٠\nألغاز محلولة: ٠ من ١٠\nالمكان: القرية المنسية");
+  for (const auto& c : widget("buttons")->children()) {
     auto* b = static_cast<eng::ui::Button*>(c.get());
     EXPECT_GE(columns_of(game::PARCH, b->global_rect(), 0.1f).second, 0) << b->text();
   }
@@ -290,7 +292,7 @@ TEST_F(HudRender, TouchControlsWithRunSwitchedOnAndTheStickHeld) {
   const Rgb jump_px = at(touch->jump_button->global_rect().center() + Vec2(0, 30));
   EXPECT_GT(jump_px.b, jump_px.r) << "Jump stays blue";
   EXPECT_GT(luma(at(touch->stick_base() + Vec2(touch->knob))), luma(at(touch->stick_base() - Vec2(60, -50))));
-  const auto prompt = columns_of({1.0f, 0.95f, 0.8f, 1}, hud->prompt_label->global_rect(), 0.06f);
+  const auto prompt = columns_of({1.0f, 0.95f, 0.8f, 1}, widget<eng::ui::Label>("prompt")->global_rect(), 0.06f);
   ASSERT_GE(prompt.second, 0);
   EXPECT_NEAR((prompt.first + prompt.second) / 2.0f, 640 * S, 12) << "the prompt is centred";
 }

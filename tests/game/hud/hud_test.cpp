@@ -9,9 +9,9 @@ namespace {
 
 class HudTest : public HudFixture {
  protected:
-  std::vector<eng::ui::Control*> toasts() {
+  std::vector<eng::ui::Control*> toast_panels() {
     std::vector<eng::ui::Control*> out;
-    for (const auto& c : hud->toast_box->children())
+    for (const auto& c : widget("toast_box")->children())
       if (auto* k = dynamic_cast<eng::ui::Control*>(c.get())) out.push_back(k);
     return out;
   }
@@ -22,35 +22,38 @@ class HudTest : public HudFixture {
 
 TEST_F(HudTest, StatusWidgetsStartWithTheirTextsInTheirCorners) {
   EXPECT_EQ(hud->draw_index(), game::HUD::DRAW_INDEX);
-  EXPECT_EQ(hud->area_label->text(), "القرية المنسية");
-  EXPECT_EQ(hud->objective_label->text(), "ابحث عن مدخل الكهف شمال القرية");
-  EXPECT_EQ(hud->level_label->text(), "المستوى 1");
-  EXPECT_EQ(hud->prompt_label->text(), "");
-  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_EQ(hud->area_text(), "القرية المنسية");
+  EXPECT_EQ(hud->objective_text(), "ابحث عن مدخل الكهف شمال القرية");
+  EXPECT_EQ(hud->level_text(), "المستوى 1");
+  EXPECT_EQ(hud->prompt_text(), "");
+  EXPECT_FALSE(hud->modal_visible());
   EXPECT_FALSE(hud->blocking);
 
   // Area and objective: top right, 12 in, a 418-wide column.
-  const eng::ui::Rect area_panel = static_cast<eng::ui::Control*>(hud->area_label->parent()->parent())->global_rect();
+  auto* area = widget<eng::ui::Label>("area");
+  auto* objective = widget<eng::ui::Label>("objective");
+  const eng::ui::Rect area_panel = static_cast<eng::ui::Control*>(area->parent()->parent())->global_rect();
   EXPECT_FLOAT_EQ(area_panel.top(), 12);
   EXPECT_FLOAT_EQ(area_panel.right(), 1280 - 12);
-  EXPECT_FLOAT_EQ(hud->area_label->size().x, 418);
-  EXPECT_FLOAT_EQ(hud->objective_label->global_rect().top() - hud->area_label->global_rect().bottom(), 6);
-  EXPECT_FLOAT_EQ(hud->area_label->font_size(), 20);
-  EXPECT_EQ(hud->area_label->color(), game::GOLD);
-  EXPECT_EQ(hud->objective_label->color(), game::PARCH);
+  EXPECT_FLOAT_EQ(area->size().x, 418);
+  EXPECT_FLOAT_EQ(objective->global_rect().top() - area->global_rect().bottom(), 6);
+  EXPECT_FLOAT_EQ(area->font_size(), 20);
+  EXPECT_EQ(area->color(), game::GOLD);
+  EXPECT_EQ(objective->color(), game::PARCH);
 
   // Level: top left, a column at least 220 wide, the bar 190 × 10.
-  const eng::ui::Rect level_panel = static_cast<eng::ui::Control*>(hud->level_label->parent()->parent())->global_rect();
+  auto* level = widget<eng::ui::Label>("level");
+  const eng::ui::Rect level_panel = static_cast<eng::ui::Control*>(level->parent()->parent())->global_rect();
   EXPECT_EQ(level_panel.pos, Vec2(12, 12));
-  EXPECT_GE(hud->level_label->size().x, 220);
-  EXPECT_EQ(hud->xp_bar->size(), Vec2(190, 10));
-  EXPECT_FLOAT_EQ(hud->xp_bar->max_value(), 200);
+  EXPECT_GE(level->size().x, 220);
+  EXPECT_EQ(widget("xp_bar")->size(), Vec2(190, 10));
+  EXPECT_FLOAT_EQ(hud->xp_max(), 200);
   EXPECT_LT(level_panel.bottom(), 96) << "the menu row stands below the level panel";
 
   // The menu row: 12 from the left, 96 from the top, four buttons 8 apart, left to right.
   Strings texts;
   float right = -1;
-  for (const auto& c : hud->menu_row->children()) {
+  for (const auto& c : widget("menu_row")->children()) {
     auto* b = static_cast<eng::ui::Button*>(c.get());
     texts.push_back(b->text());
     EXPECT_GE(b->size().x, 78);
@@ -62,12 +65,12 @@ TEST_F(HudTest, StatusWidgetsStartWithTheirTextsInTheirCorners) {
     right = b->global_rect().right();
   }
   EXPECT_EQ(texts, (Strings{"حقيبة", "دفتر", "خريطة", "إيقاف"}));
-  EXPECT_EQ(hud->menu_row->global_rect().pos, Vec2(12, 96));
+  EXPECT_EQ(widget("menu_row")->global_rect().pos, Vec2(12, 96));
 
   // The prompt: 520 × 40, centred, its top 170 above the bottom; the toast column 16 from the top.
-  EXPECT_EQ(hud->prompt_label->global_rect(), (eng::ui::Rect{{380, 550}, {520, 40}}));
-  EXPECT_FLOAT_EQ(hud->toast_box->global_rect().top(), 16);
-  EXPECT_FLOAT_EQ(hud->toast_box->global_rect().center().x, 640);
+  EXPECT_EQ(widget<eng::ui::Label>("prompt")->global_rect(), (eng::ui::Rect{{380, 550}, {520, 40}}));
+  EXPECT_FLOAT_EQ(widget("toast_box")->global_rect().top(), 16);
+  EXPECT_FLOAT_EQ(widget("toast_box")->global_rect().center().x, 640);
 }
 
 TEST_F(HudTest, MenuRowRaisesItsActionsInOrder) {
@@ -84,15 +87,15 @@ TEST_F(HudTest, UpdateXpShowsTheLevelInArabicIndicDigitsAndTheProgressWithinIt) 
   for (Case c : {Case{260, 2, "المستوى ٢", 60}, Case{400, 3, "المستوى ٣", 0}, Case{0, 1, "المستوى ١", 0},
                  Case{2199, 11, "المستوى ١١", 199}}) {
     hud->update_xp(c.xp, c.level);
-    EXPECT_EQ(hud->level_label->text(), c.label);
-    EXPECT_FLOAT_EQ(hud->xp_bar->value(), c.bar);
+    EXPECT_EQ(hud->level_text(), c.label);
+    EXPECT_FLOAT_EQ(hud->xp_value(), c.bar);
   }
   hud->set_area("كهف المفتاح");
   hud->set_objective("ادخل الكهف");
   hud->set_prompt("[ اقرأ ]");
-  EXPECT_EQ(hud->area_label->text(), "كهف المفتاح");
-  EXPECT_EQ(hud->objective_label->text(), "ادخل الكهف");
-  EXPECT_EQ(hud->prompt_label->text(), "[ اقرأ ]");
+  EXPECT_EQ(hud->area_text(), "كهف المفتاح");
+  EXPECT_EQ(hud->objective_text(), "ادخل الكهف");
+  EXPECT_EQ(hud->prompt_text(), "[ اقرأ ]");
 }
 
 TEST_F(HudTest, SetBlockingRaisesOnlyOnAChange) {
@@ -110,7 +113,7 @@ TEST_F(HudTest, ToastsStackInOrderFadeAndLeaveEach3Point2SecondsAfterTheyCame) {
   hud->toast("ثان");
   hud->toast("ثالث");
   ui.update_layout();
-  auto t = toasts();
+  auto t = toast_panels();
   ASSERT_EQ(t.size(), 3u);
   EXPECT_EQ(toast_text(t[0]), "أول");
   EXPECT_EQ(toast_text(t[2]), "ثالث");
@@ -123,19 +126,20 @@ TEST_F(HudTest, ToastsStackInOrderFadeAndLeaveEach3Point2SecondsAfterTheyCame) {
   frames_for(1.0);
   hud->toast("رابع");  // a second later: its own timeline
   frames_for(1.6);     // 2.6 s for the first three
-  EXPECT_FLOAT_EQ(toasts()[0]->opacity(), 1.0f);
+  EXPECT_FLOAT_EQ(toast_panels()[0]->opacity(), 1.0f);
   frames_for(0.3);
-  EXPECT_NEAR(toasts()[0]->opacity(), 0.5f, 0.02f) << "halfway through the fade";
-  EXPECT_FLOAT_EQ(toasts()[3]->opacity(), 1.0f);
+  EXPECT_NEAR(toast_panels()[0]->opacity(), 0.5f, 0.02f) << "halfway through the fade";
+  EXPECT_FLOAT_EQ(toast_panels()[3]->opacity(), 1.0f);
   frames_for(0.25);  // 3.15 s
-  EXPECT_EQ(toasts().size(), 4u);
+  EXPECT_EQ(hud->toasts(), (Strings{"أول", "ثان", "ثالث", "رابع"}));
   frames_for(0.1);  // 3.25 s: the three left together, the fourth moved up
-  t = toasts();
+  t = toast_panels();
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(toast_text(t[0]), "رابع");
   EXPECT_FLOAT_EQ(t[0]->global_rect().top(), 16);
   frames_for(1.0);
-  EXPECT_TRUE(toasts().empty());
+  EXPECT_TRUE(toast_panels().empty());
+  EXPECT_TRUE(hud->toasts().empty());
 }
 
 TEST_F(HudTest, ALongToastWrapsAndItsPanelGrowsDownward) {
@@ -144,7 +148,7 @@ TEST_F(HudTest, ALongToastWrapsAndItsPanelGrowsDownward) {
   for (int i = 0; i < 30; ++i) long_text += "كلمة طويلة ";
   hud->toast(long_text);
   ui.update_layout();
-  const auto t = toasts();
+  const auto t = toast_panels();
   ASSERT_EQ(t.size(), 2u);
   auto* long_label = static_cast<eng::ui::Label*>(t[1]->child(0));
   EXPECT_GT(long_label->text_layout().lines.size(), 2u);
@@ -186,7 +190,7 @@ TEST_F(HudTest, DialogMarkupKeepsOnlyTheThreeTagsWithinABoundedDepth) {
   EXPECT_EQ(rich.spans.size(), 8u);
 
   hud->show_dialog("t", std::string(3000, '[') + "[b]" + std::string(3000, 'a'));
-  EXPECT_EQ(hud->modal_body->plain_text().size(), 6000u);
+  EXPECT_EQ(widget<eng::ui::RichTextLabel>("body")->plain_text().size(), 6000u);
 }
 
 }  // namespace

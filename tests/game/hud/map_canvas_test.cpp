@@ -22,7 +22,7 @@ class MapCanvasTest : public HudFixture {
   }
   std::size_t surfaces() const {
     std::size_t n = 0;
-    for (const auto& c : hud->map_slot->children()) n += dynamic_cast<MapCanvas*>(c.get()) ? 1 : 0;
+    for (const auto& c : widget("map_slot")->children()) n += dynamic_cast<MapCanvas*>(c.get()) ? 1 : 0;
     return n;
   }
   eng::Node3D* player = nullptr;
@@ -136,19 +136,20 @@ TEST_F(MapCanvasTest, PlayerDotIsClippedToTheSurfaceAndAbsentWithoutAPlayer) {
 TEST_F(MapCanvasTest, OneSurfacePerOpeningAndTheTextBodyComesBack) {
   hud->show_dialog("لوح", "نص اللوح");
   hud->open_map();
-  EXPECT_EQ(hud->modal_title->text(), "خريطة القرية المنسية");
-  EXPECT_FALSE(hud->modal_body->visible_in_tree());
-  EXPECT_EQ(hud->modal_body->text(), "نص اللوح") << "hidden, not changed";
+  EXPECT_EQ(hud->modal_title(), "خريطة القرية المنسية");
+  auto* text = widget<eng::ui::RichTextLabel>("body");
+  EXPECT_FALSE(text->visible_in_tree());
+  EXPECT_EQ(hud->modal_body(), "نص اللوح") << "hidden, not changed";
   EXPECT_EQ(dialog_buttons(), (Strings{"إغلاق"}));
   ui.update_layout();
   EXPECT_GE(button("إغلاق")->size().x, 150);
   // Between the title and the button row.
-  EXPECT_GT(hud->map_canvas()->global_rect().top(), hud->modal_title->global_rect().bottom());
+  EXPECT_GT(hud->map_canvas()->global_rect().top(), widget<eng::ui::Label>("title")->global_rect().bottom());
   EXPECT_LT(hud->map_canvas()->global_rect().bottom(), button("إغلاق")->global_rect().top());
-  EXPECT_LE(hud->modal_frame->global_rect().bottom(), 720);
+  EXPECT_LE(widget("frame")->global_rect().bottom(), 720);
 
   ASSERT_TRUE(tap("إغلاق"));
-  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_FALSE(hud->modal_visible());
   EXPECT_EQ(blocking_events, (std::vector<bool>{true, false}));
   hud->open_map();
   hud->open_map();
@@ -157,13 +158,13 @@ TEST_F(MapCanvasTest, OneSurfacePerOpeningAndTheTextBodyComesBack) {
 
   // A dialog that opens over the map (the ending can fire in that frame) shows its text.
   hud->show_ending("نهاية المرحلة الأولى", "عبر آدم بوابة الأختام.");
-  EXPECT_TRUE(hud->modal_body->visible_in_tree());
+  EXPECT_TRUE(text->visible_in_tree());
   EXPECT_EQ(hud->map_canvas(), nullptr);
   frame();
   EXPECT_EQ(surfaces(), 0u);
   ASSERT_TRUE(tap("استكمال الاستكشاف"));
   hud->show_dialog("لوح", "نص");
-  EXPECT_TRUE(hud->modal_body->visible_in_tree());
+  EXPECT_TRUE(text->visible_in_tree());
 }
 
 }  // namespace

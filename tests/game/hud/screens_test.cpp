@@ -8,21 +8,23 @@ namespace {
 
 class HudScreens : public HudFixture {
  protected:
-  std::string body() const { return hud->modal_body->text(); }
-  std::string title() const { return hud->modal_title->text(); }
+  std::string body() const { return hud->modal_body(); }
+  std::string title() const { return hud->modal_title(); }
 };
 
 TEST_F(HudScreens, ModalIsAFramedCentredDialogOverABackdropThatTakesEveryTouch) {
   hud->show_dialog("لوح", "نص");
   ui.update_layout();
-  EXPECT_TRUE(hud->modal->visible());
-  EXPECT_GE(hud->modal_frame->size().x, 760);
-  EXPECT_NEAR(hud->modal_frame->global_rect().center().x, 640, 0.5f);
-  EXPECT_NEAR(hud->modal_frame->global_rect().center().y, 360, 0.5f);
-  EXPECT_GE(hud->modal_body->size().x, 700);
-  EXPECT_GE(hud->modal_body->size().y, 240);
-  EXPECT_FLOAT_EQ(hud->modal_title->font_size(), 30);
-  EXPECT_FLOAT_EQ(hud->modal_body->font_size(), 21);
+  EXPECT_TRUE(hud->modal_visible());
+  const eng::ui::Rect dialog = widget("frame")->global_rect();
+  EXPECT_GE(dialog.size.x, 760);
+  EXPECT_NEAR(dialog.center().x, 640, 0.5f);
+  EXPECT_NEAR(dialog.center().y, 360, 0.5f);
+  auto* text = widget<eng::ui::RichTextLabel>("body");
+  EXPECT_GE(text->size().x, 700);
+  EXPECT_GE(text->size().y, 240);
+  EXPECT_FLOAT_EQ(widget<eng::ui::Label>("title")->font_size(), 30);
+  EXPECT_FLOAT_EQ(text->font_size(), 21);
   auto* done = button("تم");
   ASSERT_NE(done, nullptr);
   EXPECT_GE(done->size().x, 150);
@@ -42,7 +44,7 @@ TEST_F(HudScreens, OnlyShowDialogClicksAndAnEmptyListGivesOneClosingButton) {
   EXPECT_EQ(dialog_buttons(), (Strings{"تم"}));
   EXPECT_TRUE(sounds().empty());
   ASSERT_TRUE(tap("تم"));
-  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_FALSE(hud->modal_visible());
   EXPECT_EQ(blocking_events, (std::vector<bool>{true, false}));
 
   hud->open_inventory();
@@ -67,13 +69,13 @@ TEST_F(HudScreens, OpeningWhileOpenReplacesEverythingAndOneCloseReturnsToPlay) {
   EXPECT_EQ(title(), "ب");
   EXPECT_EQ(body(), "الثاني");
   EXPECT_EQ(dialog_buttons(), (Strings{"ثلاثة"}));
-  EXPECT_EQ(hud->modal_buttons->child_count(), 3u) << "the old buttons go at the end of the frame";
+  EXPECT_EQ(widget("buttons")->child_count(), 3u) << "the old buttons go at the end of the frame";
   EXPECT_FALSE(tap("واحد"));
   frame();
-  EXPECT_EQ(hud->modal_buttons->child_count(), 1u);
+  EXPECT_EQ(widget("buttons")->child_count(), 1u);
   EXPECT_EQ(blocking_events, (std::vector<bool>{true}));
   hud->close_modal();
-  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_FALSE(hud->modal_visible());
   EXPECT_EQ(blocking_events, (std::vector<bool>{true, false}));
   EXPECT_EQ(first, 0);
   EXPECT_EQ(title(), "ب") << "the content stays until the next opening";
@@ -85,7 +87,7 @@ TEST_F(HudScreens, ButtonsStandLeftToRightAndAnActionMayOpenAnotherScreen) {
   EXPECT_EQ(dialog_buttons(), (Strings{"استكمال", "حفظ اللعبة", "الإعدادات", "القائمة الرئيسية"}));
   ui.update_layout();
   float left = -1;
-  for (const auto& c : hud->modal_buttons->children()) {
+  for (const auto& c : widget("buttons")->children()) {
     auto* b = static_cast<eng::ui::Button*>(c.get());
     EXPECT_GT(b->global_rect().left(), left);
     left = b->global_rect().left();
@@ -96,7 +98,7 @@ TEST_F(HudScreens, ButtonsStandLeftToRightAndAnActionMayOpenAnotherScreen) {
   EXPECT_EQ(dialog_buttons(), (Strings{"إغلاق"}));
   frame();
   ASSERT_TRUE(tap("إغلاق"));
-  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_FALSE(hud->modal_visible());
   EXPECT_EQ(blocking_events, (std::vector<bool>{true, false}));
 
   hud->open_pause();
@@ -107,7 +109,7 @@ TEST_F(HudScreens, ButtonsStandLeftToRightAndAnActionMayOpenAnotherScreen) {
   ASSERT_TRUE(tap("العودة للقائمة الرئيسية"));
   EXPECT_EQ(actions, (Strings{"main_menu", "main_menu"}));
   ASSERT_TRUE(tap("استكمال الاستكشاف"));
-  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_FALSE(hud->modal_visible());
 }
 
 TEST_F(HudScreens, InventoryListsEntriesInOrderWithCountsAboveOne) {
@@ -120,7 +122,7 @@ TEST_F(HudScreens, InventoryListsEntriesInOrderWithCountsAboveOne) {
   EXPECT_EQ(body(),
             "[color=#d9b45a]•[/color] المفتاح البرونزي\n"
             "[color=#d9b45a]•[/color] ختم الشمس  (×٣)\n");
-  EXPECT_EQ(hud->modal_body->plain_text(), "• المفتاح البرونزي\n• ختم الشمس  (×٣)\n");
+  EXPECT_EQ(widget<eng::ui::RichTextLabel>("body")->plain_text(), "• المفتاح البرونزي\n• ختم الشمس  (×٣)\n");
   EXPECT_EQ(dialog_buttons(), (Strings{"تم"}));
 }
 
@@ -158,21 +160,15 @@ TEST_F(HudScreens, PauseShowsProgressInArabicIndicDigitsAndReportsTheSave) {
   hud->open_pause();
   EXPECT_EQ(body(), "المستوى: ٢   |   الخبرة: ٢١٠\nألغاز محلولة: ٢ من ١٠\nالمكان: كهف المفتاح");
 
-  auto toast_texts = [&] {
-    Strings out;
-    for (const auto& c : hud->toast_box->children())
-      out.push_back(static_cast<eng::ui::Label*>(c->child(0))->text());
-    return out;
-  };
-  const std::size_t before = toast_texts().size();
+  const std::size_t before = hud->toasts().size();
   ASSERT_TRUE(tap("حفظ اللعبة"));
-  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_FALSE(hud->modal_visible());
   EXPECT_TRUE(game->has_save);
   eng::platform::testing::fail_writes_after(0);
   hud->open_pause();
   ASSERT_TRUE(tap("حفظ اللعبة"));
   eng::platform::testing::fail_writes_after(-1);
-  const Strings t = toast_texts();
+  const Strings t = hud->toasts();
   ASSERT_EQ(t.size(), before + 2);
   EXPECT_EQ(t[before], "تم الحفظ");
   EXPECT_EQ(t[before + 1], "تعذر الحفظ");
@@ -181,7 +177,7 @@ TEST_F(HudScreens, PauseShowsProgressInArabicIndicDigitsAndReportsTheSave) {
   hud->pause_save = [] { return false; };
   hud->open_pause();
   ASSERT_TRUE(tap("حفظ اللعبة"));
-  EXPECT_EQ(toast_texts().back(), "تعذر الحفظ");
+  EXPECT_EQ(hud->toasts().back(), "تعذر الحفظ");
 }
 
 TEST_F(HudScreens, ALongNotebookScrollsInsideTheFrameAndItsButtonStaysOnScreen) {
@@ -190,37 +186,38 @@ TEST_F(HudScreens, ALongNotebookScrollsInsideTheFrameAndItsButtonStaysOnScreen) 
                    "نص طويل يصف ما نقش على الحجر ويذكر الترتيب الصحيح للألواح والرموز، ثم يعيد التذكير به.");
   hud->open_notebook();
   ui.update_layout();
-  const eng::ui::Rect frame_rect = hud->modal_frame->global_rect();
+  const eng::ui::Rect frame_rect = widget("frame")->global_rect();
   EXPECT_GE(frame_rect.top(), 0);
   EXPECT_LE(frame_rect.bottom(), 720);
   eng::ui::Button* done = button("تم");
   ASSERT_NE(done, nullptr);
   EXPECT_LE(done->global_rect().bottom(), 720);
-  ASSERT_GT(hud->modal_scroll->max_scroll(), 500) << "the body is much taller than its frame";
+  auto* scroll = widget<eng::ui::ScrollBox>("scroll");
+  ASSERT_GT(scroll->max_scroll(), 500) << "the body is much taller than its frame";
 
   // Dragging the text up scrolls it; the button does not move.
   const Vec2 button_at = done->global_rect().center();
-  const Vec2 on_text = hud->modal_scroll->global_rect().center();
+  const Vec2 on_text = scroll->global_rect().center();
   down(on_text, 0);
   move(on_text - Vec2(0, 100), 0);
   move(on_text - Vec2(0, 250), 0);
   up(on_text - Vec2(0, 250), 0);
-  EXPECT_FLOAT_EQ(hud->modal_scroll->scroll(), 250);
+  EXPECT_FLOAT_EQ(scroll->scroll(), 250);
   ui.update_layout();
   EXPECT_EQ(done->global_rect().center(), button_at);
   ASSERT_TRUE(tap("تم"));
-  EXPECT_FALSE(hud->modal->visible());
+  EXPECT_FALSE(hud->modal_visible());
 
   // The next opening starts at the top.
   hud->open_notebook();
   ui.update_layout();
-  EXPECT_FLOAT_EQ(hud->modal_scroll->scroll(), 0);
+  EXPECT_FLOAT_EQ(scroll->scroll(), 0);
 
   // On a taller screen the body gets the room.
   ui.set_window({1280, 1000});
   ui.update_layout();
-  EXPECT_LE(hud->modal_frame->global_rect().bottom(), 1000);
-  EXPECT_GT(hud->modal_scroll->size().y, 700);
+  EXPECT_LE(widget("frame")->global_rect().bottom(), 1000);
+  EXPECT_GT(scroll->size().y, 700);
 }
 
 }  // namespace

@@ -135,9 +135,9 @@ TEST_F(TouchControlsTest, AFingerThatBeganOnAControlNeverSteersNorLooks) {
   up(bag + Vec2(100, 300), 5);
 
   // The status panels let touches through: a press on the area panel is a look.
-  down(hud->area_label->global_rect().center(), 6);
+  down(widget<eng::ui::Label>("area")->global_rect().center(), 6);
   EXPECT_EQ(touch->look_index, 6);
-  up(hud->area_label->global_rect().center(), 6);
+  up(widget<eng::ui::Label>("area")->global_rect().center(), 6);
 
   // While a dialog is open its backdrop takes the stick zone, but the buttons above still work.
   hud->show_dialog_buttons("عنوان", "نص", {});

@@ -111,8 +111,11 @@ TEST_F(CaveKeyTest, TheKeyTurnsAndBobsUntilTaken) {
   EXPECT_EQ(key->key->position(), at);
 }
 
-TEST_F(CaveKeyTest, WithoutTheHudTheKeyIsStillTakenAndNoted) {
-  hud_->remove_tag("hud");
+TEST_F(CaveKeyTest, WithoutNoticesTheKeyIsStillTakenAndNoted) {
+  key->queue_free();
+  frame();
+  key = world_->add<game::CaveKey>(*game_, *sfx_, nullptr);
+  key->build(KEY);
   key->take_key();
   EXPECT_TRUE(game_->is_solved("cave_key"));
   EXPECT_TRUE(game_->has_note(TITLE));

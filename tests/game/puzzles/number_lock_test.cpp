@@ -123,7 +123,7 @@ TEST_F(NumberLockTest, FourClueStelesStandAroundTheVillage) {
     ASSERT_EQ(reads.size(), 1u);
     reads[0]->interact(player_);
     EXPECT_TRUE(game_->has_note(clues[i].title));
-    EXPECT_EQ(hud_->modal_title->text(), clues[i].title);
+    EXPECT_EQ(hud_->modal_title(), clues[i].title);
   }
   // And the lock's own stele.
   const auto reads = points(*lock, "اقرأ");

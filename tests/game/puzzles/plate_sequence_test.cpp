@@ -136,7 +136,7 @@ TEST_F(PlateSequenceTest, NumbersReadOneToFourWestToEastAndTheSteleCarvesTheOrde
   reads[0]->interact(player_);
   EXPECT_TRUE(game_->has_note("ترتيب الألواح"));
   EXPECT_FALSE(game_->has_note("ألواح الترتيب"));
-  EXPECT_EQ(hud_->modal_title->text(), "ألواح الترتيب");
+  EXPECT_EQ(hud_->modal_title(), "ألواح الترتيب");
   bool carved = false;
   for (const auto& c : reads[0]->parent()->children())
     if (auto* l = dynamic_cast<eng::Label3D*>(c.get())) carved = l->text() == "٢ ← ٤ ← ١ ← ٣";

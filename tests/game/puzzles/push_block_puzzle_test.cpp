@@ -127,7 +127,7 @@ TEST_F(PushBlockTest, AJammedBlockStopsAtASolidAndTheSteleReadingPutsItBack) {
   EXPECT_TRUE(player_->try_interact());
   EXPECT_TRUE(Near(push->block->global_position(), start));
   EXPECT_TRUE(game_->has_note("لغز المكعب"));
-  EXPECT_EQ(hud_->modal_title->text(), "المكعب الحجري");
+  EXPECT_EQ(hud_->modal_title(), "المكعب الحجري");
 
   // Not onto the player: standing where the block started keeps it where it is.
   stand_south(1.1f);

@@ -25,7 +25,7 @@ class PuzzleBFixture : public puzzle_c_test::PuzzleFixture {
   // Every puzzle, stele, chest and room at the game's anchors; puzzle id -> puzzle.
   std::map<std::string, game::Puzzle*> place_all() {
     for (const auto& [name, p] : puzzle_test::anchors()) world_->anchors[name] = p;
-    return game::PuzzleKit::spawn_all(world_, world_->anchors, player_);
+    return game::PuzzleKit::spawn_all(world_, world_->anchors, player_, &notices_);
   }
 
   // Every interaction point under `node` with this prompt, in scene order.

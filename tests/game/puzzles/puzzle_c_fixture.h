@@ -1,8 +1,8 @@
 #pragma once
 // The built world with the player, as in player_world_fixture.h, plus what the puzzles reach at
-// run time: the Game and Sfx services of the tree and the HUD tagged `hud` on a 1280 x 720 UI.
-// Puzzles are attached to the world before they build, as the session's placement does. Every
-// toast of Game is recorded.
+// run time: the Game and Sfx services of the tree, and notices that open dialogs on a HUD in a
+// 1280 x 720 UI. Puzzles are attached to the world before they build, as the session's placement
+// does. Every toast, of Game's and of the puzzles', is recorded.
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +11,7 @@
 #include "engine/ui/ui.h"
 #include "game/hud/hud.h"
 #include "game/player/player_world_fixture.h"
+#include "game/puzzles/notices_relay.h"
 
 namespace puzzle_c_test {
 
@@ -27,7 +28,8 @@ class PuzzleFixture : public player_world_test::PlayerWorldFixture {
     tree_.set_service<game::Game>(game_.get());
     tree_.set_service<game::Sfx>(sfx_.get());
     hud_ = scene_->add<game::HUD>(*game_, *sfx_, "HUD");
-    hud_->add_tag("hud");
+    notices_.dialogs = hud_;
+    notices_.toasts = &toasts_;
     toast_conn_ = game_->toast.connect([this](const std::string& m) { toasts_.push_back(m); });
     ui_->update_layout();
   }
@@ -40,7 +42,7 @@ class PuzzleFixture : public player_world_test::PlayerWorldFixture {
   // A puzzle of type T under the world, attached before its build(args...).
   template <class T, class... Args>
   T* spawn(Args&&... args) {
-    T* p = world_->add<T>(*game_, *sfx_);
+    T* p = world_->add<T>(*game_, *sfx_, &notices_);
     p->build(std::forward<Args>(args)...);
     return p;
   }
@@ -53,13 +55,14 @@ class PuzzleFixture : public player_world_test::PlayerWorldFixture {
 
   Strings take_toasts() { return std::exchange(toasts_, {}); }
 
-  bool dialog_open() const { return hud_->modal && hud_->modal->visible(); }
-  std::string dialog_title() const { return hud_->modal_title->text(); }
-  std::string dialog_body() const { return hud_->modal_body->text(); }
+  bool dialog_open() const { return hud_->modal_visible(); }
+  std::string dialog_title() const { return hud_->modal_title(); }
+  std::string dialog_body() const { return hud_->modal_body(); }
 
   std::unique_ptr<eng::ui::UiRoot> ui_;
   game::HUD* hud_ = nullptr;
   Strings toasts_;
+  puzzle_test::NoticesRelay notices_;
   eng::Connection toast_conn_;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
-// The world with the player and the camera rig, a HUD tagged `hud` in a 1280 x 720 UI window, the
-// Game and Sfx services registered with the tree, and every puzzle, stele, chest and secret room
-// built by spawn_all at the game's anchors, in the session's order. Helpers find interaction
-// points, use them, and record toasts.
+// The world with the player and the camera rig, a HUD in a 1280 x 720 UI window, the Game and Sfx
+// services registered with the tree, and every puzzle, stele, chest and secret room built by
+// spawn_all at the game's anchors, in the session's order, with notices that open their dialogs
+// on the HUD. Helpers find interaction points, use them, and record toasts.
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +14,7 @@
 #include "game/world/door.h"
 #include "game/hud/hud.h"
 #include "game/player/interactable.h"
+#include "game/puzzles/notices_relay.h"
 #include "game/puzzles/puzzle_kit.h"
 #include "game/puzzles/secret_room.h"
 #include "game/session/session.h"
@@ -36,8 +37,9 @@ class PuzzleFixture : public PlayerWorldFixture {
     ui_.set_window({1280, 720});
     for (const auto& [name, p] : anchors()) world_->anchors[name] = p;
     hud_ = scene_->add<game::HUD>(*game_, *sfx_, "HUD");
-    hud_->add_tag("hud");
-    puzzles_ = game::PuzzleKit::spawn_all(world_, world_->anchors, player_);
+    notices_.dialogs = hud_;
+    notices_.toasts = &toasts_;
+    puzzles_ = game::PuzzleKit::spawn_all(world_, world_->anchors, player_, &notices_);
     toast_conn_ = game_->toast.connect([this](const std::string& m) { toasts_.push_back(m); });
     take_sounds();
   }
@@ -91,8 +93,9 @@ class PuzzleFixture : public PlayerWorldFixture {
 
   eng::ui::UiRoot ui_;
   game::HUD* hud_ = nullptr;
-  std::map<std::string, game::Puzzle*> puzzles_;
   std::vector<std::string> toasts_;
+  NoticesRelay notices_;
+  std::map<std::string, game::Puzzle*> puzzles_;
   eng::Connection toast_conn_;
 };
 

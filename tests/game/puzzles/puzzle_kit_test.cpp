@@ -1,8 +1,10 @@
 #include <string>
 #include <vector>
 
+#include "game/puzzles/chest.h"
 #include "game/puzzles/plate_sequence.h"
 #include "game/puzzles/puzzle_fixture.h"
+#include "game/puzzles/stele.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ class PuzzleKitTest : public PuzzleFixture {
     e.toasts = take_toasts();
     e.sounds = sounds();
     e.dialog = hud_->blocking;
-    e.title = hud_->modal_title->text();
+    e.title = hud_->modal_title();
     return e;
   }
 };
@@ -63,9 +65,8 @@ TEST_F(PuzzleKitTest, SpawnAllBuildsTheTenPuzzlesUnderTheWorldInRosterOrderThenT
 TEST_F(PuzzleKitTest, WithoutTheGameServicesNothingIsBuilt) {
   eng::SceneTree bare;
   auto* root = static_cast<eng::Node3D*>(bare.set_scene(std::make_unique<eng::Node3D>("World")));
-  EXPECT_TRUE(game::PuzzleKit::spawn_all(root, anchors(), nullptr).empty());
+  EXPECT_TRUE(game::PuzzleKit::spawn_all(root, anchors(), nullptr, &notices_).empty());
   EXPECT_EQ(root->child_count(), 0u);
-  EXPECT_EQ(game::PuzzleKit::get_hud(root), nullptr);
   bare.set_scene(nullptr);
 }
 
@@ -76,7 +77,7 @@ TEST_F(PuzzleKitTest, ASteleRecordsItsNoteOnceAndOpensItsDialogAtEveryReading) {
   EXPECT_EQ(first.toasts, (Strings{"دليل جديد في الدفتر: ترتيب الألواح"}));
   EXPECT_TRUE(first.dialog);
   EXPECT_EQ(first.title, "ألواح الترتيب");
-  EXPECT_EQ(hud_->modal_body->text(), game_->notes.back().body);
+  EXPECT_EQ(hud_->modal_body(), game_->notes.back().body);
 
   const Effect again = use(read);
   EXPECT_EQ(again.notes, 0u);
@@ -84,13 +85,35 @@ TEST_F(PuzzleKitTest, ASteleRecordsItsNoteOnceAndOpensItsDialogAtEveryReading) {
   EXPECT_TRUE(again.dialog);
   EXPECT_EQ(again.title, "ألواح الترتيب");
   EXPECT_FALSE(read->one_shot);
+}
 
-  // With nothing tagged `hud` the note is still filed, and no dialog opens.
-  hud_->remove_tag("hud");
-  const Effect blind = use(points("اقرأ", puzzles_["push"])[0]);
-  EXPECT_EQ(blind.notes, 1u);
-  EXPECT_FALSE(blind.dialog);
-  EXPECT_TRUE(game_->has_note("لغز المكعب"));
+TEST_F(PuzzleKitTest, EveryPuzzleAndRoomHandsTheNoticesOnToItsSteles) {
+  const std::vector<game::Interactable*> reads = points("اقرأ");
+  ASSERT_EQ(reads.size(), 16u);  // one per puzzle but the key, four clues, one per room
+  for (game::Interactable* read : reads) {
+    const std::size_t before = notices_.dialog_titles.size();
+    const Effect e = use(read);
+    ASSERT_EQ(notices_.dialog_titles.size(), before + 1);
+    EXPECT_TRUE(e.dialog);
+    EXPECT_EQ(e.title, notices_.dialog_titles.back());
+  }
+}
+
+TEST_F(PuzzleKitTest, WithoutNoticesAPropStillFilesGivesAndSoundsButOpensNoDialog) {
+  const glm::vec3 far_off{0.0f, 0.0f, 40.0f};
+  game::Interactable* read = points("اقرأ", game::stele(world_, nullptr, far_off, "نقش", "لوح", "نص"))[0];
+  const Effect reading = use(read);
+  EXPECT_EQ(reading.notes, 1u);
+  EXPECT_TRUE(game_->has_note("لوح"));
+  EXPECT_FALSE(reading.dialog);
+
+  game::Interactable* open =
+      points("افتح الصندوق", game::chest(world_, nullptr, far_off, "relic", "أثر", "صندوق", "نص"))[0];
+  const Effect opening = use(open);
+  EXPECT_EQ(opening.items, 1u);
+  EXPECT_EQ(opening.sounds, (Strings{"unlock 1.00 0.0"}));
+  EXPECT_FALSE(opening.dialog);
+  EXPECT_TRUE(notices_.dialog_titles.empty());
 }
 
 TEST_F(PuzzleKitTest, EveryChestGivesItsItemOnceAndASecondUseDoesNothing) {

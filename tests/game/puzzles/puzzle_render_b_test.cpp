@@ -33,13 +33,13 @@ class PuzzleRenderB : public WorldRenderFixture {
     WorldRenderFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     // At their anchors, each attached before it builds.
-    mirror_ = world_->add<game::MirrorBeam>(*game_, *sfx_);
+    mirror_ = world_->add<game::MirrorBeam>(*game_, *sfx_, nullptr);
     mirror_->build({-11.0f, 0.0f, 1.0f}, nullptr);
-    dials_ = world_->add<game::SymbolDials>(*game_, *sfx_);
+    dials_ = world_->add<game::SymbolDials>(*game_, *sfx_, nullptr);
     dials_->build({2.0f, 0.0f, 11.0f});
-    lock_ = world_->add<game::NumberLock>(*game_, *sfx_);
+    lock_ = world_->add<game::NumberLock>(*game_, *sfx_, nullptr);
     lock_->build({13.0f, 0.0f, 4.0f});
-    levers_ = world_->add<game::LeversPuzzle>(*game_, *sfx_);
+    levers_ = world_->add<game::LeversPuzzle>(*game_, *sfx_, nullptr);
     levers_->build({-13.0f, 0.0f, 8.0f});
     tree_.step_physics();  // the beam's first trace
   }

@@ -32,13 +32,13 @@ class PuzzleRenderC : public WorldRenderFixture {
     WorldRenderFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     // At their anchors, each attached before it builds.
-    disc_ = world_->add<game::LightDisc>(*game_, *sfx_);
+    disc_ = world_->add<game::LightDisc>(*game_, *sfx_, nullptr);
     disc_->build({2.0f, 0.0f, -8.5f});
-    maze_ = world_->add<game::HedgeMaze>(*game_, *sfx_);
+    maze_ = world_->add<game::HedgeMaze>(*game_, *sfx_, nullptr);
     maze_->build({16.0f, 0.0f, -13.0f}, nullptr);
-    gate_ = world_->add<game::SealGate>(*game_, *sfx_);
+    gate_ = world_->add<game::SealGate>(*game_, *sfx_, nullptr);
     gate_->build({-30.0f, 0.0f, 0.0f});
-    key_ = world_->add<game::CaveKey>(*game_, *sfx_);
+    key_ = world_->add<game::CaveKey>(*game_, *sfx_, nullptr);
     key_->build({0.0f, 0.0f, -52.0f});
   }
 

@@ -37,7 +37,7 @@ class PuzzleRender : public WorldRenderFixture {
     // Far off, so that it stands in no view and pushes nothing.
     player_ = scene_->add<game::Player>(*sfx_);
     player_->teleport({0.0f, 0.0f, 30.0f});
-    puzzles_ = game::PuzzleKit::spawn_all(world_, world_->anchors, player_);
+    puzzles_ = game::PuzzleKit::spawn_all(world_, world_->anchors, player_, nullptr);
   }
 
   // The camera at `pos` looking at `target`.

@@ -7,6 +7,7 @@
 #include "game/player/interactable.h"
 #include "game/player/player.h"
 #include "game/puzzles/puzzle_c_fixture.h"
+#include "game/puzzles/puzzle_kit.h"
 
 namespace puzzle_c_test {
 namespace {

@@ -110,7 +110,7 @@ TEST_F(SecretRoomTest, ARoomCannotBeEnteredNorItsChestReachedExceptThroughItsOpe
     EXPECT_TRUE(player_->try_interact());
     EXPECT_TRUE(game_->has_item(ROOMS[i].seal_id));
     EXPECT_EQ(game_->item_name(ROOMS[i].seal_id), ROOMS[i].seal_name);
-    EXPECT_EQ(hud_->modal_title->text(), ROOMS[i].title);
+    EXPECT_EQ(hud_->modal_title(), ROOMS[i].title);
   }
 }
 

@@ -147,7 +147,7 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
   ASSERT_TRUE(go({{-4.5f, 13.0f}, {-4.5f, -2.0f}, {-1.5f, -7.5f}, {-1.5f, -11.3f}, {-3.5f, -11.3f}}, true));
   ASSERT_TRUE(read({-3.5f, 1.0f, -10.0f}, "النقش الأول"));
   ASSERT_TRUE(go({{0.0f, -14.0f}, {0.0f, -20.0f}, {0.0f, -47.0f}, {0.0f, -50.2f}}, true));
-  EXPECT_EQ(hud().area_label->text(), "كهف المفتاح");
+  EXPECT_EQ(hud().area_text(), "كهف المفتاح");
   std::string body;
   ASSERT_TRUE(open_dialog({0.0f, 1.6f, -52.0f}, "خذ المفتاح", "المفتاح الأثري", &body));
   EXPECT_NE(body.find("المهمة الجديدة:"), std::string::npos);

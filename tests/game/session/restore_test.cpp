@@ -171,7 +171,7 @@ TEST_F(RestoreTest, ContinueAfterTheSealGateOpensTheWestGateAtOnceAndTheEndingFo
   auto& gate = puzzle<game::SealGate>("seals");
   EXPECT_EQ(gate.describe(), (eng::Json{{"done", true}, {"placed", 3}, {"filled", {true, true, true}}}));
   for (const auto& ped : gate.pedestals) EXPECT_TRUE(gold(ped.slot));
-  EXPECT_EQ(hud().objective_label->text(), "ادخل بوابة الأختام غرب القرية");
+  EXPECT_EQ(hud().objective_text(), "ادخل بوابة الأختام غرب القرية");
 
   ASSERT_TRUE(walk_path({{-34.0f, 5.0f}, {-36.0f, 0.0f}}));
   EXPECT_TRUE(h().walk_to(-44.0f, 0.0f, false, game::Harness::ARRIVE_DISTANCE, [&] { return hud().blocking; }))

@@ -48,9 +48,9 @@ TEST_F(SessionFixture, BeforeNewGameTheLoopDoesNothing) {
   EXPECT_EQ(state().playtime, 0.0);
   EXPECT_EQ(state().player_pos, glm::vec3(0.0f));
   EXPECT_EQ(state().area_name, VILLAGE);
-  EXPECT_EQ(hud().area_label->text(), VILLAGE);
-  EXPECT_EQ(hud().objective_label->text(), "ابحث عن مدخل الكهف شمال القرية");
-  EXPECT_EQ(hud().prompt_label->text(), "");
+  EXPECT_EQ(hud().area_text(), VILLAGE);
+  EXPECT_EQ(hud().objective_text(), "ابحث عن مدخل الكهف شمال القرية");
+  EXPECT_EQ(hud().prompt_text(), "");
   EXPECT_FALSE(s().save_now());
   EXPECT_FALSE(fs::exists(save_path()));
 }
@@ -120,7 +120,7 @@ TEST_F(SessionFixture, NewGameSavesTheSpawnAndShowsTheIntro) {
   ASSERT_TRUE(h().press(DONE));
   EXPECT_FALSE(hud().blocking);
   EXPECT_FALSE(player().frozen);
-  EXPECT_EQ(hud().objective_label->text(), CAVE_LINE);
+  EXPECT_EQ(hud().objective_text(), CAVE_LINE);
 }
 
 TEST_F(SessionFixture, AFailedContinueStartsANewGameAndKeepsTheUnreadableFile) {
@@ -197,7 +197,7 @@ TEST_F(SessionFixture, AutosaveComesAtTheFirstFrameBeyond25Seconds) {
 TEST_F(SessionFixture, AreaNamesFollowThePlayerOnFoot) {
   launch();
   new_game_and_settle();
-  EXPECT_EQ(hud().area_label->text(), VILLAGE);  // the spawn is about 17.05 from the square
+  EXPECT_EQ(hud().area_text(), VILLAGE);  // the spawn is about 17.05 from the square
 
   struct Leg {
     float x, z;
@@ -215,20 +215,20 @@ TEST_F(SessionFixture, AreaNamesFollowThePlayerOnFoot) {
     SCOPED_TRACE(testing::Message() << leg.x << " " << leg.z);
     ASSERT_TRUE(h().walk_to(leg.x, leg.z, false));
     EXPECT_EQ(state().area_name, leg.area);
-    EXPECT_EQ(hud().area_label->text(), leg.area);
+    EXPECT_EQ(hud().area_text(), leg.area);
   }
 }
 
 TEST_F(SessionFixture, TheObjectiveKeepsTheCaveLineUntilTheKeyIsFound) {
   launch();
   new_game_and_settle();
-  EXPECT_EQ(hud().objective_label->text(), CAVE_LINE);
+  EXPECT_EQ(hud().objective_text(), CAVE_LINE);
   state().solve("plates", "ألواح الترتيب", 70);
-  EXPECT_EQ(hud().objective_label->text(), CAVE_LINE);
+  EXPECT_EQ(hud().objective_text(), CAVE_LINE);
   EXPECT_EQ(saved()["solved"], eng::Json::parse(R"({"plates":true})"));  // the solve saved
   state().solve("cave_key", "المفتاح الأثري", 100);
   // At once, from the solve handler, not a frame later.
-  EXPECT_EQ(hud().objective_label->text(),
+  EXPECT_EQ(hud().objective_text(),
             "حُل الألغاز واجمع الأختام الثلاثة من الغرف السرية (ألغاز محلولة: 2 من ١٠)");
 }
 
@@ -244,9 +244,9 @@ TEST_F(SessionFixture, MainMenuRebuildsTheSessionAndKeepsTheGame) {
 
   EXPECT_FALSE(s().started());
   EXPECT_EQ(menu_buttons(), (Strings{CONTINUE, NEW_GAME, ABOUT}));
-  EXPECT_EQ(hud().level_label->text(), "المستوى ٢");
-  EXPECT_FLOAT_EQ(hud().xp_bar->value(), 130.0f);
-  EXPECT_EQ(hud().area_label->text(), CAVE);
+  EXPECT_EQ(hud().level_text(), "المستوى ٢");
+  EXPECT_FLOAT_EQ(hud().xp_value(), 130.0f);
+  EXPECT_EQ(hud().area_text(), CAVE);
   EXPECT_EQ(state().xp, 330);
   EXPECT_EQ(saved()["xp"], 330);
   EXPECT_LT(saved_pos(saved()).z, -19.0f);  // saved on the way out
@@ -255,9 +255,9 @@ TEST_F(SessionFixture, MainMenuRebuildsTheSessionAndKeepsTheGame) {
   // The new session shows the intro again, and New game puts the area back without an event.
   ASSERT_TRUE(h().press(NEW_GAME));
   EXPECT_EQ(modal()["title"], "البداية");
-  EXPECT_EQ(hud().area_label->text(), VILLAGE);
+  EXPECT_EQ(hud().area_text(), VILLAGE);
   h().frames(200);
-  EXPECT_EQ(hud().area_label->text(), VILLAGE);
+  EXPECT_EQ(hud().area_text(), VILLAGE);
 }
 
 TEST_F(SessionFixture, MainMenuStaysWhenItsSaveFails) {
@@ -282,7 +282,7 @@ TEST_F(SessionFixture, TheEndingComesOncePerSessionPastTheWestGate) {
   launch();
   new_game_and_settle();
   state().solve("seals", "بوابة الأختام", 120);  // the west gate opens
-  EXPECT_EQ(hud().objective_label->text(), "ادخل بوابة الأختام غرب القرية");
+  EXPECT_EQ(hud().objective_text(), "ادخل بوابة الأختام غرب القرية");
 
   // Up to the gate, then straight on with the stick until the dialog stops the player.
   auto cross_west = [&] {
@@ -306,7 +306,7 @@ TEST_F(SessionFixture, TheEndingComesOncePerSessionPastTheWestGate) {
 
   ASSERT_TRUE(h().press("استكمال الاستكشاف"));
   h().frames(1);
-  EXPECT_EQ(hud().objective_label->text(), "نهاية المرحلة الأولى — شكرًا للعبك");
+  EXPECT_EQ(hud().objective_text(), "نهاية المرحلة الأولى — شكرًا للعبك");
   ASSERT_TRUE(h().walk_to(-36.0f, 0.0f, false));
   cross_west();
   EXPECT_FALSE(hud().blocking);  // not again in this session
@@ -330,7 +330,7 @@ TEST_F(SessionFixture, ThePromptIsFramedAndRestsWhileADialogIsOpen) {
   player().teleport({33.0f, 0.05f, 0.0f}, 0.0f);
   ASSERT_TRUE(h().walk_to(36.2f, 0.0f, false));  // facing the shut east gate, in reach
   h().frames(2);
-  EXPECT_EQ(hud().prompt_label->text(), "[ افتح ]");
+  EXPECT_EQ(hud().prompt_text(), "[ افتح ]");
   h().state();
 
   ASSERT_TRUE(h().press("تفاعل"));
@@ -339,7 +339,7 @@ TEST_F(SessionFixture, ThePromptIsFramedAndRestsWhileADialogIsOpen) {
   EXPECT_EQ(st["sounds"].back()["name"], "wrong");
 
   ASSERT_TRUE(h().press("إيقاف"));
-  EXPECT_EQ(hud().prompt_label->text(), "");
+  EXPECT_EQ(hud().prompt_text(), "");
   ASSERT_NE(player().interact_target.get(), nullptr);
   const std::size_t toasts = h().state()["hud"]["toasts"].size();
   ASSERT_TRUE(h().press("تفاعل"));  // above the dialog, but ignored while it blocks
