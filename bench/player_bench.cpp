@@ -89,7 +89,7 @@ BENCHMARK(BM_VillagePhysicsStep)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond)
 void BM_VillageRayQuery(benchmark::State& state) {
   Village v(0);
   eng::QueryFilter filter;
-  filter.mask = game::Util::LAYER_WORLD;
+  filter.mask = game::LAYER_WORLD;
   const glm::vec3 from{0.0f, 1.2f, 0.0f};
   const glm::vec3 to{40.0f, 1.2f, 10.0f};
   for (auto _ : state) {

@@ -20,7 +20,9 @@
 #include "engine/ui/canvas_gl.h"
 #include "engine/ui/input.h"
 #include "engine/ui/ui_root.h"
+#include "game/assets.h"
 #include "game/audio/sfx.h"
+#include "game/state/files.h"
 #include "game/state/game.h"
 #include "game/session/session.h"
 
@@ -62,8 +64,9 @@ int main(int, char**) {
   }
 
   // The global services live for the whole run, before and after every session.
+  game::use_game_data_dir();
   auto audio = eng::open_audio_device();
-  game::Sfx sfx(*audio, eng::platform::asset_dir() / "audio");
+  game::Sfx sfx(*audio, eng::platform::asset_dir() / game::AUDIO_DIR);
   game::Game state(sfx);
 
   eng::Renderer renderer;

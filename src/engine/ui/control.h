@@ -100,7 +100,7 @@ class Control : public Node {
 
   UiRoot* ui() const;
   CanvasLayer* layer() const { return layer_; }
-  // The theme's font and size, or the game font at 20 outside a window.
+  // The theme's font and size, or the default theme's outside a window.
   const std::shared_ptr<Font>& theme_font() const;
   float theme_font_size() const;
 

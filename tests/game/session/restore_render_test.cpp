@@ -89,7 +89,7 @@ TEST_F(RestoreRenderTest, TheSealGateShowsThreeGoldSlotsAfterContinue) {
   for (const auto& ped : gate.pedestals) {
     const glm::vec3 top = ped.slot->global_position() + glm::vec3(0.0f, 0.06f, 0.0f);
     eng::QueryFilter filter;
-    filter.mask = game::Util::LAYER_WORLD;
+    filter.mask = game::LAYER_WORLD;
     const eng::RayHit hit = physics->intersect_ray(eye, top + 0.2f * glm::normalize(eye - top), filter);
     if (hit) continue;
     ++seen;

@@ -1,67 +1,28 @@
 // The game's world as the player sees it: the spawn view, the plaza from above, the cave chamber
 // and the west gate, each written as PNG and checked for facts that hold whatever the jitter.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <glm/geometric.hpp>
-#include <glm/matrix.hpp>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/audio/recording_device.h"
-#include "engine/platform/files.h"
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
+
 #include "engine/render/scene_collector.h"
-#include "game/audio/sfx.h"
-#include "game/state/game.h"
-#include "game/world/world.h"
-#include "render_fixture.h"
+#include "game/world/spawn.h"
+#include "game/world/world_render_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const glm::vec3 TO_SUN = -glm::normalize(glm::vec3(-0.472f, -0.643f, -0.604f));
 
-// The world built as the session builds it, over a game state and a sound bank that plays
-// nothing, in a tree of its own.
-class RenderWorld : public RenderFixture {
+// The world with its surfaces gathered for the ray tests below.
+class RenderWorld : public WorldRenderFixture {
  protected:
   void SetUp() override {
-    RenderFixture::SetUp();
+    WorldRenderFixture::SetUp();
     if (IsSkipped()) return;
-    std::string tmpl = (fs::temp_directory_path() / "qarm-render-world-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    eng::platform::set_data_dir(dir_);
-    sfx_ = std::make_unique<game::Sfx>(device_, dir_ / "audio");
-    game_ = std::make_unique<game::Game>(*sfx_);
-    tree_.use_manual_clock(true);
-    tree_.random().seed(7);
-    auto* scene = tree_.set_scene(std::make_unique<eng::Node3D>("Main"));
-    world_ = scene->add<game::World>(*game_, *sfx_);
-    world_->build();
-    camera_ = scene->add<eng::Camera3D>("Camera");
-    camera_->fov_deg = 70.0f;  // the follow camera's
-    camera_->near_plane = 0.08f;
-    camera_->far_plane = 260.0f;
-    camera_->current = true;
     collect_boxes();
-  }
-  void TearDown() override {
-    tree_.set_scene(nullptr);
-    game_.reset();
-    sfx_.reset();
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-    RenderFixture::TearDown();
-  }
-
-  void look(const glm::vec3& pos, float pitch_deg, float yaw_deg) {
-    camera_->set_position(pos);
-    camera_->set_rotation({glm::radians(pitch_deg), glm::radians(yaw_deg), 0.0f});
   }
 
   // The world's surfaces as the renderer sees them, for ray tests: boxes exactly (their unit
@@ -188,19 +149,12 @@ class RenderWorld : public RenderFixture {
     return found;
   }
 
-  fs::path dir_;
-  eng::RecordingAudioDevice device_;
-  std::unique_ptr<game::Sfx> sfx_;
-  std::unique_ptr<game::Game> game_;
-  eng::SceneTree tree_;
-  game::World* world_ = nullptr;
-  eng::Camera3D* camera_ = nullptr;
   std::vector<glm::mat4> boxes_;
   std::vector<std::pair<glm::vec3, float>> spheres_;
 };
 
 TEST_F(RenderWorld, SpawnViewLooksNorthOverThePlazaAtDusk) {
-  look({0, 1.6f, 17}, -4.0f, 0.0f);
+  look(game::spawn::GROUND + glm::vec3(0, 1.6f, 0), -4.0f, 0.0f);
   shoot(tree_.root(), "world_spawn", 1280, 720);
   expect_bluer_zenith();
   // Sand beside the south path, where nothing stands.
