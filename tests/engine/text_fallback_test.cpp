@@ -20,11 +20,6 @@ const std::string ARROW = "←";
 const std::string DIGITS = "٢ ← ٤ ← ١ ← ٣";
 const std::string WORDS = "قمر ← شمس ← نجم";
 
-std::string file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 int ink(const eng::GlyphBitmap& b) {
   int n = 0;
   for (auto a : b.alpha) n += a > 127;
@@ -54,7 +49,7 @@ class TextFallback : public TextFixture {
  protected:
   static void SetUpTestSuite() {
     TextFixture::SetUpTestSuite();
-    ASSERT_TRUE(alone_.load_from_memory(file_bytes(ARABIC_FONT)));
+    ASSERT_TRUE(alone_.load_from_memory(read_text(ARABIC_FONT)));
     ASSERT_TRUE(fallback_.load(FALLBACK_FONT));
   }
   static void TearDownTestSuite() {
@@ -230,7 +225,7 @@ TEST_F(TextFallback, FallbacksComeFromTheFolderBesideTheFontInNameOrder) {
   EXPECT_NE(arrows[0].id, 0u);
 
   // Loading anew drops the old fallbacks; a font with no folder beside it has none.
-  ASSERT_TRUE(f.load_from_memory(file_bytes(ARABIC_FONT)));
+  ASSERT_TRUE(f.load_from_memory(read_text(ARABIC_FONT)));
   EXPECT_EQ(f.face_count(), 1);
   ASSERT_TRUE(f.load(dir / "fallback" / "a.ttf"));
   EXPECT_EQ(f.face_count(), 1);
@@ -242,7 +237,7 @@ TEST_F(TextFallback, AddFallbackRefusesWhatItCannotUse) {
   EXPECT_EQ(empty.face_count(), 0);
 
   eng::Font f;
-  ASSERT_TRUE(f.load_from_memory(file_bytes(ARABIC_FONT)));
+  ASSERT_TRUE(f.load_from_memory(read_text(ARABIC_FONT)));
   EXPECT_FALSE(f.add_fallback("fonts/no-such-font.ttf"));
   EXPECT_FALSE(f.add_fallback("fonts"));
   EXPECT_EQ(f.face_count(), 1);

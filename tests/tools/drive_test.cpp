@@ -41,8 +41,8 @@ class DriveTest : public ::testing::Test {
     DriveRun r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(root_ / "out");
-    r.err = slurp(root_ / "err");
+    r.out = read_text(root_ / "out");
+    r.err = read_text(root_ / "err");
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
       auto j = eng::parse_json(line);
@@ -50,11 +50,6 @@ class DriveTest : public ::testing::Test {
       if (j) r.states.push_back(*j);
     }
     return r;
-  }
-
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   TempDir root_{"drive"};

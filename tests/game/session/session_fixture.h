@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +26,8 @@
 namespace session_test {
 
 namespace fs = std::filesystem;
+using game::save_path;
+using game::settings_path;
 using Strings = std::vector<std::string>;
 
 inline const std::string NEW_GAME = "لعبة جديدة";
@@ -92,15 +92,6 @@ class SessionFixture : public ::testing::Test {
   }
   eng::Json modal() { return h().state()["hud"]["modal"]; }
 
-  static fs::path save_path() { return game::save_path(); }
-  static fs::path settings_path() { return game::settings_path(); }
-  static void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   eng::Json saved() const {
     const auto text = eng::platform::read_file(save_path());
     const auto j = text ? eng::parse_json(*text) : std::nullopt;

@@ -5,8 +5,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +19,8 @@
 namespace game_store_test {
 
 namespace fs = std::filesystem;
+using game::save_path;
+using game::settings_path;
 
 class GameStoreFixture : public ::testing::Test, protected GameSandbox {
  protected:
@@ -53,23 +53,26 @@ class GameStoreFixture : public ::testing::Test, protected GameSandbox {
 
   game::Game& state() { return *game_; }
 
+  // Nothing gathered, read, solved or flagged: level 1 without experience or play time, in the
+  // village where the game begins.
+  void expect_no_progress() {
+    const game::Game& g = state();
+    EXPECT_TRUE(g.inventory.empty());
+    EXPECT_TRUE(g.notes.empty());
+    EXPECT_TRUE(g.solved.empty());
+    EXPECT_TRUE(g.flags.empty());
+    EXPECT_EQ(g.xp, 0);
+    EXPECT_EQ(g.level, 1);
+    EXPECT_EQ(g.playtime, 0.0);
+    EXPECT_EQ(g.area_name, "القرية المنسية");
+  }
+
   // Everything since the last call, sounds included.
   std::vector<std::string> take_log() {
     flush_plays();
     std::vector<std::string> out;
     out.swap(log_);
     return out;
-  }
-
-  static fs::path save_path() { return game::save_path(); }
-  static fs::path settings_path() { return game::settings_path(); }
-
-  static void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   // A game part-way through, with something in every progress field.
