@@ -172,8 +172,10 @@ TEST_F(WorldTest, MaterialsWearThePaletteInOrder) {
     palette::NoiseColours colours;
   };
   const Noise noise[] = {
-      {"sand", &game::World::sand_mat, palette::SAND},   {"stone", &game::World::stone_mat, palette::STONE},
-      {"wall", &game::World::wall_mat, palette::WALL},   {"rock", &game::World::rock_mat, palette::ROCK},
+      {"sand", &game::World::sand_mat, palette::SAND},
+      {"stone", &game::World::stone_mat, palette::STONE},
+      {"wall", &game::World::wall_mat, palette::WALL},
+      {"rock", &game::World::rock_mat, palette::ROCK},
       {"hedge", &game::World::hedge_mat, palette::HEDGE},
   };
   std::uint64_t last_id = 0;
