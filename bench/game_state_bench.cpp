@@ -6,9 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/audio/recording_device.h"
-#include "engine/platform/files.h"
-#include "game/audio/sfx.h"
+#include "bench_world.h"
+#include "game/state/files.h"
 #include "game/state/game.h"
 
 namespace {
@@ -47,47 +46,32 @@ void fill_finished_game(game::Game& g) {
   g.playtime = 2417.123456789;
 }
 
-// A fresh data dir under `base`: the system temp dir (a real disk, fsync and all), or /dev/shm to
-// see the cost without the disk. Set before Game exists, so no real settings file is read.
-fs::path make_data_dir(const fs::path& base) {
-  std::string tmpl = (base / "qarm-bench-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) {
-    tmpl = (fs::temp_directory_path() / "qarm-bench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-  }
-  eng::platform::set_data_dir(tmpl);
-  return tmpl;
-}
-
-struct Bench {
-  explicit Bench(const fs::path& base) : dir(make_data_dir(base)) { fill_finished_game(game); }
-  ~Bench() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  fs::path dir;
-  eng::RecordingAudioDevice device;
-  game::Sfx sfx{device, "no-audio"};
-  game::Game game{sfx};
+// A finished game over a data dir under `base`: the system temp dir (a real disk, fsync and all),
+// or /dev/shm to see the cost without the disk.
+struct Bench : bench::GameServices {
+  explicit Bench(const fs::path& base) : GameServices(base) { fill_finished_game(*game); }
 };
 
-fs::path base_dir(int which) { return which == 0 ? fs::temp_directory_path() : fs::path("/dev/shm"); }
+fs::path base_dir(int which) {
+  const fs::path shm = "/dev/shm";
+  return which != 0 && fs::is_directory(shm) ? shm : fs::temp_directory_path();
+}
 
 void BM_SaveGame(benchmark::State& st) {
   Bench b(base_dir(int(st.range(0))));
   for (auto _ : st) {
-    if (!b.game.save_game()) st.SkipWithError("save failed");
+    if (!b.game->save_game()) st.SkipWithError("save failed");
   }
   std::error_code ec;
-  st.counters["bytes"] = double(fs::file_size(b.dir / "save_game.json", ec));
+  st.counters["bytes"] = double(fs::file_size(game::save_path(), ec));
 }
 BENCHMARK(BM_SaveGame)->Arg(0)->Arg(1)->ArgName("ramdisk")->Unit(benchmark::kMicrosecond);
 
 void BM_LoadGame(benchmark::State& st) {
   Bench b(base_dir(int(st.range(0))));
-  if (!b.game.save_game()) st.SkipWithError("save failed");
+  if (!b.game->save_game()) st.SkipWithError("save failed");
   for (auto _ : st) {
-    if (!b.game.load_game()) st.SkipWithError("load failed");
+    if (!b.game->load_game()) st.SkipWithError("load failed");
   }
 }
 BENCHMARK(BM_LoadGame)->Arg(0)->Arg(1)->ArgName("ramdisk")->Unit(benchmark::kMicrosecond);

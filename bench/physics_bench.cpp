@@ -11,10 +11,14 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/node3d.h"
 #include "engine/scene/scene_tree.h"
+#include "game/world/layers.h"
 
 namespace {
 
-constexpr std::uint32_t WORLD = 1, PLAYER = 2, INTERACT = 4, TRIGGER = 8, MIRROR = 16;
+// The game's layers, as its bodies use them.
+constexpr std::uint32_t WORLD = game::LAYER_WORLD, PLAYER = game::LAYER_PLAYER,
+                        INTERACT = game::LAYER_INTERACT, TRIGGER = game::LAYER_TRIGGER,
+                        MIRROR = game::LAYER_MIRROR;
 
 // Runs round the plaza at running speed, through plates and into pillars, as the player would.
 class Runner : public eng::KinematicBody3D {

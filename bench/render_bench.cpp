@@ -16,15 +16,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio/recording_device.h"
-#include "engine/core/noise.h"
-#include "engine/platform/files.h"
+#include "bench_world.h"
 #include "engine/render/gl_window.h"
 #include "engine/render/nodes.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_tree.h"
-#include "game/audio/sfx.h"
-#include "game/state/game.h"
+#include "game/palette.h"
+#include "game/world/dusk.h"
+#include "game/world/spawn.h"
+#include "game/world/util.h"
 #include "game/world/world.h"
 
 // Counts the C++ allocations of the whole program, so that a frame's share can be reported.
@@ -61,53 +61,9 @@ eng::GlWindow* window() {
   return w.get();
 }
 
-eng::MaterialRef plain(const glm::vec3& c, float rough = 0.85f) {
-  auto m = std::make_shared<eng::Material>();
-  m->albedo = glm::vec4(c, 1.0f);
-  m->roughness = rough;
-  return m;
-}
-
-eng::MaterialRef noisy(const glm::vec3& base, const glm::vec3& var, float freq, float uv) {
-  auto tex = std::make_shared<eng::Texture>();
-  tex->width = tex->height = 256;
-  std::vector<float> s(256 * 256);
-  eng::FractalNoise(1337, freq, 4).fill(256, 256, s.data());
-  tex->rgb.resize(s.size() * 3);
-  for (std::size_t i = 0; i < s.size(); ++i)
-    for (int c = 0; c < 3; ++c)
-      tex->rgb[i * 3 + std::size_t(c)] =
-          std::uint8_t((base[c] + (var[c] - base[c]) * (s[i] + 1) * 0.5f) * 255.0f + 0.5f);
-  auto m = std::make_shared<eng::Material>();
-  m->albedo_texture = std::move(tex);
-  m->uv_scale = glm::vec3(uv);
-  m->roughness = 0.95f;
-  return m;
-}
-
-void dusk(eng::Environment& env) {
-  env.sky_top_color = {0.2f, 0.29f, 0.48f};
-  env.sky_horizon_color = {0.88f, 0.65f, 0.42f};
-  env.sky_curve = 0.14f;
-  env.ground_bottom_color = {0.24f, 0.19f, 0.13f};
-  env.ground_horizon_color = {0.7f, 0.53f, 0.36f};
-  env.sun_angle_max_deg = 25.0f;
-  env.sun_curve = 0.12f;
-  env.ambient_energy = 0.65f;
-  env.tonemap_filmic = true;
-  env.exposure = 1.05f;
-  env.fog_enabled = true;
-  env.fog_color = {0.8f, 0.68f, 0.52f};
-  env.fog_density = 0.007f;
-  env.fog_sky_affect = 0.25f;
-  env.adjustments_enabled = true;
-  env.saturation = 1.12f;
-  env.contrast = 1.06f;
-}
-
 eng::Camera3D* spawn_camera(eng::Node& parent) {
   auto* cam = parent.add<eng::Camera3D>("Camera");
-  cam->set_position({0, 1.6f, 17});
+  cam->set_position(game::spawn::GROUND + glm::vec3(0, 1.6f, 0));
   cam->set_rotation({glm::radians(-4.0f), 0, 0});
   cam->fov_deg = 70;
   cam->near_plane = 0.08f;
@@ -118,12 +74,8 @@ eng::Camera3D* spawn_camera(eng::Node& parent) {
 
 // About 600 boxes in 12 house-like clusters and rings, 45 point lights, the sun, a sky.
 void synthetic_village(eng::Node& root) {
-  dusk(root.add<eng::WorldEnvironment>()->environment);
-  auto* sun = root.add<eng::DirectionalLight3D>();
-  sun->set_rotation({glm::radians(-40.0f), glm::radians(38.0f), 0});
-  sun->color = {1.0f, 0.93f, 0.8f};
-  sun->energy = 1.45f;
-  sun->shadow = true;
+  root.add<eng::WorldEnvironment>()->environment = game::dusk_environment();
+  game::add_dusk_sun(root);
   auto box = [&root](const glm::vec3& p, const glm::vec3& s, const eng::MaterialRef& m, float yaw) {
     auto* b = root.add<eng::MeshInstance3D>();
     b->mesh = eng::PrimitiveMesh::box(s);
@@ -131,11 +83,11 @@ void synthetic_village(eng::Node& root) {
     b->set_position(p);
     b->set_rotation({0, yaw, 0});
   };
-  const auto sand = noisy({0.66f, 0.56f, 0.4f}, {0.84f, 0.75f, 0.56f}, 0.02f, 34);
-  const auto wall = noisy({0.58f, 0.46f, 0.32f}, {0.74f, 0.62f, 0.45f}, 0.07f, 3);
-  const auto stone = noisy({0.5f, 0.47f, 0.42f}, {0.68f, 0.65f, 0.58f}, 0.06f, 5);
-  const auto roof = plain({0.32f, 0.21f, 0.14f}, 0.9f);
-  const auto wood = plain({0.26f, 0.17f, 0.1f});
+  const auto sand = game::Util::noise_material(game::palette::SAND);
+  const auto wall = game::Util::noise_material(game::palette::WALL);
+  const auto stone = game::Util::noise_material(game::palette::STONE);
+  const auto roof = game::Util::mat(game::palette::ROOF, 0.9f);
+  const auto wood = game::Util::mat(game::palette::WOOD);
   box({0, -0.5f, -10}, {300, 1, 300}, sand, 0);
   int boxes = 1;
   for (int k = 0; k < 12; ++k) {  // houses: a body and trim, 12 boxes each
@@ -176,23 +128,17 @@ void synthetic_village(eng::Node& root) {
 }
 
 // The game's world, built as the session builds it.
-struct WorldScene {
-  eng::RecordingAudioDevice device;
-  std::unique_ptr<game::Sfx> sfx;
-  std::unique_ptr<game::Game> game;
+struct WorldScene : bench::GameServices {
   eng::SceneTree tree;
 
   WorldScene() {
-    const auto dir = std::filesystem::temp_directory_path() / "qarm-render-bench";
-    eng::platform::set_data_dir(dir);
-    sfx = std::make_unique<game::Sfx>(device, dir / "audio");
-    game = std::make_unique<game::Game>(*sfx);
     tree.use_manual_clock(true);
     auto* scene = tree.set_scene(std::make_unique<eng::Node3D>("Main"));
     auto* world = scene->add<game::World>(*game, *sfx);
     world->build();
     spawn_camera(*scene);
   }
+  ~WorldScene() { tree.set_scene(nullptr); }
 };
 
 void report(benchmark::State& state, const eng::Renderer& r, double cpu_ms, double walk_ms,

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_world.h"
 #include "engine/render/renderer.h"
 #include "game/player/camera_rig.h"
 #include "harness/harness.h"
@@ -21,18 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int W = 1280, H = 720;
-
-struct TempDir {
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "qarm-bench-XXXXXX").string();
-    if (::mkdtemp(tmpl.data())) path = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
-};
 
 std::unique_ptr<game::Harness> make_harness(const fs::path& dir, bool render) {
   game::HarnessOptions o;
@@ -53,8 +42,8 @@ void rebuild(game::Harness& h) {
 }
 
 void BM_SessionStartup(benchmark::State& state) {
-  TempDir dir;
-  auto h = make_harness(dir.path, false);
+  bench::TempDir dir;
+  auto h = make_harness(dir.path(), false);
   for (auto _ : state) {
     state.PauseTiming();
     h->tree().set_scene(nullptr);
@@ -67,8 +56,8 @@ BENCHMARK(BM_SessionStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The renderer is made once; each start-up then draws its first frame and waits for the GPU.
 void BM_SessionStartupWithRenderer(benchmark::State& state) {
-  TempDir dir;
-  auto h = make_harness(dir.path, true);
+  bench::TempDir dir;
+  auto h = make_harness(dir.path(), true);
   if (!h->rendering()) {
     state.SkipWithError(h->error().c_str());
     return;
@@ -108,8 +97,8 @@ BENCHMARK(BM_SessionStartupWithRenderer)->Unit(benchmark::kMillisecond)->UseReal
 // New game with the intro closed, then frames with the player standing or walking a circle.
 void BM_SessionFrame(benchmark::State& state) {
   const bool walking = state.range(0) != 0;
-  TempDir dir;
-  auto h = make_harness(dir.path, false);
+  bench::TempDir dir;
+  auto h = make_harness(dir.path(), false);
   h->press("لعبة جديدة");
   h->press("تم");
   h->frames(120);

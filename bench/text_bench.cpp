@@ -3,40 +3,32 @@
 #include <benchmark/benchmark.h>
 #include <hb.h>
 
+#include <filesystem>
 #include <string>
 
+#include "bench_text.h"
+#include "engine/platform/files.h"
 #include "engine/text/font.h"
 #include "engine/text/shaped_text.h"
 #include "engine/text/text_layout.h"
-#include "engine/text/utf8.h"
+#include "game/assets.h"
 
 namespace {
+
+// The game's face, beside the program wherever it runs from.
+std::filesystem::path font_path() { return eng::platform::asset_dir() / game::FONT_FILE; }
 
 eng::Font& bench_font() {
   static eng::Font font = [] {
     eng::Font f;
-    // Without either file the font stays empty and the benches shape nothing.
-    if (!f.load("fonts/Amiri-Regular.ttf"))
-      (void)f.load("/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf");
+    // Without the file the font stays empty and the benches shape nothing.
+    (void)f.load(font_path());
     return f;
   }();
   return font;
 }
 
-// The first 300 code points of a story paragraph.
-const std::string& paragraph() {
-  static const std::string text = [] {
-    const std::string story =
-        "في قديم الزمان كانت هناك قرية صغيرة تقع بين الجبال والنخيل، يعيش أهلها على الزراعة "
-        "والتجارة. وفي يوم من الأيام اكتشف الناس 3 أبواب حجرية مغلقة، وعلى كل باب نقش غامض يحمل "
-        "١٠ رموز قديمة. قال الحكيم: من يحل الألغاز الأربعة يفتح طريق الكهف الكبير ويجد الكنز "
-        "المدفون منذ 200 سنة، فانطلق الشباب يبحثون في الأزقة والبيوت عن الألواح الحجرية والمفاتيح.";
-    std::size_t pos = 0;
-    for (int n = 0; n < 300 && pos < story.size(); ++n) eng::decode_utf8(story, pos);
-    return story.substr(0, pos);
-  }();
-  return text;
-}
+const std::string& paragraph() { return bench::village_tale_300(); }
 
 eng::TextStyle style() {
   eng::TextStyle s;
@@ -87,12 +79,7 @@ BENCHMARK(BM_TextRewrapOnly)->Unit(benchmark::kMicrosecond);
 
 // The floor: HarfBuzz alone shaping the whole paragraph as one right-to-left Arabic run.
 void BM_TextHarfBuzzAlone(benchmark::State& state) {
-  hb_blob_t* blob = hb_blob_create_from_file("fonts/Amiri-Regular.ttf");
-  if (hb_blob_get_length(blob) == 0) {
-    hb_blob_destroy(blob);
-    blob =
-        hb_blob_create_from_file("/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf");
-  }
+  hb_blob_t* blob = hb_blob_create_from_file(font_path().c_str());
   hb_face_t* face = hb_face_create(blob, 0);
   hb_font_t* font = hb_font_create(face);
   hb_font_set_scale(font, 20 * 64, 20 * 64);

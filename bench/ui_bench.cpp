@@ -6,17 +6,21 @@
 #include <memory>
 #include <string>
 
+#include "bench_text.h"
 #include "engine/platform/files.h"
 #include "engine/scene/scene_tree.h"
-#include "engine/text/utf8.h"
 #include "engine/ui/ui.h"
+#include "game/assets.h"
+#include "game/hud/style.h"
 
 namespace {
 
 using namespace eng::ui;
 
-const Color GOLD{0.85f, 0.72f, 0.36f, 1};
-const Color PARCH{0.93f, 0.87f, 0.74f, 1};
+using game::DARK;
+using game::DARK_SOFT;
+using game::GOLD;
+using game::PARCH;
 
 FlatStyle flat(Color bg, float radius, Color border = {0, 0, 0, 0}, float width = 0) {
   FlatStyle s;
@@ -37,16 +41,6 @@ Label* label(eng::Node* parent, std::string_view text, float size, Color color, 
   return l;
 }
 
-std::string arabic_300() {
-  const std::string story =
-      "في قديم الزمان كانت هناك قرية صغيرة تقع بين الجبال والنخيل، يعيش أهلها على الزراعة "
-      "والتجارة. وفي يوم من الأيام اكتشف الناس 3 أبواب حجرية مغلقة، وعلى كل باب نقش غامض يحمل "
-      "١٠ رموز قديمة. قال الحكيم: من يحل الألغاز الأربعة يفتح طريق الكهف الكبير ويجد الكنز "
-      "المدفون منذ 200 سنة، فانطلق الشباب يبحثون في الأزقة والبيوت عن الألواح الحجرية والمفاتيح.";
-  std::size_t pos = 0;
-  for (int n = 0; n < 300 && pos < story.size(); ++n) eng::decode_utf8(story, pos);
-  return story.substr(0, pos);
-}
 
 // A HUD: two status panels, a menu row, a prompt, a toast, the touch buttons and a hidden dialog.
 struct Hud {
@@ -58,6 +52,7 @@ struct Hud {
   int controls = 0;
 
   Hud() {
+    ui.set_theme({load_font(game::FONT_FILE)});
     ui.attach(tree);
     ui.set_window({1920, 1080});
     tree.set_scene(std::make_unique<eng::Node>("scene"));
@@ -66,7 +61,7 @@ struct Hud {
     root->set_anchor_preset(AnchorPreset::FullRect);
     root->set_touch_filter(TouchFilter::Pass);
 
-    auto* area_panel = root->add<Panel>(flat({0.09f, 0.07f, 0.05f, 0.92f}, 10));
+    auto* area_panel = root->add<Panel>(flat(DARK, 10));
     area_panel->place(AnchorPreset::TopRight, {418, 0}, {12, 12});
     auto* lines = area_panel->add<VStack>();
     lines->set_separation(6);
@@ -75,7 +70,7 @@ struct Hud {
     objective->set_wrap(true);
     objective->set_min_size({390, 0});
 
-    auto* level_panel = root->add<Panel>(flat({0.09f, 0.07f, 0.05f, 0.92f}, 10));
+    auto* level_panel = root->add<Panel>(flat(DARK, 10));
     level_panel->place(AnchorPreset::TopLeft, {220, 0}, {12, 12});
     auto* level_col = level_panel->add<VStack>();
     label(level_col, "المستوى ٢", 20, GOLD, HAlign::Left);
@@ -91,7 +86,7 @@ struct Hud {
       auto* b = row->add<Button>(text);
       b->set_min_size({78, 46});
       b->set_font_size(18);
-      b->set_look(ButtonLook::Normal, flat({0.13f, 0.1f, 0.07f, 0.88f}, 10, darkened(GOLD, 0.4f), 1));
+      b->set_look(ButtonLook::Normal, flat(DARK_SOFT, 10, darkened(GOLD, 0.4f), 1));
     }
 
     prompt = label(root, "[ اقرأ ]", 22, {1, 0.95f, 0.8f, 1}, HAlign::Center);
@@ -192,7 +187,7 @@ BENCHMARK(BM_UiFrameTextChanged);
 // glyphs are in the atlas from the first round on, as they are once a screen has been shown.
 void BM_UiNewArabicLabel300(benchmark::State& state) {
   Hud hud;
-  const std::string text = arabic_300();
+  const std::string& text = bench::village_tale_300();
   for (auto _ : state) {
     auto* body = label(hud.layer, text, 21, PARCH);
     body->set_wrap(true);

@@ -15,8 +15,11 @@
 #include "engine/render/frame_painter.h"
 #include "engine/render/gl_window.h"
 #include "engine/ui/input.h"
+#include "game/assets.h"
 #include "game/audio/sfx.h"
 #include "game/session/host.h"
+#include "game/state/files.h"
+#include "game/state/game.h"
 #include "game/session/session.h"
 #include "game/state/game.h"
 
@@ -51,8 +54,9 @@ int main(int, char**) {
   }
 
   // The global services live for the whole run, before and after every session.
+  game::use_game_data_dir();
   auto audio = eng::open_audio_device();
-  game::Sfx sfx(*audio, eng::platform::asset_dir() / "audio");
+  game::Sfx sfx(*audio, eng::platform::asset_dir() / game::AUDIO_DIR);
   game::Game state(sfx);
 
   eng::FramePainter painter;

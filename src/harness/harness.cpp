@@ -13,6 +13,7 @@
 #include "engine/render/frame_painter.h"
 #include "engine/render/gl_window.h"
 #include "engine/ui/button.h"
+#include "game/assets.h"
 #include "game/player/camera_rig.h"
 #include "game/world/door.h"
 #include "game/hud/hud.h"
@@ -32,7 +33,7 @@ std::filesystem::path prepare(const HarnessOptions& o) {
   std::error_code ec;
   std::filesystem::create_directories(o.data_dir, ec);
   eng::platform::set_data_dir(o.data_dir);
-  return o.audio_dir.empty() ? eng::platform::asset_dir() / "audio" : o.audio_dir;
+  return o.audio_dir.empty() ? eng::platform::asset_dir() / AUDIO_DIR : o.audio_dir;
 }
 
 // Reals as JSON numbers without the noise of single precision.

@@ -2,7 +2,6 @@
 // stand-in), and the sound files the build generates.
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "engine/audio/internal/openal_device.h"
 #include "engine/audio/internal/sound_file.h"
 #include "engine/audio/silent_device.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -41,16 +41,6 @@ bool write_sound(const fs::path& path, int format, int rate, int channels, int f
 
 class AudioFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qarm-audio-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // A short mono 16-bit WAV of a quiet tone.
   fs::path tone_wav(const std::string& name, int frames = 2205) {
     const fs::path path = dir_ / name;
@@ -63,7 +53,8 @@ class AudioFiles : public ::testing::Test {
     return dir_ / name;
   }
 
-  fs::path dir_;
+  TempDir temp_{"audio"};
+  const fs::path dir_ = temp_.path();
 };
 
 // --- decoding ---------------------------------------------------------------------------------

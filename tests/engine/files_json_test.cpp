@@ -5,29 +5,19 @@
 
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
+#include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace platform = eng::platform;
 
-class TempDir : public ::testing::Test {
+class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("qarm-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    platform::testing::fail_writes_after(-1);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
+  void TearDown() override { platform::testing::fail_writes_after(-1); }
+  TempDir temp_{"files"};
+  const fs::path dir_ = temp_.path();
 };
-
-using Files = TempDir;
 
 TEST_F(Files, WriteReadDelete) {
   const fs::path f = dir_ / "a.json";

@@ -22,6 +22,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/text/font.h"
 #include "engine/text/text_layout.h"
+#include "font_files.h"
 
 class RenderFixture : public ::testing::Test {
  protected:
@@ -97,7 +98,7 @@ class RenderFixture : public ::testing::Test {
   PixelRect sign_rect(const eng::Label3D& sign, const eng::Camera3D& camera) const {
     static eng::Font font;
     if (!font.loaded()) {
-      EXPECT_TRUE(font.load("fonts/Amiri-Regular.ttf")) << "run from <build>/bin";
+      EXPECT_TRUE(font.load(ARABIC_FONT)) << "run from <build>/bin";
     }
     eng::TextStyle style;
     style.size = float(sign.font_size);
@@ -159,7 +160,8 @@ class RenderFixture : public ::testing::Test {
   int width_ = 0, height_ = 0;
 };
 
-// The game's dusk: gradient sky, ambient light from it, filmic tone mapping, fog and grading.
+// A desert dusk with every stage of the environment at work: gradient sky, ambient light from
+// it, filmic tone mapping, fog and grading. The suites' own, whatever light a game chooses.
 inline void desert_dusk(eng::Environment& env) {
   env.sky_top_color = {0.2f, 0.29f, 0.48f};
   env.sky_horizon_color = {0.88f, 0.65f, 0.42f};
@@ -180,7 +182,7 @@ inline void desert_dusk(eng::Environment& env) {
   env.contrast = 1.06f;
 }
 
-// The game's sun: 40 degrees up, 38 degrees east of south, shining north-west, with a shadow.
+// A low sun: 40 degrees up, 38 degrees east of south, shining north-west, with a shadow.
 inline eng::DirectionalLight3D* desert_sun(eng::Node& parent) {
   auto* sun = parent.add<eng::DirectionalLight3D>("Sun");
   sun->set_rotation({glm::radians(-40.0f), glm::radians(38.0f), 0.0f});

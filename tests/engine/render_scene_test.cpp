@@ -186,6 +186,7 @@ struct SignYard : Yard {
   eng::Label3D* sign = nullptr;
   SignYard() {
     sign = root.add<eng::Label3D>("Sign");
+    sign->font_path = ARABIC_FONT;
     sign->set_text("بوابة الأختام\nالبوابة الغربية");
     sign->font_size = 64;
     sign->pixel_size = 0.007f;
@@ -238,6 +239,7 @@ TEST_F(RenderScene, SignsAreRasterizedOncePerTextChange) {
   dial->set_text("شمس");
   auto* twin = tree.root().add<eng::Label3D>();
   twin->set_text("شمس");
+  dial->font_path = twin->font_path = ARABIC_FONT;
   eng::LabelAtlas atlas;
   auto frame = [&] {
     const eng::LabelAtlas::Placement* a = atlas.place(*dial);

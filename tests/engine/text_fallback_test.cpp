@@ -9,22 +9,16 @@
 #include "engine/render/gl_window.h"
 #include "engine/text/text_image.h"
 #include "engine/ui/glyph_atlas.h"
+#include "temp_dir.h"
 #include "text_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const OWN_PATH = "fonts/Amiri-Regular.ttf";
-const char* const FALLBACK_PATH = "fonts/fallback/DejaVuSans.ttf";
 const std::string ARROW = "←";
 const std::string DIGITS = "٢ ← ٤ ← ١ ← ٣";
 const std::string WORDS = "قمر ← شمس ← نجم";
-
-std::string file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 int ink(const eng::GlyphBitmap& b) {
   int n = 0;
@@ -55,8 +49,8 @@ class TextFallback : public TextFixture {
  protected:
   static void SetUpTestSuite() {
     TextFixture::SetUpTestSuite();
-    ASSERT_TRUE(alone_.load_from_memory(file_bytes(OWN_PATH)));
-    ASSERT_TRUE(fallback_.load(FALLBACK_PATH));
+    ASSERT_TRUE(alone_.load_from_memory(read_text(ARABIC_FONT)));
+    ASSERT_TRUE(fallback_.load(FALLBACK_FONT));
   }
   static void TearDownTestSuite() {
     alone_ = {};
@@ -212,13 +206,13 @@ TEST_F(TextFallback, OnlyCharactersWithInkTheOwnFaceLacksGoToTheFallback) {
 }
 
 TEST_F(TextFallback, FallbacksComeFromTheFolderBesideTheFontInNameOrder) {
-  const fs::path dir = fs::temp_directory_path() / "qarm_text_fallback";
-  fs::remove_all(dir);
+  const TempDir temp("text-fallback");
+  const fs::path dir = temp.path();
   fs::create_directories(dir / "fallback");
-  fs::copy_file(OWN_PATH, dir / "own.ttf");
-  fs::copy_file(OWN_PATH, dir / "fallback" / "a.ttf");  // lacks the arrow: passed over
-  fs::copy_file(FALLBACK_PATH, dir / "fallback" / "b.TTF");
-  fs::copy_file(FALLBACK_PATH, dir / "fallback" / "c.txt");   // not a font file name
+  fs::copy_file(ARABIC_FONT, dir / "own.ttf");
+  fs::copy_file(ARABIC_FONT, dir / "fallback" / "a.ttf");  // lacks the arrow: passed over
+  fs::copy_file(FALLBACK_FONT, dir / "fallback" / "b.TTF");
+  fs::copy_file(FALLBACK_FONT, dir / "fallback" / "c.txt");   // not a font file name
   std::ofstream(dir / "fallback" / "0.otf") << "not a font";  // skipped
   fs::create_directories(dir / "fallback" / "d.ttf");         // a folder: skipped
 
@@ -231,24 +225,23 @@ TEST_F(TextFallback, FallbacksComeFromTheFolderBesideTheFontInNameOrder) {
   EXPECT_NE(arrows[0].id, 0u);
 
   // Loading anew drops the old fallbacks; a font with no folder beside it has none.
-  ASSERT_TRUE(f.load_from_memory(file_bytes(OWN_PATH)));
+  ASSERT_TRUE(f.load_from_memory(read_text(ARABIC_FONT)));
   EXPECT_EQ(f.face_count(), 1);
   ASSERT_TRUE(f.load(dir / "fallback" / "a.ttf"));
   EXPECT_EQ(f.face_count(), 1);
-  fs::remove_all(dir);
 }
 
 TEST_F(TextFallback, AddFallbackRefusesWhatItCannotUse) {
   eng::Font empty;
-  EXPECT_FALSE(empty.add_fallback(FALLBACK_PATH)) << "no own face to fall back from";
+  EXPECT_FALSE(empty.add_fallback(FALLBACK_FONT)) << "no own face to fall back from";
   EXPECT_EQ(empty.face_count(), 0);
 
   eng::Font f;
-  ASSERT_TRUE(f.load_from_memory(file_bytes(OWN_PATH)));
+  ASSERT_TRUE(f.load_from_memory(read_text(ARABIC_FONT)));
   EXPECT_FALSE(f.add_fallback("fonts/no-such-font.ttf"));
   EXPECT_FALSE(f.add_fallback("fonts"));
   EXPECT_EQ(f.face_count(), 1);
-  while (f.add_fallback(FALLBACK_PATH)) {
+  while (f.add_fallback(FALLBACK_FONT)) {
   }
   EXPECT_EQ(f.face_count(), eng::MAX_FONT_FACES);
   const auto arrows = glyphs_at(eng::layout_text(f, ARROW), 0);
@@ -258,7 +251,7 @@ TEST_F(TextFallback, AddFallbackRefusesWhatItCannotUse) {
 
 TEST_F(TextFallback, AtlasKeepsTheFacesOfOneGlyphIndexApart) {
   const auto shared = std::make_shared<eng::Font>();
-  ASSERT_TRUE(shared->load(OWN_PATH));
+  ASSERT_TRUE(shared->load(ARABIC_FONT));
   const auto arrow = glyphs_at(eng::layout_text(*shared, ARROW), 0);
   ASSERT_EQ(arrow.size(), 1u);
   const std::uint32_t id = arrow[0].id;

@@ -11,12 +11,13 @@
 
 #include "engine/text/font.h"
 #include "engine/text/text_layout.h"
+#include "font_files.h"
 
 class TextFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     font_ = std::make_unique<eng::Font>();
-    ASSERT_TRUE(font_->load("fonts/Amiri-Regular.ttf")) << "tests run from <build>/bin";
+    ASSERT_TRUE(font_->load(ARABIC_FONT)) << "tests run from <build>/bin";
   }
   static void TearDownTestSuite() { font_.reset(); }
   static eng::Font& font() { return *font_; }

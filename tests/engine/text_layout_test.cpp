@@ -5,6 +5,7 @@
 #include "engine/text/markup.h"
 #include "engine/text/shaped_text.h"
 #include "engine/text/text_image.h"
+#include "temp_dir.h"
 #include "text_fixture.h"
 
 namespace {
@@ -143,10 +144,10 @@ TEST_F(TextLayoutTest, RewrappingAShapedTextMatchesLayingItOutAfresh) {
 }
 
 TEST_F(TextLayoutTest, MissingOrBrokenFontGivesEmptyLinesAndNoCrash) {
-  const auto junk = std::filesystem::temp_directory_path() / "qarm_text_not_a_font.ttf";
+  const TempDir temp("text-layout");
+  const auto junk = temp / "not_a_font.ttf";
   std::ofstream(junk) << "this is not a font";
-  for (const auto& path : {std::filesystem::path("fonts/no-such-font.ttf"), junk,
-                           std::filesystem::temp_directory_path()}) {
+  for (const auto& path : {std::filesystem::path("fonts/no-such-font.ttf"), junk, temp.path()}) {
     SCOPED_TRACE(path.string());
     eng::Font missing;
     EXPECT_FALSE(missing.load(path));
@@ -166,7 +167,7 @@ TEST_F(TextLayoutTest, MissingOrBrokenFontGivesEmptyLinesAndNoCrash) {
 
   // A font that failed to load again after a good load is empty, not half the old one.
   eng::Font reloaded;
-  ASSERT_TRUE(reloaded.load("fonts/Amiri-Regular.ttf"));
+  ASSERT_TRUE(reloaded.load(ARABIC_FONT));
   EXPECT_FALSE(reloaded.load("fonts/no-such-font.ttf"));
   EXPECT_TRUE(eng::layout_text(reloaded, "ألغاز").glyphs.empty());
 }

@@ -9,7 +9,7 @@ namespace {
 
 using eng::ui::GlyphAtlas;
 
-std::shared_ptr<eng::Font> game_font() { return eng::ui::load_font("fonts/Amiri-Regular.ttf"); }
+std::shared_ptr<eng::Font> game_font() { return eng::ui::load_font(ARABIC_FONT); }
 
 // Distinct glyph ids of a text, in order.
 std::vector<std::uint32_t> glyphs_of(std::string_view text) {
@@ -78,6 +78,7 @@ TEST(UiAtlas, PacksOnceGrowsWhenFullAndStartsOverAtItsLargest) {
 TEST(UiAtlas, AFrameDrawnAcrossAFreshStartPointsAtRealInk) {
   eng::SceneTree tree;
   eng::ui::UiRoot ui(128, 128);
+  ui.set_theme({game_font()});
   ui.attach(tree);
   tree.set_scene(std::make_unique<eng::Node>("scene"));
   auto* layer = tree.scene()->add<eng::ui::CanvasLayer>("layer", 1);

@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the ui_* suites: a scene tree with a UI window attached, one layer to build in, and
-// ways to press fingers and read what was drawn.
+// Shared by the ui_* suites: a scene tree with a UI window attached, themed in the Arabic face as
+// a program themes its window, one layer to build in, and ways to press fingers and read what
+// was drawn.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,10 +10,12 @@
 
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/ui.h"
+#include "font_files.h"
 
 class UiFixture : public ::testing::Test {
  protected:
   UiFixture() {
+    ui.set_theme({eng::ui::load_font(ARABIC_FONT)});
     ui.attach(tree);
     tree.set_scene(std::make_unique<eng::Node>("scene"));
     layer = tree.scene()->add<eng::ui::CanvasLayer>("layer", 5);

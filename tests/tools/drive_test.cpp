@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/json.h"
+#include "temp_dir.h"
 
 namespace drive_test {
 namespace {
@@ -28,15 +29,8 @@ struct DriveRun {
 class DriveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qarm-drive-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
     drive_ = fs::read_symlink("/proc/self/exe").parent_path() / "qarmandis-drive";
     if (!fs::exists(drive_)) GTEST_SKIP() << "qarmandis-drive is not built beside the tests";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   DriveRun run(const std::string& script, const std::string& args = "--seed 5") {
@@ -47,8 +41,8 @@ class DriveTest : public ::testing::Test {
     DriveRun r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(root_ / "out");
-    r.err = slurp(root_ / "err");
+    r.out = read_text(root_ / "out");
+    r.err = read_text(root_ / "err");
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
       auto j = eng::parse_json(line);
@@ -58,12 +52,7 @@ class DriveTest : public ::testing::Test {
     return r;
   }
 
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  fs::path root_;
+  TempDir root_{"drive"};
   fs::path drive_;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
 #include "engine/ui/touch_event.h"
+#include "game/state/files.h"
 #include "harness/harness.h"
 
 namespace {
@@ -71,7 +72,10 @@ bool parse_int(const std::string& s, long& out, long lo, long hi) {
 }
 
 // The default data dir is the game's own; a script that names none plays on the user's save.
-std::filesystem::path default_data_dir() { return eng::platform::data_dir(); }
+std::filesystem::path default_data_dir() {
+  game::use_game_data_dir();
+  return eng::platform::data_dir();
+}
 
 class Driver {
  public:

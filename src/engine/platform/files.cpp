@@ -15,10 +15,11 @@ namespace {
 
 std::filesystem::path g_data_dir;
 std::filesystem::path g_asset_dir;
+std::string g_org, g_app;
 long long g_fail_after = -1;
 
 std::filesystem::path pref_path() {
-  char* p = SDL_GetPrefPath("qarmandis", "qarmandis");
+  char* p = g_app.empty() ? nullptr : SDL_GetPrefPath(g_org.c_str(), g_app.c_str());
   if (!p) return std::filesystem::current_path() / "userdata";
   std::filesystem::path dir(p);
   SDL_free(p);
@@ -63,6 +64,11 @@ const std::filesystem::path& data_dir() {
 }
 
 void set_data_dir(std::filesystem::path dir) { g_data_dir = std::move(dir); }
+
+void set_app_name(std::string org, std::string app) {
+  g_org = std::move(org);
+  g_app = std::move(app);
+}
 
 const std::filesystem::path& asset_dir() {
   if (g_asset_dir.empty()) g_asset_dir = base_path();

@@ -13,6 +13,9 @@ namespace eng::platform {
 // The per-user data directory (SDL_GetPrefPath), created on first use. Tests point it elsewhere.
 const std::filesystem::path& data_dir();
 void set_data_dir(std::filesystem::path dir);
+// The organisation and program names the data directory is filed under; the program gives them
+// before data_dir() is first used. Without them it is userdata/ in the working directory.
+void set_app_name(std::string org, std::string app);
 
 // Where fonts/ and audio/ live: beside the program unless set otherwise.
 const std::filesystem::path& asset_dir();

@@ -35,7 +35,7 @@ class Label3D : public Node3D {
   }
   std::uint64_t text_version() const { return text_version_; }
 
-  std::string font_path = "fonts/Amiri-Regular.ttf";
+  std::string font_path;       // relative: in the asset directory; empty: nothing is drawn
   int font_size = 48;          // pixels
   float pixel_size = 0.004f;   // metres per pixel
   glm::vec4 modulate{1.0f};    // text colour

@@ -18,6 +18,9 @@ std::shared_ptr<Font> load_font(const std::filesystem::path& path) {
   return it->second;
 }
 
-Theme default_theme() { return Theme{load_font(DEFAULT_FONT_PATH), DEFAULT_FONT_SIZE}; }
+Theme default_theme() {
+  static const std::shared_ptr<Font> none = std::make_shared<Font>();
+  return Theme{none, DEFAULT_FONT_SIZE};
+}
 
 }  // namespace eng::ui

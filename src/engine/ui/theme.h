@@ -7,7 +7,6 @@
 
 namespace eng::ui {
 
-inline constexpr const char* DEFAULT_FONT_PATH = "fonts/Amiri-Regular.ttf";
 inline constexpr float DEFAULT_FONT_SIZE = 20;
 
 struct Theme {
@@ -20,7 +19,7 @@ struct Theme {
 // draws nothing) and is not tried again.
 std::shared_ptr<Font> load_font(const std::filesystem::path& path);
 
-// The game font at its default size.
+// An empty font (it draws nothing) at the default size, until the program sets its own.
 Theme default_theme();
 
 }  // namespace eng::ui

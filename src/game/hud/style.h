@@ -10,17 +10,19 @@
 #include "engine/ui/containers.h"
 #include "engine/ui/label.h"
 #include "engine/ui/style.h"
+#include "game/assets.h"
+#include "game/palette.h"
 
 namespace game {
 
 using eng::ui::Color;
 
-inline const Color GOLD{0.85f, 0.72f, 0.36f, 1.0f};       // headings, borders, the experience fill
+inline const Color GOLD = palette::UI_GOLD;               // headings, borders, the experience fill
 inline const Color PARCH{0.93f, 0.87f, 0.74f, 1.0f};      // ordinary text
 inline const Color DARK{0.09f, 0.07f, 0.05f, 0.92f};      // panel background
 inline const Color DARK_SOFT{0.13f, 0.1f, 0.07f, 0.88f};  // button background
 
-inline constexpr const char* HUD_FONT_PATH = "fonts/Amiri-Regular.ttf";
+inline constexpr const char* HUD_FONT_PATH = FONT_FILE;
 
 // A flat style with one corner radius, one border, and content margins 14 left and right, 8 top
 // and bottom.

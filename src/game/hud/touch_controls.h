@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/control.h"
 #include "engine/ui/touch_event.h"
+#include "game/palette.h"
 
 namespace game {
 
@@ -28,7 +29,7 @@ class TouchControls : public eng::ui::Control {
   static inline const RoundButton INTERACT{"تفاعل", 132, 40, 40, {0.9f, 0.58f, 0.18f, 0.55f}};
   static inline const RoundButton JUMP{"قفز", 108, 190, 56, {0.24f, 0.44f, 0.82f, 0.55f}};
   static inline const RoundButton RUN{"جري", 96, 56, 176, {0.45f, 0.45f, 0.45f, 0.55f}};
-  static inline const eng::ui::Color HELD_FILL{0.85f, 0.72f, 0.36f, 0.85f};  // gold
+  static inline const eng::ui::Color HELD_FILL{glm::vec3(palette::UI_GOLD), 0.85f};  // gold
 
   explicit TouchControls(std::string name = "TouchControls");
   ~TouchControls() override;

@@ -10,6 +10,7 @@
 
 #include "engine/render/nodes.h"
 #include "engine/scene/node3d.h"
+#include "game/world/layers.h"
 
 namespace game {
 
@@ -27,7 +28,7 @@ class CameraBoom : public eng::Node3D {
   float free_length() const { return free_length_; }
 
   float length;
-  std::uint32_t collision_mask = 1;  // world solids, doors, the push block; never the player
+  std::uint32_t collision_mask = LAYER_WORLD;  // walls, doors, the push block; not the player
 
  protected:
   void physics_process(double dt) override;

@@ -8,7 +8,7 @@ namespace game {
 
 Interactable::Interactable(std::string name) : eng::Area3D(std::move(name)) {
   add_tag(TAG);
-  collision_layer = Util::LAYER_INTERACT;
+  collision_layer = LAYER_INTERACT;
   collision_mask = 0;
   // Only the position matters: it neither watches bodies nor can be found by other volumes.
   monitoring = false;

@@ -19,8 +19,8 @@
 namespace game {
 
 Player::Player(Sfx& sfx, std::string name) : eng::KinematicBody3D(std::move(name)), sfx_(sfx) {
-  collision_layer = Util::LAYER_PLAYER;
-  collision_mask = Util::LAYER_WORLD;
+  collision_layer = LAYER_PLAYER;
+  collision_mask = LAYER_WORLD;
   floor_max_angle = 0.8726646259971648f;  // 50 degrees
   auto* capsule = add<eng::CollisionShape3D>("CollisionShape");
   capsule->shape = eng::Shape::capsule(RADIUS, HEIGHT);

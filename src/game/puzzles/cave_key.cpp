@@ -34,7 +34,7 @@ CaveKey::CaveKey(Game& game, Sfx& sfx, Notices* notices, std::string name)
 void CaveKey::build(const glm::vec3& pos) {
   set_position(pos);
   // Polished metal, lit by the chamber's light rather than glowing itself.
-  const eng::MaterialRef gold = Util::mat({0.95f, 0.78f, 0.3f}, 0.25f, 0.95f);
+  const eng::MaterialRef gold = Util::mat(palette::METAL_GOLD, 0.25f, 0.95f);
 
   key = add<eng::Node3D>("Key");
   key->set_position({0.0f, HEIGHT, 0.0f});

@@ -89,12 +89,12 @@ void MirrorBeam::build(const glm::vec3& pos, Player* p) {
     m.base_deg = i == 0 ? -90.0f : 0.0f;
     m.disc = Util::box(m.node, DISC_OFFSET, {0.12f, 1.5f, 1.5f}, glass, glm::radians(m.base_deg));
     // Not turned with the disc: the beam meets the same box whatever the mirror's angle.
-    m.face = beam_volume(m.node, glm::vec3(0.0f), {2.6f, 2.8f, 2.6f}, Util::LAYER_MIRROR);
+    m.face = beam_volume(m.node, glm::vec3(0.0f), {2.6f, 2.8f, 2.6f}, LAYER_MIRROR);
     m.point = m.node->add<Interactable>("TurnPoint");
     m.point->setup("أدر المرآة", [this, i] { turn_mirror(i); });
   }
 
-  receiver = beam_volume(this, {0.0f, 1.4f, -10.0f}, {1.8f, 2.4f, 1.8f}, Util::LAYER_TRIGGER);
+  receiver = beam_volume(this, {0.0f, 1.4f, -10.0f}, {1.8f, 2.4f, 1.8f}, LAYER_TRIGGER);
   receiver->mark = RECEIVER_MARK;
   Util::solid(this, {0.0f, 0.5f, -10.0f}, {1.4f, 1.0f, 1.4f}, stone);
   Util::sphere(this, {0.0f, 1.8f, -10.0f}, 0.35f, Util::emissive(EYE, 1.0f), 10);
@@ -136,7 +136,7 @@ void MirrorBeam::trace() {
 
   exclude_[0] = player.get();
   eng::QueryFilter filter;
-  filter.mask = Util::LAYER_WORLD | Util::LAYER_TRIGGER | Util::LAYER_MIRROR;
+  filter.mask = LAYER_WORLD | LAYER_TRIGGER | LAYER_MIRROR;
   filter.bodies = true;
   filter.areas = true;
   if (exclude_[0]) filter.exclude = std::span<const eng::CollisionObject3D* const>(exclude_.data(), 1);

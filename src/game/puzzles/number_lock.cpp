@@ -47,7 +47,7 @@ std::string NumberLock::digit(int n) {
 
 void NumberLock::build(const glm::vec3& pos) {
   set_position(pos);
-  Util::solid(this, {0.0f, 1.5f, 0.0f}, {7.4f, 3.0f, 0.8f}, Util::mat({0.44f, 0.4f, 0.35f}, 0.85f));
+  Util::solid(this, {0.0f, 1.5f, 0.0f}, {7.4f, 3.0f, 0.8f}, Util::mat(palette::DRESSED_STONE, 0.85f));
   const eng::MaterialRef plate = Util::mat({0.62f, 0.56f, 0.46f}, 0.7f);
   for (int i = 0; i < 4; ++i) {
     auto* node = add<eng::Node3D>("Wheel" + std::to_string(i));

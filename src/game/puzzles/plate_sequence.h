@@ -11,6 +11,7 @@
 #include "engine/core/signal.h"
 #include "engine/physics/bodies.h"
 #include "engine/render/nodes.h"
+#include "game/palette.h"
 #include "game/puzzles/puzzle.h"
 
 namespace game {
@@ -26,7 +27,7 @@ class PlateSequence : public Puzzle {
   static constexpr int REWARD = 70;
   static constexpr glm::vec3 RED{0.75f, 0.18f, 0.15f};
   static constexpr glm::vec3 BLUE{0.35f, 0.65f, 0.95f};
-  static constexpr glm::vec3 GOLD_FLASH{0.95f, 0.78f, 0.3f};
+  static constexpr glm::vec3 GOLD_FLASH = palette::METAL_GOLD;
 
   struct Plate {
     eng::MeshInstance3D* slab = nullptr;

@@ -30,8 +30,8 @@ void PushBlockPuzzle::build(const glm::vec3& pos, Player* who) {
   if (who) player = who->handle_as<Player>();
 
   block = add<eng::KinematicBody3D>("Block");
-  block->collision_layer = Util::LAYER_WORLD;
-  block->collision_mask = Util::LAYER_WORLD | Util::LAYER_PLAYER;
+  block->collision_layer = LAYER_WORLD;
+  block->collision_mask = LAYER_WORLD | LAYER_PLAYER;
   const glm::vec3 centre{0.0f, BLOCK_SIZE * 0.5f, 0.0f};
   const glm::vec3 extents{BLOCK_SIZE};
   auto* shape = block->add<eng::CollisionShape3D>("Shape");

@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/scene/node3d.h"
+#include "game/palette.h"
 #include "game/puzzles/puzzle.h"
 
 namespace game {
@@ -24,7 +25,7 @@ struct PuzzleKit {
   PuzzleKit() = delete;
 
   // Chest lock plates, the solved push-block plate and filled seal slots.
-  static constexpr glm::vec3 GOLD{0.98f, 0.8f, 0.32f};
+  static constexpr glm::vec3 GOLD = palette::GLOW_GOLD;
 
   // Builds every puzzle under `root` at its anchor, each attached before it builds, then the three
   // secret rooms; puzzle id -> puzzle (ten entries; the rooms are not in it). Empty when the tree

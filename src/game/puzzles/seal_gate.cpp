@@ -20,10 +20,10 @@ SealGate::SealGate(Game& game, Sfx& sfx, Notices* notices, std::string name)
 
 void SealGate::build(const glm::vec3& pos) {
   set_position(pos);
-  const eng::MaterialRef stone = Util::mat({0.44f, 0.4f, 0.35f}, 0.85f);
+  const eng::MaterialRef stone = Util::mat(palette::DRESSED_STONE, 0.85f);
 
   Util::solid(this, {0.0f, 2.0f, -2.2f}, {11.0f, 4.0f, 0.9f}, stone)->set_name("Wall");
-  Util::label3d(this, {0.0f, 4.4f, -2.2f}, "بوابة الأختام", 64, {0.95f, 0.85f, 0.6f}, 0.007f)
+  Util::label3d(this, {0.0f, 4.4f, -2.2f}, "بوابة الأختام", 64, palette::TITLE_INK, 0.007f)
       ->set_name("Sign");
 
   // One material for the three empty slots; a filled slot gets its own gold.

@@ -42,7 +42,7 @@ void keep_bad_save() {
   const std::filesystem::path save = save_path();
   if (!eng::platform::file_exists(save)) return;
   std::error_code ec;
-  std::filesystem::rename(save, std::filesystem::path(save) += ".bad", ec);
+  std::filesystem::rename(save, bad_save_path(), ec);
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ bool Session::_free_at(float x, float z) {
   eng::PhysicsWorld* physics = tree() ? tree()->service<eng::PhysicsWorld>() : nullptr;
   if (!physics) return true;
   eng::QueryFilter filter;
-  filter.mask = Util::LAYER_WORLD;
+  filter.mask = LAYER_WORLD;
   // Down a standing figure's height, a little thinner than it so that a wall beside him is no
   // hindrance; a sweep that starts inside a solid gets nowhere.
   const float r = Player::RADIUS - 0.04f;

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/theme.h"
 #include "engine/ui/ui_root.h"
+#include "game/assets.h"
 #include "game/audio/sfx.h"
 #include "game/player/camera_rig.h"
 #include "game/state/game.h"
@@ -75,7 +76,7 @@ void Session::start() {
   tree()->set_service<Sfx>(&sfx_);
 
   // The game font at 20 for every control without a font of its own.
-  if (auto* ui = tree()->service<eng::ui::UiRoot>()) ui->set_theme(eng::ui::default_theme());
+  if (auto* ui = tree()->service<eng::ui::UiRoot>()) ui->set_theme({eng::ui::load_font(FONT_FILE)});
 
   // Attached before it builds; the gate doors subscribe to puzzle_solved here.
   world_ = add<World>(game_, sfx_);

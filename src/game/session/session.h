@@ -15,6 +15,7 @@
 
 #include "engine/core/signal.h"
 #include "engine/scene/node3d.h"
+#include "game/world/spawn.h"
 
 namespace game {
 
@@ -36,9 +37,9 @@ class Session : public eng::Node3D {
   static constexpr double AUTOSAVE_SECONDS = 25.0;
   static constexpr float ENDING_X = -42.0f;  // past the west gate
   static constexpr float CONTINUE_MIN_HEIGHT = 0.5f;
-  static constexpr float CONTINUE_LIFT = 1.3f;
+  static constexpr float CONTINUE_LIFT = spawn::DROP_HEIGHT;
   static constexpr float RING_MARGIN = 3.0f;  // a place moved inside the ring stands this far in
-  static inline const glm::vec3 SPAWN{0.0f, 1.3f, 17.0f};
+  static constexpr glm::vec3 SPAWN = spawn::DROP;
   // The thirteen named places the puzzles and secret rooms are built at.
   static const std::map<std::string, glm::vec3>& anchor_table();
 

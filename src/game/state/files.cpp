@@ -13,8 +13,13 @@ constexpr int MAX_FILE_DEPTH = 32;                            // a real save nes
 
 }  // namespace
 
+void use_game_data_dir() {
+  eng::platform::set_app_name(std::string(DATA_DIR_ORG), std::string(DATA_DIR_APP));
+}
+
 std::filesystem::path save_path() { return eng::platform::data_dir() / SAVE_FILE_NAME; }
 std::filesystem::path settings_path() { return eng::platform::data_dir() / SETTINGS_FILE_NAME; }
+std::filesystem::path bad_save_path() { return save_path() += BAD_SAVE_SUFFIX; }
 
 // The file's top-level object, or nothing when it is missing, unreadable, absurd or not an object.
 std::optional<eng::Json> read_json_object(const std::filesystem::path& path) {

@@ -11,12 +11,22 @@
 
 namespace game {
 
+// The names the data directory is filed under: ~/.local/share/qarmandis/qarmandis/ on Linux.
+inline constexpr std::string_view DATA_DIR_ORG = "qarmandis";
+inline constexpr std::string_view DATA_DIR_APP = "qarmandis";
+
 inline constexpr std::string_view SAVE_FILE_NAME = "save_game.json";
 inline constexpr std::string_view SETTINGS_FILE_NAME = "settings.json";
+// An unreadable save is kept aside under its own name with this added.
+inline constexpr std::string_view BAD_SAVE_SUFFIX = ".bad";
 inline constexpr double DEFAULT_VOLUME = 0.8;
+
+// Files the data directory under the game's names; a program calls it before Game exists.
+void use_game_data_dir();
 
 std::filesystem::path save_path();
 std::filesystem::path settings_path();
+std::filesystem::path bad_save_path();
 
 // Nothing when the file is missing, unreadable, over a megabyte, absurdly nested or not an object.
 [[nodiscard]] std::optional<eng::Json> read_json_object(const std::filesystem::path& path);

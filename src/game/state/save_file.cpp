@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "engine/platform/files.h"
 #include "game/state/files.h"
 #include "game/state/game.h"
+#include "game/world/spawn.h"
 
 namespace game {
 
@@ -227,8 +227,8 @@ void Game::new_game() {
   level = 1;
   playtime = 0.0;
   area_name = START_AREA;
-  player_pos = glm::vec3(0.0f, 1.4f, 17.0f);
-  player_yaw = std::numbers::pi_v<float>;  // facing north, toward the cave
+  player_pos = spawn::SAVED;
+  player_yaw = spawn::YAW;
   // A save that cannot be removed stays on disk until the next save replaces it.
   if (eng::platform::file_exists(save_path())) (void)eng::platform::delete_file(save_path());
   has_save = false;

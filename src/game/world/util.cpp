@@ -7,6 +7,7 @@
 
 #include "engine/core/noise.h"
 #include "engine/render/mesh.h"
+#include "game/assets.h"
 
 namespace game {
 namespace {
@@ -73,6 +74,10 @@ eng::MaterialRef Util::noise_material(const glm::vec3& base, const glm::vec3& va
   return m;
 }
 
+eng::MaterialRef Util::noise_material(const palette::NoiseColours& colours, float rough) {
+  return noise_material(colours.base, colours.variation, colours.freq, colours.uv_scale, rough);
+}
+
 eng::MeshInstance3D* Util::box(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
                                const eng::MaterialRef& material, float rot_y) {
   auto* mesh = place<eng::MeshInstance3D>(parent, pos, rot_y);
@@ -112,7 +117,7 @@ eng::Label3D* Util::label3d(eng::Node* parent, const glm::vec3& pos, const std::
                             int font_size, const glm::vec3& color, float pixel) {
   auto* label = place<eng::Label3D>(parent, pos);
   label->set_text(text);
-  label->font_path = FONT_PATH;
+  label->font_path = FONT_FILE;
   label->font_size = font_size;
   label->pixel_size = pixel;
   label->modulate = glm::vec4(color, 1.0f);

@@ -10,20 +10,14 @@
 #include "engine/render/material.h"
 #include "engine/render/nodes.h"
 #include "engine/scene/node.h"
+#include "game/palette.h"
+#include "game/world/layers.h"
 
 namespace game {
 
 struct Util {
   Util() = delete;
 
-  // Collision layer bits of the game.
-  static constexpr std::uint32_t LAYER_WORLD = 1;
-  static constexpr std::uint32_t LAYER_PLAYER = 2;
-  static constexpr std::uint32_t LAYER_INTERACT = 4;
-  static constexpr std::uint32_t LAYER_TRIGGER = 8;
-  static constexpr std::uint32_t LAYER_MIRROR = 16;
-
-  static constexpr const char* FONT_PATH = "fonts/Amiri-Regular.ttf";
   static constexpr std::uint32_t NOISE_SEED = 1337;
   static constexpr int NOISE_OCTAVES = 4;
   static constexpr int NOISE_SIZE = 256;
@@ -37,11 +31,13 @@ struct Util {
   static eng::MaterialRef noise_material(const glm::vec3& base, const glm::vec3& variation,
                                          float freq = 0.03f, float uv_scale = 8.0f,
                                          float rough = 0.95f);
+  // The same from one of the palette's noise colours.
+  static eng::MaterialRef noise_material(const palette::NoiseColours& colours, float rough = 0.95f);
 
   // A visible box of full extents `size`, turned `rot_y` about y; no collision.
   static eng::MeshInstance3D* box(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
                                   const eng::MaterialRef& material, float rot_y = 0.0f);
-  // A static body on layer 1 that detects nothing, holding a box collider and a matching box.
+  // A static world solid that detects nothing, holding a box collider and a matching box.
   static eng::StaticBody3D* solid(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
                                   const eng::MaterialRef& material, float rot_y = 0.0f);
   // An upright cylinder centred on `pos`; no collision.
@@ -52,12 +48,12 @@ struct Util {
                                      const eng::MaterialRef& material, int segments = 16);
   // A text sign in the game font, outlined in black, in its local x-y plane.
   static eng::Label3D* label3d(eng::Node* parent, const glm::vec3& pos, const std::string& text,
-                               int font_size = 48, const glm::vec3& color = {0.95f, 0.9f, 0.75f},
+                               int font_size = 48, const glm::vec3& color = palette::SIGN_INK,
                                float pixel = 0.004f);
   // A point light that casts no shadows.
   static eng::OmniLight3D* omni(eng::Node* parent, const glm::vec3& pos, const glm::vec3& color,
                                 float energy = 1.6f, float range_m = 9.0f);
-  // A trigger volume on layer 8 that watches the player's layer 2.
+  // A trigger volume on the trigger layer that watches the player.
   static eng::Area3D* area(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size);
 };
 

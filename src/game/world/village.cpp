@@ -10,6 +10,7 @@
 
 #include "engine/core/random.h"
 #include "engine/scene/scene_tree.h"
+#include "game/world/spawn.h"
 #include "game/world/util.h"
 #include "game/world/world.h"
 
@@ -17,7 +18,6 @@ namespace game {
 namespace {
 
 constexpr float TAU = glm::two_pi<float>();
-const glm::vec3 SPAWN{0.0f, 0.0f, 17.0f};
 
 // Houses 8 (315 degrees) and 10 (25 degrees) are not built: the first would cut the hedge maze's
 // only route around its trap, the second crowds the third secret room and overlaps house 0.
@@ -131,7 +131,7 @@ void build_village(World& w) {
   for (int i = 0; i < Village::PALM_PLACES; ++i) {
     const float b = TAU * float(i) / float(Village::PALM_PLACES) + 0.75f;
     const glm::vec3 pos{Village::PALM_RING * std::cos(b), 0.0f, Village::PALM_RING * std::sin(b)};
-    if (glm::distance(pos, SPAWN) > Village::PALM_CLEARANCE) build_palm(w, rng, i, pos);
+    if (glm::distance(pos, spawn::GROUND) > Village::PALM_CLEARANCE) build_palm(w, rng, i, pos);
   }
   for (int i = 0; i < Village::ROCKS; ++i) build_rock(w, rng);
   for (int i = 0; i < Village::TORCHES; ++i) build_torch(w, i);

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <memory>
 
-#include <glm/trigonometric.hpp>
-
 #include "engine/scene/scene_tree.h"
+#include "game/palette.h"
 #include "game/world/boundary.h"
 #include "game/world/cave.h"
+#include "game/world/dusk.h"
 #include "game/world/teasers.h"
 #include "game/world/util.h"
 #include "game/world/village.h"
@@ -27,14 +27,14 @@ void World::build() {
 }
 
 void World::_materials() {
-  sand_mat = Util::noise_material({0.66f, 0.56f, 0.4f}, {0.84f, 0.75f, 0.56f}, 0.02f, 34.0f, 0.95f);
-  stone_mat = Util::noise_material({0.5f, 0.47f, 0.42f}, {0.68f, 0.65f, 0.58f}, 0.06f, 5.0f, 0.95f);
-  wall_mat = Util::noise_material({0.58f, 0.46f, 0.32f}, {0.74f, 0.62f, 0.45f}, 0.07f, 3.0f, 0.95f);
-  roof_mat = Util::mat({0.32f, 0.21f, 0.14f}, 0.9f, 0.0f);
-  wood_mat = Util::mat({0.26f, 0.17f, 0.1f}, 0.85f, 0.0f);
-  rock_mat = Util::noise_material({0.26f, 0.24f, 0.22f}, {0.4f, 0.37f, 0.33f}, 0.09f, 2.5f, 0.95f);
-  hedge_mat = Util::noise_material({0.1f, 0.24f, 0.12f}, {0.2f, 0.38f, 0.18f}, 0.12f, 2.0f, 0.95f);
-  cloth_mat = Util::mat({0.55f, 0.12f, 0.1f}, 0.85f, 0.0f);
+  sand_mat = Util::noise_material(palette::SAND);
+  stone_mat = Util::noise_material(palette::STONE);
+  wall_mat = Util::noise_material(palette::WALL);
+  roof_mat = Util::mat(palette::ROOF, 0.9f, 0.0f);
+  wood_mat = Util::mat(palette::WOOD, 0.85f, 0.0f);
+  rock_mat = Util::noise_material(palette::ROCK);
+  hedge_mat = Util::noise_material(palette::HEDGE);
+  cloth_mat = Util::mat(palette::CLOTH, 0.85f, 0.0f);
 
   auto water = std::make_shared<eng::Material>();
   water->albedo = {0.12f, 0.3f, 0.34f, 0.78f};
@@ -45,33 +45,8 @@ void World::_materials() {
 }
 
 void World::_environment() {
-  auto* env_node = add<eng::WorldEnvironment>("WorldEnvironment");
-  eng::Environment& env = env_node->environment;
-  env.sky_top_color = {0.2f, 0.29f, 0.48f};
-  env.sky_horizon_color = {0.88f, 0.65f, 0.42f};
-  env.sky_curve = 0.14f;
-  env.ground_bottom_color = {0.24f, 0.19f, 0.13f};
-  env.ground_horizon_color = {0.7f, 0.53f, 0.36f};
-  env.sun_angle_max_deg = 25.0f;
-  env.sun_curve = 0.12f;
-  env.ambient_energy = 0.65f;
-  env.tonemap_filmic = true;
-  env.exposure = 1.05f;
-  env.fog_enabled = true;
-  env.fog_color = {0.8f, 0.68f, 0.52f};
-  env.fog_density = 0.007f;
-  env.fog_sky_affect = 0.25f;
-  env.adjustments_enabled = true;
-  env.saturation = 1.12f;
-  env.contrast = 1.06f;
-
-  sun = add<eng::DirectionalLight3D>("Sun");
-  // Yaw 38 degrees, then pitch -40 about the light's own x: 40 degrees up, shining north-west.
-  sun->set_rotation({glm::radians(-40.0f), glm::radians(38.0f), 0.0f});
-  sun->color = {1.0f, 0.93f, 0.8f};
-  sun->energy = 1.45f;
-  sun->shadow = true;
-  sun->shadow_max_distance = 90.0f;
+  add<eng::WorldEnvironment>("WorldEnvironment")->environment = dusk_environment();
+  sun = add_dusk_sun(*this);
 }
 
 void World::_ground() {

@@ -1,7 +1,6 @@
 // Sfx, the sound bank: six voices in rotation, silent names, the music voice and its loop.
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/recording_device.h"
 #include "game/audio/sfx.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -38,16 +38,7 @@ void write_wav(const fs::path& path) {
 
 class SfxBank : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qarm-sfx-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    sfx_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { sfx_.reset(); }
 
   // Writes every effect except those in `missing`, and the ambient track when asked; then starts
   // the bank on the recording device.
@@ -68,7 +59,8 @@ class SfxBank : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  TempDir temp_{"sfx"};
+  const fs::path dir_ = temp_.path();
   eng::RecordingAudioDevice device_;
   std::unique_ptr<Sfx> sfx_;
 };

@@ -1,27 +1,20 @@
 #pragma once
 // The HUD as the session builds it: a scene tree with a UI window of 1280 × 720, the HUD layer
-// with the touch controls added last, Game and a sound bank that records what it plays, in a
-// fresh data dir. Helpers press fingers by pixel, tap buttons by their text, find the HUD's
-// widgets by name and advance frames.
+// with the touch controls added last, over the game's sandbox. Helpers press fingers by pixel, tap
+// buttons by their text, find the HUD's widgets by name and advance frames.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/audio/recording_device.h"
-#include "engine/platform/files.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/ui.h"
-#include "game/audio/sfx.h"
-#include "game/state/game.h"
 #include "game/hud/hud.h"
 #include "game/hud/touch_controls.h"
+#include "game/sandbox.h"
 
 namespace hud_test {
 
@@ -29,27 +22,18 @@ namespace fs = std::filesystem;
 using eng::ui::Vec2;
 using Strings = std::vector<std::string>;
 
-class HudFixture : public ::testing::Test {
+class HudFixture : public ::testing::Test, protected GameSandbox {
  protected:
+  HudFixture() : GameSandbox("hud") {}
+
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qarm-hud-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    fs::create_directories(root_ / "data");
-    fs::create_directories(root_ / "audio");
-    // The recording device only checks that a sound file exists.
-    for (std::string_view name : game::Sfx::NAMES)
-      std::ofstream(root_ / "audio" / (std::string(name) + ".wav")) << "RIFF";
-    eng::platform::set_data_dir(root_ / "data");
-    sfx = std::make_unique<game::Sfx>(device, root_ / "audio");
-    game = std::make_unique<game::Game>(*sfx);
-    plays_before_ = device.plays.size();
+    plays_before_ = device_.plays.size();
 
     tree.use_manual_clock(true);
     ui.attach(tree);
     ui.set_window({1280, 720});
     tree.set_scene(std::make_unique<eng::Node>("Main"));
-    hud = tree.scene()->add<game::HUD>(*game, *sfx);
+    hud = tree.scene()->add<game::HUD>(*game_, *sfx_);
     hud->add_tag("hud");
     touch = hud->add<game::TouchControls>();
     blocking_conn_ = hud->ui_blocking_changed.connect([this](bool v) { blocking_events.push_back(v); });
@@ -57,12 +41,7 @@ class HudFixture : public ::testing::Test {
     ui.update_layout();
   }
 
-  void TearDown() override {
-    tree.set_scene(nullptr);
-    game.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { tree.set_scene(nullptr); }
 
   // One frame of `dt` seconds (tweens, then the end-of-frame removals), then layout.
   void frame(double dt = 1.0 / 60.0) {
@@ -133,14 +112,11 @@ class HudFixture : public ::testing::Test {
   // Sounds played since the fixture was made, by name.
   Strings sounds() const {
     Strings out;
-    for (std::size_t i = plays_before_; i < device.plays.size(); ++i)
-      out.push_back(eng::RecordingAudioDevice::stem(device.plays[i]));
+    for (std::size_t i = plays_before_; i < device_.plays.size(); ++i)
+      out.push_back(eng::RecordingAudioDevice::stem(device_.plays[i]));
     return out;
   }
 
-  eng::RecordingAudioDevice device;
-  std::unique_ptr<game::Sfx> sfx;
-  std::unique_ptr<game::Game> game;
   eng::ui::UiRoot ui;
   eng::SceneTree tree;
   game::HUD* hud = nullptr;
@@ -149,7 +125,6 @@ class HudFixture : public ::testing::Test {
   Strings actions;
 
  private:
-  fs::path root_;
   std::map<int, Vec2> last_;
   std::size_t plays_before_ = 0;
   eng::Connection blocking_conn_, action_conn_;

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <glm/gtc/constants.hpp>
-
 #include "engine/physics/physics_world.h"
 #include "engine/render/gl_window.h"
 #include "engine/render/renderer.h"
@@ -22,6 +20,7 @@
 #include "game/player/camera_rig.h"
 #include "game/hud/map_canvas.h"
 #include "game/player/player.h"
+#include "game/world/spawn.h"
 #include "game/world/world.h"
 #include "game/hud/hud_fixture.h"
 
@@ -34,27 +33,21 @@ constexpr int W = 1920, H = 1080;  // a 1.5× screen: logical 1280 × 720
 constexpr float S = 1.5f;
 
 // The village behind the HUD: built, lit and rendered once for the whole suite.
-struct Village {
-  eng::RecordingAudioDevice device;
-  std::unique_ptr<game::Sfx> sfx;
-  std::unique_ptr<game::Game> game;
+struct Village : GameSandbox {
   eng::SceneTree tree;
   eng::PhysicsWorld physics;
   eng::CaptureTarget picture;
   bool rendered = false;
 
-  Village(const fs::path& data) {
-    eng::platform::set_data_dir(data);
-    sfx = std::make_unique<game::Sfx>(device, data / "no-audio");
-    game = std::make_unique<game::Game>(*sfx);
+  Village() : GameSandbox("hud-village") {
     tree.use_manual_clock(true);
     tree.random().seed(5);
     physics.attach(tree);
     auto* scene = static_cast<eng::Node3D*>(tree.set_scene(std::make_unique<eng::Node3D>("Main")));
-    auto* world = scene->add<game::World>(*game, *sfx);
+    auto* world = scene->add<game::World>(*game_, *sfx_);
     world->build();
-    auto* player = scene->add<game::Player>(*sfx);
-    player->teleport({0, 1.3f, 17}, glm::pi<float>());
+    auto* player = scene->add<game::Player>(*sfx_);
+    player->teleport(game::spawn::DROP, game::spawn::YAW);
     auto* rig = scene->add<game::CameraRig>();
     rig->set_target(player);
     player->set_camera_rig(rig);
@@ -81,10 +74,7 @@ class HudRender : public HudFixture {
       window_.reset();
       return;
     }
-    std::string tmpl = (fs::temp_directory_path() / "qarm-hud-village-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) return;
-    village_dir_ = tmpl;
-    village_ = std::make_unique<Village>(village_dir_);
+    village_ = std::make_unique<Village>();
     if (!village_->picture.resize(W, H)) return;
     eng::Renderer renderer;
     // Without a renderer the HUD is drawn over a plain dusk colour.
@@ -96,8 +86,6 @@ class HudRender : public HudFixture {
   static void TearDownTestSuite() {
     village_.reset();
     window_.reset();
-    std::error_code ec;
-    if (!village_dir_.empty()) fs::remove_all(village_dir_, ec);
   }
 
   void SetUp() override {
@@ -161,7 +149,6 @@ class HudRender : public HudFixture {
 
   static inline std::unique_ptr<eng::GlWindow> window_;
   static inline std::unique_ptr<Village> village_;
-  static inline fs::path village_dir_;
   eng::CaptureTarget shot_;
   std::vector<std::uint8_t> pixels_;
 };
@@ -222,9 +209,9 @@ TEST_F(HudRender, SteleDialogShowsGoldMarkupRightAligned) {
 }
 
 TEST_F(HudRender, InventoryListsItemsWithGoldBullets) {
-  game->add_item("bronze_key", "المفتاح البرونزي");
-  game->add_item("seal_a", "ختم الشمس", 3);
-  game->add_item("maze_relic", "أثر المتاهة");
+  game_->add_item("bronze_key", "المفتاح البرونزي");
+  game_->add_item("seal_a", "ختم الشمس", 3);
+  game_->add_item("maze_relic", "أثر المتاهة");
   hud->open_inventory();
   shoot("inventory");
   const eng::ui::Rect body = widget<eng::ui::RichTextLabel>("body")->global_rect();
@@ -236,7 +223,7 @@ TEST_F(HudRender, InventoryListsItemsWithGoldBullets) {
 TEST_F(HudRender, LongNotebookScrollsWithItsButtonOnScreen) {
   const char* places[] = {"البئر", "الساحة", "البوابة الغربية", "الكهف", "السوق", "المئذنة"};
   for (int i = 0; i < 17; ++i)
-    game->add_note("ملاحظة " + game::HUD::_arabic_num(i + 1),
+    game_->add_note("ملاحظة " + game::HUD::_arabic_num(i + 1),
                    std::string("نقش قرب ") + places[i % 6] + ": الترتيب يبدأ من [b]اليمين[/b] وينتهي عند الحجر الأخير.");
   hud->open_notebook();
   ui.update_layout();
@@ -264,9 +251,9 @@ TEST_F(HudRender, PauseScreenOfANewGame) {
 }
 
 TEST_F(HudRender, MapShowsThePlanWithMarkersAndThePlayer) {
-  game->solve("plates", "ألواح الترتيب", 60);
+  game_->solve("plates", "ألواح الترتيب", 60);
   auto* adam = tree.scene()->add<eng::Node3D>("Adam");
-  adam->set_position({0, 1.3f, 17});
+  adam->set_position(game::spawn::DROP);
   hud->player_ref = adam->handle_as<eng::Node3D>();
   hud->open_map();
   shoot("map");

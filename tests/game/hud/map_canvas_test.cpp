@@ -6,6 +6,7 @@
 #include "engine/scene/node3d.h"
 #include "game/hud/map_canvas.h"
 #include "game/hud/hud_fixture.h"
+#include "game/world/spawn.h"
 
 namespace hud_test {
 namespace {
@@ -17,7 +18,7 @@ class MapCanvasTest : public HudFixture {
   void SetUp() override {
     HudFixture::SetUp();
     player = tree.scene()->add<eng::Node3D>("Adam");
-    player->set_position({0, 1.3f, 17});
+    player->set_position(game::spawn::DROP);
     hud->player_ref = player->handle_as<eng::Node3D>();
   }
   std::size_t surfaces() const {
@@ -90,7 +91,7 @@ TEST_F(MapCanvasTest, MarkersAreRedUntilSolvedAndTheSurfaceKeepsItsFirstPicture)
   for (const MapCanvas::Marker& m : MapCanvas::MARKERS)
     EXPECT_EQ(hud->map_canvas()->find("marker:" + std::string(m.id))->color, MapCanvas::UNSOLVED) << m.id;
 
-  game->solve("plates", "ألواح", 60);
+  game_->solve("plates", "ألواح", 60);
   player->set_position({-10, 0, 0});
   MapCanvas* open_one = hud->map_canvas();
   EXPECT_EQ(open_one->find("marker:plates")->color, MapCanvas::UNSOLVED) << "not redrawn while open";

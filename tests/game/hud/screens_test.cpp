@@ -56,10 +56,10 @@ TEST_F(HudScreens, OnlyShowDialogClicksAndAnEmptyListGivesOneClosingButton) {
   EXPECT_TRUE(sounds().empty());
 
   hud->show_dialog("لوح", "نص");
-  ASSERT_EQ(device.plays.size(), 1u);
-  EXPECT_EQ(eng::RecordingAudioDevice::stem(device.plays[0]), "click");
-  EXPECT_FLOAT_EQ(device.plays[0].pitch, 1.0f);
-  EXPECT_FLOAT_EQ(device.plays[0].gain_db, -10.0f);
+  ASSERT_EQ(device_.plays.size(), 1u);
+  EXPECT_EQ(eng::RecordingAudioDevice::stem(device_.plays[0]), "click");
+  EXPECT_FLOAT_EQ(device_.plays[0].pitch, 1.0f);
+  EXPECT_FLOAT_EQ(device_.plays[0].gain_db, -10.0f);
 }
 
 TEST_F(HudScreens, OpeningWhileOpenReplacesEverythingAndOneCloseReturnsToPlay) {
@@ -116,8 +116,8 @@ TEST_F(HudScreens, InventoryListsEntriesInOrderWithCountsAboveOne) {
   hud->open_inventory();
   EXPECT_EQ(title(), "الحقيبة");
   EXPECT_EQ(body(), "[center]الحقيبة فارغة حتى الآن.[/center]");
-  game->add_item("bronze_key", "المفتاح البرونزي");
-  game->add_item("seal_a", "ختم الشمس", 3);
+  game_->add_item("bronze_key", "المفتاح البرونزي");
+  game_->add_item("seal_a", "ختم الشمس", 3);
   hud->open_inventory();
   EXPECT_EQ(body(),
             "[color=#d9b45a]•[/color] المفتاح البرونزي\n"
@@ -130,8 +130,8 @@ TEST_F(HudScreens, NotebookAndSettingsTexts) {
   hud->open_notebook();
   EXPECT_EQ(title(), "دفتر الأدلة");
   EXPECT_EQ(body(), "[center]الدفتر فارغ. اقرأ النقوش واللوحات الحجرية لتسجّل الأدلة.[/center]");
-  game->add_note("لوح الترتيب", "[b]اثنان[/b] ثم أربعة.");
-  game->add_note("لغز الأشعة", "الشعاع.");
+  game_->add_note("لوح الترتيب", "[b]اثنان[/b] ثم أربعة.");
+  game_->add_note("لغز الأشعة", "الشعاع.");
   hud->open_notebook();
   EXPECT_EQ(body(),
             "[color=#d9b45a][b]لوح الترتيب[/b][/color]\n[b]اثنان[/b] ثم أربعة.\n\n"
@@ -154,16 +154,16 @@ TEST_F(HudScreens, PauseShowsProgressInArabicIndicDigitsAndReportsTheSave) {
   hud->open_pause();
   EXPECT_EQ(body(), "المستوى: ١   |   الخبرة: ٠\nألغاز محلولة: ٠ من ١٠\nالمكان: القرية المنسية");
 
-  game->solve("plates", "ألواح", 60);
-  game->solve("mirror", "أشعة", 150);
-  game->set_area("كهف المفتاح");
+  game_->solve("plates", "ألواح", 60);
+  game_->solve("mirror", "أشعة", 150);
+  game_->set_area("كهف المفتاح");
   hud->open_pause();
   EXPECT_EQ(body(), "المستوى: ٢   |   الخبرة: ٢١٠\nألغاز محلولة: ٢ من ١٠\nالمكان: كهف المفتاح");
 
   const std::size_t before = hud->toasts().size();
   ASSERT_TRUE(tap("حفظ اللعبة"));
   EXPECT_FALSE(hud->modal_visible());
-  EXPECT_TRUE(game->has_save);
+  EXPECT_TRUE(game_->has_save);
   eng::platform::testing::fail_writes_after(0);
   hud->open_pause();
   ASSERT_TRUE(tap("حفظ اللعبة"));
@@ -182,7 +182,7 @@ TEST_F(HudScreens, PauseShowsProgressInArabicIndicDigitsAndReportsTheSave) {
 
 TEST_F(HudScreens, ALongNotebookScrollsInsideTheFrameAndItsButtonStaysOnScreen) {
   for (int i = 0; i < 17; ++i)
-    game->add_note("لوح رقم " + std::to_string(i + 1),
+    game_->add_note("لوح رقم " + std::to_string(i + 1),
                    "نص طويل يصف ما نقش على الحجر ويذكر الترتيب الصحيح للألواح والرموز، ثم يعيد التذكير به.");
   hud->open_notebook();
   ui.update_layout();

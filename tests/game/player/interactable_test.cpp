@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/player/interactable.h"
+#include "game/world/layers.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ TEST(Interactable, IsAMarkerOnLayerFourThatTakesNoPartInPhysics) {
   EXPECT_FALSE(point.used);
   EXPECT_FALSE(point.callback);
   EXPECT_TRUE(point.has_tag("interactable"));
-  EXPECT_EQ(point.collision_layer, 4u);
+  EXPECT_EQ(point.collision_layer, game::LAYER_INTERACT);
   EXPECT_EQ(point.collision_mask, 0u);
   EXPECT_FALSE(point.monitoring);
   EXPECT_FALSE(point.monitorable);

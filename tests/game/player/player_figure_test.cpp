@@ -1,45 +1,32 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/gtc/constants.hpp>
 
-#include "engine/audio/recording_device.h"
 #include "engine/render/nodes.h"
 #include "engine/scene/scene_tree.h"
-#include "game/audio/sfx.h"
 #include "game/player/player_figure.h"
+#include "game/sandbox.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using game::PlayerFigure;
 
 constexpr double DT = eng::SceneTree::PHYSICS_DT;
 
-class PlayerFigureTest : public ::testing::Test {
+class PlayerFigureTest : public ::testing::Test, protected GameSandbox {
  protected:
+  PlayerFigureTest() : GameSandbox("figure") {}
+
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qarm-figure-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    for (std::string_view name : game::Sfx::NAMES)
-      std::ofstream(root_ / (std::string(name) + ".wav")) << "RIFF";
-    sfx_ = std::make_unique<game::Sfx>(device_, root_);
     tree_.random().seed(3);
     fig_ = tree_.set_scene(std::make_unique<eng::Node3D>("Main"))->add<PlayerFigure>(*sfx_);
   }
-  void TearDown() override {
-    tree_.set_scene(nullptr);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { tree_.set_scene(nullptr); }
 
   // The steps (1-based) of `n` gait updates at speed s in which a footstep played.
   std::vector<int> footsteps(int n, float s) {
@@ -55,11 +42,8 @@ class PlayerFigureTest : public ::testing::Test {
   // The leg's swing divided by sin(phase): the amplitude of the last update.
   float amplitude() const { return fig_->leg_l->rotation().x / std::sin(fig_->anim_time); }
 
-  eng::RecordingAudioDevice device_;
-  std::unique_ptr<game::Sfx> sfx_;
   eng::SceneTree tree_;
   PlayerFigure* fig_ = nullptr;
-  fs::path root_;
 };
 
 const eng::MeshInstance3D* mesh(const eng::Node* n, const char* name) {

@@ -25,8 +25,8 @@ float arc(float a, float b) { return std::remainder(b - a, glm::two_pi<float>())
 
 TEST_F(PlayerTest, IsAnUprightCapsuleOnLayerTwoMeetingLayerOne) {
   EXPECT_EQ(player_->name(), "Adam");
-  EXPECT_EQ(player_->collision_layer, 2u);
-  EXPECT_EQ(player_->collision_mask, 1u);
+  EXPECT_EQ(player_->collision_layer, game::LAYER_PLAYER);
+  EXPECT_EQ(player_->collision_mask, game::LAYER_WORLD);
   EXPECT_FLOAT_EQ(player_->floor_max_angle, 0.8726646259971648f);
   const auto& shapes = player_->shapes();
   ASSERT_EQ(shapes.size(), 1u);
@@ -39,17 +39,17 @@ TEST_F(PlayerTest, IsAnUprightCapsuleOnLayerTwoMeetingLayerOne) {
 }
 
 TEST_F(PlayerTest, AfterNewGameTheBodyFallsToTheGroundAndLandsOnce) {
-  // The fixture placed it as New game does: (0, 1.3, 17) facing north.
+  // The fixture placed it as New game does: at the drop point above the spawn, facing north.
   EXPECT_EQ(player_->spawn_point, SPAWN);
   EXPECT_FLOAT_EQ(figure_yaw(), glm::pi<float>());
   step(10);
-  EXPECT_LT(pos().y, 1.3f);
+  EXPECT_LT(pos().y, SPAWN.y);
   EXPECT_GT(pos().y, 0.1f);  // still falling
   EXPECT_TRUE(take_sounds().empty());
   step(110);
-  EXPECT_NEAR(pos().y, 0.0f, 0.005f);
-  EXPECT_FLOAT_EQ(pos().x, 0.0f);
-  EXPECT_FLOAT_EQ(pos().z, 17.0f);
+  EXPECT_NEAR(pos().y, game::spawn::GROUND.y, 0.005f);
+  EXPECT_FLOAT_EQ(pos().x, game::spawn::GROUND.x);  // straight down onto the spot
+  EXPECT_FLOAT_EQ(pos().z, game::spawn::GROUND.z);
   EXPECT_TRUE(player_->is_on_floor());
   EXPECT_EQ(player_->velocity, glm::vec3(0.0f));
   ASSERT_EQ(plays().size(), 1u);

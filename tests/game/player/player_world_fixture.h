@@ -1,14 +1,10 @@
 #pragma once
 // The built world in a tree with a physics world, the player `Adam` and the camera rig following
-// it, as the session assembles them; a manual clock, a fixed seed, and a sound bank that records
-// what it plays. Helpers step the physics and steer the player toward a point.
+// it, as the session assembles them, over the game's sandbox; a manual clock and a fixed seed.
+// Helpers step the physics and steer the player toward a point.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,14 +14,12 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/audio/recording_device.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/files.h"
 #include "engine/scene/scene_tree.h"
-#include "game/audio/sfx.h"
 #include "game/player/camera_rig.h"
-#include "game/state/game.h"
 #include "game/player/player.h"
+#include "game/sandbox.h"
+#include "game/world/spawn.h"
 #include "game/world/world.h"
 
 namespace player_world_test {
@@ -33,23 +27,13 @@ namespace player_world_test {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-inline const glm::vec3 SPAWN{0.0f, 1.3f, 17.0f};
+inline constexpr glm::vec3 SPAWN = game::spawn::DROP;
 
-class PlayerWorldFixture : public ::testing::Test {
+class PlayerWorldFixture : public ::testing::Test, protected GameSandbox {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qarm-player-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    fs::create_directories(root_ / "data");
-    fs::create_directories(root_ / "audio");
-    // The recording device only checks that a sound file exists.
-    for (std::string_view name : game::Sfx::NAMES)
-      std::ofstream(root_ / "audio" / (std::string(name) + ".wav")) << "RIFF";
-    eng::platform::set_data_dir(root_ / "data");
-    sfx_ = std::make_unique<game::Sfx>(device_, root_ / "audio");
-    game_ = std::make_unique<game::Game>(*sfx_);
+  PlayerWorldFixture() : GameSandbox("player") {}
 
+  void SetUp() override {
     tree_.use_manual_clock(true);
     tree_.random().seed(11);
     physics_.attach(tree_);
@@ -57,19 +41,14 @@ class PlayerWorldFixture : public ::testing::Test {
     world_ = scene_->add<game::World>(*game_, *sfx_);
     world_->build();
     player_ = scene_->add<game::Player>(*sfx_);
-    player_->teleport(SPAWN, glm::pi<float>());
+    player_->teleport(SPAWN, game::spawn::YAW);
     rig_ = scene_->add<game::CameraRig>();
     rig_->set_target(player_);
     player_->set_camera_rig(rig_);
     take_sounds();
   }
 
-  void TearDown() override {
-    tree_.set_scene(nullptr);
-    game_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { tree_.set_scene(nullptr); }
 
   void step(int n = 1) {
     for (int i = 0; i < n; ++i) tree_.step_physics();
@@ -113,40 +92,14 @@ class PlayerWorldFixture : public ::testing::Test {
 
   glm::vec3 pos() const { return player_->global_position(); }
 
-  // The sounds played since the last call, as "name pitch gain".
-  Strings take_sounds() {
-    Strings out;
-    for (; seen_ < device_.plays.size(); ++seen_) {
-      const auto& p = device_.plays[seen_];
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%s %.2f %.1f", eng::RecordingAudioDevice::stem(p).c_str(),
-                    double(p.pitch), double(p.gain_db));
-      out.emplace_back(buf);
-    }
-    return out;
-  }
-  // Only the names.
-  Strings take_sound_names() {
-    Strings out;
-    for (; seen_ < device_.plays.size(); ++seen_)
-      out.push_back(eng::RecordingAudioDevice::stem(device_.plays[seen_]));
-    return out;
-  }
   const std::vector<eng::RecordingAudioDevice::Play>& plays() const { return device_.plays; }
 
-  eng::RecordingAudioDevice device_;
-  std::unique_ptr<game::Sfx> sfx_;
-  std::unique_ptr<game::Game> game_;
   eng::SceneTree tree_;
   eng::PhysicsWorld physics_;
   eng::Node3D* scene_ = nullptr;
   game::World* world_ = nullptr;
   game::Player* player_ = nullptr;
   game::CameraRig* rig_ = nullptr;
-
- private:
-  fs::path root_;
-  std::size_t seen_ = 0;
 };
 
 inline ::testing::AssertionResult Near(const glm::vec3& got, const glm::vec3& want,

@@ -8,6 +8,7 @@
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
 #include "game/world/door.h"
+#include "game/state/files.h"
 #include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
@@ -28,7 +29,7 @@ class CaveKeyTest : public PuzzleFixture {
   }
   // The saved game as it is on disk now.
   std::optional<eng::Json> saved() const {
-    const auto text = eng::platform::read_file(eng::platform::data_dir() / "save_game.json");
+    const auto text = eng::platform::read_file(game::save_path());
     if (!text) return std::nullopt;
     return eng::parse_json(*text);
   }

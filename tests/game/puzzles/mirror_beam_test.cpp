@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/platform/files.h"
+#include "game/state/files.h"
 #include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/puzzles/puzzle_b_fixture.h"
@@ -30,7 +31,7 @@ class MirrorBeamTest : public PuzzleBFixture {
   static bool shown(const MirrorBeam& b, int i) { return b.segments[std::size_t(i)]->visible(); }
 
   static std::string save_text() {
-    std::ifstream in(eng::platform::data_dir() / "save_game.json");
+    std::ifstream in(game::save_path());
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();

@@ -12,28 +12,11 @@
 #include "game/puzzles/mirror_beam.h"
 #include "game/puzzles/seal_gate.h"
 #include "game/world/util.h"
+#include "game/session/frame.h"
 #include "game/session/session_fixture.h"
 
 namespace session_test {
 namespace {
-
-constexpr int W = 1280, H = 720;
-
-struct Frame {
-  std::vector<std::uint8_t> rgba;
-  glm::vec3 at(glm::vec2 p, int r = 2) const {
-    glm::vec3 sum(0.0f);
-    int n = 0;
-    for (int dy = -r; dy <= r; ++dy)
-      for (int dx = -r; dx <= r; ++dx) {
-        const int x = std::clamp(int(p.x) + dx, 0, W - 1), y = std::clamp(int(p.y) + dy, 0, H - 1);
-        const std::size_t i = (std::size_t(y) * W + std::size_t(x)) * 4;
-        sum += glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
-        ++n;
-      }
-    return sum / float(n);
-  }
-};
 
 class RestoreRenderTest : public SessionFixture {
  protected:
@@ -89,7 +72,7 @@ TEST_F(RestoreRenderTest, TheSealGateShowsThreeGoldSlotsAfterContinue) {
   for (const auto& ped : gate.pedestals) {
     const glm::vec3 top = ped.slot->global_position() + glm::vec3(0.0f, 0.06f, 0.0f);
     eng::QueryFilter filter;
-    filter.mask = game::Util::LAYER_WORLD;
+    filter.mask = game::LAYER_WORLD;
     const eng::RayHit hit = physics->intersect_ray(eye, top + 0.2f * glm::normalize(eye - top), filter);
     if (hit) continue;
     ++seen;

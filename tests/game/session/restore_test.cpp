@@ -40,7 +40,7 @@ struct Progress {
   Strings solved;
   eng::Json flags = eng::Json::object();
   eng::Json inventory = eng::Json::object();
-  glm::vec3 pos{0.0f, 0.0f, 17.0f};
+  glm::vec3 pos = game::spawn::GROUND;
   float yaw = 3.14159265f;
   int xp = 0;
   int level = 1;

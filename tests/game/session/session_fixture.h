@@ -2,11 +2,8 @@
 // The whole game headless through the harness the driver uses: a fresh data dir per test, a fixed
 // seed, and helpers that start a game and read the save file and the HUD.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,15 +14,20 @@
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
 #include "game/player/camera_rig.h"
+#include "game/state/files.h"
 #include "game/state/game.h"
 #include "harness/harness.h"
 #include "game/hud/hud.h"
 #include "game/player/player.h"
 #include "game/session/session.h"
+#include "game/world/spawn.h"
+#include "temp_dir.h"
 
 namespace session_test {
 
 namespace fs = std::filesystem;
+using game::save_path;
+using game::settings_path;
 using Strings = std::vector<std::string>;
 
 inline const std::string NEW_GAME = "لعبة جديدة";
@@ -38,19 +40,15 @@ inline const std::initializer_list<glm::vec2> TO_THE_CAVE = {{-4.5f, 13.0f}, {-4
 
 class SessionFixture : public ::testing::Test {
  protected:
+  // The data dir is the game's before the first launch, so that its files can be laid first.
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qarm-session-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    data_dir_ = root_ / "data";
     fs::create_directories(data_dir_);
+    eng::platform::set_data_dir(data_dir_);
   }
 
   void TearDown() override {
     eng::platform::testing::fail_writes_after(-1);
     h_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   // The program starting: Game reads the data dir, then the first session opens its main menu.
@@ -94,15 +92,6 @@ class SessionFixture : public ::testing::Test {
   }
   eng::Json modal() { return h().state()["hud"]["modal"]; }
 
-  fs::path save_path() const { return data_dir_ / "save_game.json"; }
-  fs::path settings_path() const { return data_dir_ / "settings.json"; }
-  static void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   eng::Json saved() const {
     const auto text = eng::platform::read_file(save_path());
     const auto j = text ? eng::parse_json(*text) : std::nullopt;
@@ -119,8 +108,8 @@ class SessionFixture : public ::testing::Test {
     write_text(save_path(), eng::dump_json(j));
   }
 
-  fs::path root_;
-  fs::path data_dir_;
+  TempDir root_{"session"};
+  fs::path data_dir_ = root_ / "data";
   std::unique_ptr<game::Harness> h_;
 };
 

@@ -7,28 +7,11 @@
 
 #include "engine/render/camera_math.h"
 #include "engine/render/gl_window.h"
+#include "game/session/frame.h"
 #include "game/session/session_fixture.h"
 
 namespace session_test {
 namespace {
-
-constexpr int W = 1280, H = 720;
-
-struct Frame {
-  std::vector<std::uint8_t> rgba;
-  glm::vec3 at(glm::vec2 p, int r = 2) const {
-    glm::vec3 sum(0.0f);
-    int n = 0;
-    for (int dy = -r; dy <= r; ++dy)
-      for (int dx = -r; dx <= r; ++dx) {
-        const int x = std::clamp(int(p.x) + dx, 0, W - 1), y = std::clamp(int(p.y) + dy, 0, H - 1);
-        const std::size_t i = (std::size_t(y) * W + std::size_t(x)) * 4;
-        sum += glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
-        ++n;
-      }
-    return sum / float(n);
-  }
-};
 
 float luma(const glm::vec3& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 

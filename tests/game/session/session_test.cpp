@@ -102,7 +102,7 @@ TEST_F(SessionFixture, NewGameSavesTheSpawnAndShowsTheIntro) {
   ASSERT_TRUE(h().press(NEW_GAME));
   const eng::Json save = saved();
   ASSERT_TRUE(save.is_object());
-  EXPECT_TRUE(Near(saved_pos(save), {0.0f, 1.4f, 17.0f}));
+  EXPECT_TRUE(Near(saved_pos(save), game::spawn::SAVED));
   EXPECT_NEAR(save["player_yaw"].get<double>(), PI, 1e-6);
   EXPECT_EQ(save["xp"], 0);
   EXPECT_TRUE(s().started());
@@ -126,15 +126,15 @@ TEST_F(SessionFixture, NewGameSavesTheSpawnAndShowsTheIntro) {
 TEST_F(SessionFixture, AFailedContinueStartsANewGameAndKeepsTheUnreadableFile) {
   for (const std::string bad : {"not json at all", "[1, 2, 3]"}) {
     SCOPED_TRACE(bad);
-    write_text(data_dir_ / "save_game.json.bad", "an older one");
+    write_text(game::bad_save_path(), "an older one");
     write_text(save_path(), bad);
     launch();
     ASSERT_EQ(menu_buttons().front(), CONTINUE);
     ASSERT_TRUE(h().press(CONTINUE));
     EXPECT_EQ(modal()["title"], "البداية");
     EXPECT_TRUE(s().started());
-    EXPECT_TRUE(Near(saved_pos(saved()), {0.0f, 1.4f, 17.0f}));
-    EXPECT_EQ(read_text(data_dir_ / "save_game.json.bad"), bad);
+    EXPECT_TRUE(Near(saved_pos(saved()), game::spawn::SAVED));
+    EXPECT_EQ(read_text(game::bad_save_path()), bad);
   }
 }
 
@@ -149,9 +149,9 @@ TEST_F(SessionFixture, ContinuePlacesThePlayerAtTheSavedPlace) {
       {{0.0f, 0.02f, -30.0f}, 1.0f, {0.0f, 1.3f, -30.0f}, 1.0f},  // on the ground: lifted
       {{5.0f, 3.0f, -3.0f}, -2.0f, {5.0f, 3.0f, -3.0f}, -2.0f},   // above it: kept
       {{-4.0f, -0.8f, 9.0f}, 0.5f, {-4.0f, 1.3f, 9.0f}, 0.5f},    // just under it: lifted
-      {{200.0f, 1.0f, 0.0f}, 0.5f, {0.0f, 1.3f, 17.0f}, PI},      // beyond the ground
-      {{0.0f, 1.0f, 150.0f}, 0.5f, {0.0f, 1.3f, 17.0f}, PI},
-      {{3.0f, -5.0f, 3.0f}, 0.5f, {0.0f, 1.3f, 17.0f}, PI},       // falling off the world
+      {{200.0f, 1.0f, 0.0f}, 0.5f, game::spawn::DROP, PI},      // beyond the ground
+      {{0.0f, 1.0f, 150.0f}, 0.5f, game::spawn::DROP, PI},
+      {{3.0f, -5.0f, 3.0f}, 0.5f, game::spawn::DROP, PI},       // falling off the world
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.saved.x << " " << c.saved.y << " " << c.saved.z);
@@ -250,7 +250,7 @@ TEST_F(SessionFixture, MainMenuRebuildsTheSessionAndKeepsTheGame) {
   EXPECT_EQ(state().xp, 330);
   EXPECT_EQ(saved()["xp"], 330);
   EXPECT_LT(saved_pos(saved()).z, -19.0f);  // saved on the way out
-  EXPECT_TRUE(Near(player().global_position(), {0.0f, 1.3f, 17.0f}));  // a fresh player
+  EXPECT_TRUE(Near(player().global_position(), game::spawn::DROP));  // a fresh player
 
   // The new session shows the intro again, and New game puts the area back without an event.
   ASSERT_TRUE(h().press(NEW_GAME));

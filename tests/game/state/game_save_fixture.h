@@ -1,59 +1,42 @@
 #pragma once
-// A fresh data dir per test, a sound bank that records what it plays, and one log that lists the
+// Game over the game's sandbox, made anew at will as at program start, and one log that lists the
 // events of Game and the sounds they caused in the order they happened.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/audio/recording_device.h"
 #include "engine/core/json.h"
 #include "engine/core/signal.h"
 #include "engine/platform/files.h"
-#include "game/audio/sfx.h"
+#include "game/sandbox.h"
+#include "game/state/files.h"
 #include "game/state/game.h"
 
 namespace game_store_test {
 
 namespace fs = std::filesystem;
+using game::save_path;
+using game::settings_path;
 
-class GameStoreFixture : public ::testing::Test {
+class GameStoreFixture : public ::testing::Test, protected GameSandbox {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qarm-game-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    data_dir_ = root_ / "data";
-    const fs::path audio_dir = root_ / "audio";
-    fs::create_directories(data_dir_);
-    fs::create_directories(audio_dir);
-    // The recording device only checks that a sound file exists.
-    for (std::string_view name : game::Sfx::NAMES)
-      std::ofstream(audio_dir / (std::string(name) + ".wav")) << "RIFF";
-    eng::platform::set_data_dir(data_dir_);
-    sfx_ = std::make_unique<game::Sfx>(device_, audio_dir);
-    make_game();
-  }
+  GameStoreFixture() : GameSandbox("game") {}
+
+  void SetUp() override { make_game(); }
 
   void TearDown() override {
     eng::platform::testing::fail_writes_after(-1);
     connections_.clear();
-    game_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   // Creates Game anew, as at program start, and listens to all its events.
   void make_game() {
     connections_.clear();
-    game_.reset();
-    game_ = std::make_unique<game::Game>(*sfx_);
+    remake_game();
     seen_plays_ = device_.plays.size();
     log_.clear();
     game::Game& g = *game_;
@@ -70,23 +53,26 @@ class GameStoreFixture : public ::testing::Test {
 
   game::Game& state() { return *game_; }
 
+  // Nothing gathered, read, solved or flagged: level 1 without experience or play time, in the
+  // village where the game begins.
+  void expect_no_progress() {
+    const game::Game& g = state();
+    EXPECT_TRUE(g.inventory.empty());
+    EXPECT_TRUE(g.notes.empty());
+    EXPECT_TRUE(g.solved.empty());
+    EXPECT_TRUE(g.flags.empty());
+    EXPECT_EQ(g.xp, 0);
+    EXPECT_EQ(g.level, 1);
+    EXPECT_EQ(g.playtime, 0.0);
+    EXPECT_EQ(g.area_name, "القرية المنسية");
+  }
+
   // Everything since the last call, sounds included.
   std::vector<std::string> take_log() {
     flush_plays();
     std::vector<std::string> out;
     out.swap(log_);
     return out;
-  }
-
-  fs::path save_path() const { return data_dir_ / "save_game.json"; }
-  fs::path settings_path() const { return data_dir_ / "settings.json"; }
-
-  static void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   // A game part-way through, with something in every progress field.
@@ -137,8 +123,6 @@ class GameStoreFixture : public ::testing::Test {
     return eng::dump_json(s);
   }
 
-  eng::RecordingAudioDevice device_;
-
  private:
   void note(std::string entry) {
     flush_plays();
@@ -149,10 +133,6 @@ class GameStoreFixture : public ::testing::Test {
       log_.push_back("sfx:" + eng::RecordingAudioDevice::stem(device_.plays[seen_plays_]));
   }
 
-  fs::path root_;
-  fs::path data_dir_;
-  std::unique_ptr<game::Sfx> sfx_;
-  std::unique_ptr<game::Game> game_;
   std::vector<eng::Connection> connections_;
   std::vector<std::string> log_;
   std::size_t seen_plays_ = 0;

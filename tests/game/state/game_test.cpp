@@ -14,16 +14,9 @@ using GameState = GameStoreFixture;
 
 TEST_F(GameState, StartsEmptyAtLevelOneInTheForgottenVillage) {
   game::Game& g = state();
-  EXPECT_TRUE(g.inventory.empty());
-  EXPECT_TRUE(g.notes.empty());
-  EXPECT_TRUE(g.solved.empty());
-  EXPECT_TRUE(g.flags.empty());
-  EXPECT_EQ(g.xp, 0);
-  EXPECT_EQ(g.level, 1);
+  expect_no_progress();
   EXPECT_EQ(g.player_pos, glm::vec3(0.0f));
   EXPECT_EQ(g.player_yaw, 0.0f);
-  EXPECT_EQ(g.area_name, "القرية المنسية");
-  EXPECT_EQ(g.playtime, 0.0);
   EXPECT_FALSE(g.has_save);
   EXPECT_EQ(game::Game::XP_PER_LEVEL, 200);
 }

@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <map>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "engine/platform/files.h"
 #include "game/state/game.h"
 #include "game/state/game_save_fixture.h"
+#include "game/world/spawn.h"
 
 namespace game_store_test {
 namespace {
@@ -167,16 +167,9 @@ TEST_F(SaveFile, AbsentKeysTakeTheirDefaults) {
   write_text(save_path(), "{}");  // written behind the game's back: has_save stays false
   ASSERT_TRUE(state().load_game());
   game::Game& g = state();
-  EXPECT_TRUE(g.inventory.empty());
-  EXPECT_TRUE(g.notes.empty());
-  EXPECT_TRUE(g.solved.empty());
-  EXPECT_TRUE(g.flags.empty());
-  EXPECT_EQ(g.xp, 0);
-  EXPECT_EQ(g.level, 1);
+  expect_no_progress();
   EXPECT_EQ(g.player_pos, glm::vec3(0.0f, 1.2f, 0.0f));
   EXPECT_EQ(g.player_yaw, 0.0f);
-  EXPECT_EQ(g.area_name, "القرية المنسية");
-  EXPECT_EQ(g.playtime, 0.0);
   EXPECT_FALSE(g.has_save);
   EXPECT_EQ(take_log(), (Strings{"inventory", "notes", "xp:0:1"}));
 }
@@ -274,16 +267,9 @@ TEST_F(SaveFile, NewGameResetsProgressAndDeletesTheSave) {
   ASSERT_TRUE(state().save_game());
   state().new_game();
   game::Game& g = state();
-  EXPECT_TRUE(g.inventory.empty());
-  EXPECT_TRUE(g.notes.empty());
-  EXPECT_TRUE(g.solved.empty());
-  EXPECT_TRUE(g.flags.empty());
-  EXPECT_EQ(g.xp, 0);
-  EXPECT_EQ(g.level, 1);
-  EXPECT_EQ(g.playtime, 0.0);
-  EXPECT_EQ(g.area_name, "القرية المنسية");
-  EXPECT_EQ(g.player_pos, glm::vec3(0.0f, 1.4f, 17.0f));
-  EXPECT_EQ(g.player_yaw, std::numbers::pi_v<float>);
+  expect_no_progress();
+  EXPECT_EQ(g.player_pos, game::spawn::SAVED);
+  EXPECT_EQ(g.player_yaw, game::spawn::YAW);
   EXPECT_FALSE(g.has_save);
   EXPECT_FALSE(eng::platform::file_exists(save_path()));
   EXPECT_EQ(g.settings.at("volume"), eng::Json(0.3));

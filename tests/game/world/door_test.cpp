@@ -1,51 +1,30 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/audio/recording_device.h"
-#include "engine/platform/files.h"
 #include "engine/scene/scene_tree.h"
-#include "game/audio/sfx.h"
-#include "game/world/door.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
+#include "game/sandbox.h"
+#include "game/world/door.h"
 #include "game/world/util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class DoorTest : public ::testing::Test {
+class DoorTest : public ::testing::Test, protected GameSandbox {
  protected:
+  DoorTest() : GameSandbox("door") {}
+
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qarm-door-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    fs::create_directories(root_ / "data");
-    fs::create_directories(root_ / "audio");
-    for (std::string_view name : game::Sfx::NAMES)
-      std::ofstream(root_ / "audio" / (std::string(name) + ".wav")) << "RIFF";
-    eng::platform::set_data_dir(root_ / "data");
-    sfx_ = std::make_unique<game::Sfx>(device_, root_ / "audio");
-    game_ = std::make_unique<game::Game>(*sfx_);
     toasts_ = game_->toast.connect([this](const std::string& msg) { toasts.push_back(msg); });
     tree_.use_manual_clock(true);
     tree_.random().seed(7);
     world_ = tree_.set_scene(std::make_unique<eng::Node3D>("World"));
   }
-  void TearDown() override {
-    tree_.set_scene(nullptr);
-    toasts_.disconnect();
-    game_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { tree_.set_scene(nullptr); }
 
   // A gate door, attached before its setup as every door in the game is.
   game::Door* make_door(std::vector<std::string> reqs, glm::vec3 pos = {38.0f, 2.2f, 0.0f},
@@ -55,19 +34,6 @@ class DoorTest : public ::testing::Test {
     return door;
   }
 
-  // The sounds played since the last call, as "name pitch dB".
-  std::vector<std::string> take_sounds() {
-    std::vector<std::string> out;
-    for (; seen_ < device_.plays.size(); ++seen_) {
-      const auto& p = device_.plays[seen_];
-      if (p.loop) continue;
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%s %.2f %.1f", eng::RecordingAudioDevice::stem(p).c_str(),
-                    double(p.pitch), double(p.gain_db));
-      out.emplace_back(buf);
-    }
-    return out;
-  }
   std::vector<std::string> take_door_sounds() {
     std::vector<std::string> out;
     for (auto& s : take_sounds())
@@ -79,18 +45,13 @@ class DoorTest : public ::testing::Test {
     for (int i = 0; i < int(seconds * 60.0 + 0.5); ++i) tree_.advance(1.0 / 60.0);
   }
 
-  eng::RecordingAudioDevice device_;
-  std::unique_ptr<game::Sfx> sfx_;
-  std::unique_ptr<game::Game> game_;
   eng::SceneTree tree_;
   eng::Node* world_ = nullptr;
-  eng::MaterialRef stone_ = game::Util::mat({0.5f, 0.47f, 0.42f});
+  eng::MaterialRef stone_ = game::Util::mat(game::palette::STONE.base);
   std::vector<std::string> toasts;
 
  private:
-  fs::path root_;
   eng::Connection toasts_;
-  std::size_t seen_ = 0;
 };
 
 using Strings = std::vector<std::string>;
@@ -107,7 +68,7 @@ TEST_F(DoorTest, SetupBuildsABlockingBodyAndAnOpenPointAtItsCentre) {
   ASSERT_EQ(door->child_count(), 2u);
   ASSERT_EQ(door->child(0), door->body);
   EXPECT_EQ(door->body->position(), glm::vec3(0.0f));
-  EXPECT_EQ(door->body->collision_layer, 1u);
+  EXPECT_EQ(door->body->collision_layer, game::LAYER_WORLD);
   EXPECT_EQ(door->body->collision_mask, 0u);
   auto* shape = dynamic_cast<eng::CollisionShape3D*>(door->body->child(0));
   ASSERT_NE(shape, nullptr);
@@ -128,7 +89,7 @@ TEST_F(DoorTest, OpensOnlyOnASolveAfterSetupAndOnlyOnce) {
   game::Door* door = make_door({"plates"});
   advance(0.5);
   EXPECT_FALSE(door->is_open);  // already solved, but no event has arrived since setup
-  EXPECT_EQ(door->body->collision_layer, 1u);
+  EXPECT_EQ(door->body->collision_layer, game::LAYER_WORLD);
 
   game_->solve("mirror", "أشعة الضوء");  // any puzzle's event re-examines the whole list
   EXPECT_TRUE(door->is_open);
@@ -182,7 +143,7 @@ TEST_F(DoorTest, UsingAShutDoorWithRequirementsOnlyRefuses) {
     EXPECT_EQ(toasts, (Strings{msg, msg}));
     EXPECT_EQ(take_sounds(), (Strings{"wrong 0.80 -8.0", "wrong 0.80 -8.0"}));
     EXPECT_FALSE(door->is_open);
-    EXPECT_EQ(door->body->collision_layer, 1u);
+    EXPECT_EQ(door->body->collision_layer, game::LAYER_WORLD);
     world_->remove_child(door);
   }
 }

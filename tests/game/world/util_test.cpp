@@ -8,7 +8,10 @@
 #include <glm/mat4x4.hpp>
 
 #include "engine/core/noise.h"
+#include "engine/platform/files.h"
 #include "engine/scene/node3d.h"
+#include "engine/text/font.h"
+#include "game/assets.h"
 #include "game/world/util.h"
 
 namespace {
@@ -38,7 +41,7 @@ TEST(Util, MaterialMakersKeepTheirDefaults) {
   EXPECT_FALSE(plain->emission_enabled);
   EXPECT_EQ(plain->albedo_texture, nullptr);
 
-  const auto gold = Util::mat({0.95f, 0.78f, 0.3f}, 0.25f, 0.95f);
+  const auto gold = Util::mat(game::palette::METAL_GOLD, 0.25f, 0.95f);
   EXPECT_FLOAT_EQ(gold->roughness, 0.25f);
   EXPECT_FLOAT_EQ(gold->metallic, 0.95f);
 
@@ -156,7 +159,7 @@ TEST(Util, SolidIsAMetBoxWhoseColliderAndMeshTurnTogether) {
   const auto m = Util::mat({1, 1, 1});
   const glm::vec3 size{10.5f, 6.0f, 1.2f};
   auto* body = Util::solid(&root, {2, 3, 4}, size, m, glm::half_pi<float>());
-  EXPECT_EQ(body->collision_layer, 1u);
+  EXPECT_EQ(body->collision_layer, game::LAYER_WORLD);
   EXPECT_EQ(body->collision_mask, 0u);
   EXPECT_EQ(body->position(), glm::vec3(2, 3, 4));
   ASSERT_EQ(body->child_count(), 2u);
@@ -185,10 +188,14 @@ TEST(Util, TextSignUsesTheGameFontWithABlackOutline) {
   eng::Node3D root;
   auto* sign = Util::label3d(&root, {0, 6.2f, -19.4f}, "المدينة تحت الأرض\nالمرحلة الثانية");
   EXPECT_EQ(sign->text(), "المدينة تحت الأرض\nالمرحلة الثانية");
-  EXPECT_EQ(sign->font_path, "fonts/Amiri-Regular.ttf");
+  // In the game's face, which the build lays in the asset directory.
+  EXPECT_EQ(sign->font_path, game::FONT_FILE);
+  eng::Font face;
+  EXPECT_TRUE(face.load(eng::platform::asset_dir() / sign->font_path));
+  EXPECT_TRUE(face.has_glyph(U'م'));
   EXPECT_EQ(sign->font_size, 48);
   EXPECT_FLOAT_EQ(sign->pixel_size, 0.004f);
-  EXPECT_EQ(sign->modulate, glm::vec4(0.95f, 0.9f, 0.75f, 1.0f));
+  EXPECT_EQ(sign->modulate, glm::vec4(game::palette::SIGN_INK, 1.0f));
   EXPECT_EQ(sign->outline_size, 6);
   EXPECT_EQ(sign->outline_modulate, glm::vec4(0.0f, 0.0f, 0.0f, 0.85f));
   EXPECT_EQ(sign->rotation(), glm::vec3(0.0f));
@@ -203,8 +210,8 @@ TEST(Util, TextSignUsesTheGameFontWithABlackOutline) {
 TEST(Util, TriggerVolumeWatchesOnlyThePlayerLayer) {
   eng::Node3D root;
   auto* vol = Util::area(&root, {1, 1, 1}, {2, 3, 4});
-  EXPECT_EQ(vol->collision_layer, 8u);
-  EXPECT_EQ(vol->collision_mask, 2u);
+  EXPECT_EQ(vol->collision_layer, game::LAYER_TRIGGER);
+  EXPECT_EQ(vol->collision_mask, game::LAYER_PLAYER);
   EXPECT_TRUE(vol->monitoring);
   EXPECT_TRUE(vol->monitorable);
   EXPECT_EQ(vol->position(), glm::vec3(1, 1, 1));

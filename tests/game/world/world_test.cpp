@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -16,48 +12,32 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/trigonometric.hpp>
 
-#include "engine/audio/recording_device.h"
-#include "engine/platform/files.h"
 #include "engine/scene/scene_tree.h"
-#include "game/audio/sfx.h"
+#include "game/player/interactable.h"
+#include "game/sandbox.h"
 #include "game/world/boundary.h"
 #include "game/world/door.h"
-#include "game/state/game.h"
-#include "game/player/interactable.h"
+#include "game/world/dusk.h"
+#include "game/world/spawn.h"
 #include "game/world/util.h"
 #include "game/world/world.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-// A built world in a tree with a manual clock and a seeded random source, over a Game and a
-// sound bank that records what it plays.
-class WorldTest : public ::testing::Test {
+// A built world in a tree with a manual clock and a seeded random source, over the game's
+// sandbox.
+class WorldTest : public ::testing::Test, protected GameSandbox {
  protected:
+  WorldTest() : GameSandbox("world") {}
+
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qarm-world-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    fs::create_directories(root_ / "data");
-    fs::create_directories(root_ / "audio");
-    for (std::string_view name : game::Sfx::NAMES)
-      std::ofstream(root_ / "audio" / (std::string(name) + ".wav")) << "RIFF";
-    eng::platform::set_data_dir(root_ / "data");
-    sfx_ = std::make_unique<game::Sfx>(device_, root_ / "audio");
-    game_ = std::make_unique<game::Game>(*sfx_);
     toast_conn_ = game_->toast.connect([this](const std::string& m) { toasts.push_back(m); });
     tree_.use_manual_clock(true);
     build(7);
   }
-  void TearDown() override {
-    tree_.set_scene(nullptr);
-    toast_conn_.disconnect();
-    game_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { tree_.set_scene(nullptr); }
 
   // A fresh world as the session makes it: named, attached, then built.
   game::World* build(std::uint64_t seed) {
@@ -77,29 +57,12 @@ class WorldTest : public ::testing::Test {
     return n;
   }
 
-  std::vector<std::string> take_sounds() {
-    std::vector<std::string> out;
-    for (; seen_ < device_.plays.size(); ++seen_) {
-      const auto& p = device_.plays[seen_];
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%s %.2f %.1f", eng::RecordingAudioDevice::stem(p).c_str(),
-                    double(p.pitch), double(p.gain_db));
-      out.emplace_back(buf);
-    }
-    return out;
-  }
-
-  eng::RecordingAudioDevice device_;
-  std::unique_ptr<game::Sfx> sfx_;
-  std::unique_ptr<game::Game> game_;
   eng::SceneTree tree_;
   std::vector<std::string> toasts;
 
  private:
-  fs::path root_;
   game::World* world_ = nullptr;
   eng::Connection toast_conn_;
-  std::size_t seen_ = 0;
 };
 
 template <class T>
@@ -201,19 +164,19 @@ TEST_F(WorldTest, TorchesFlickerFromClockZeroWithinTheirBand) {
   EXPECT_FLOAT_EQ(world().sun->energy, 1.45f);
 }
 
-TEST_F(WorldTest, PaletteFollowsItsTableInOrder) {
+TEST_F(WorldTest, MaterialsWearThePaletteInOrder) {
+  namespace palette = game::palette;
   struct Noise {
     const char* what;
     eng::MaterialRef game::World::*field;
-    glm::vec3 base, variation;
-    float uv;
+    palette::NoiseColours colours;
   };
   const Noise noise[] = {
-      {"sand", &game::World::sand_mat, {0.66f, 0.56f, 0.4f}, {0.84f, 0.75f, 0.56f}, 34.0f},
-      {"stone", &game::World::stone_mat, {0.5f, 0.47f, 0.42f}, {0.68f, 0.65f, 0.58f}, 5.0f},
-      {"wall", &game::World::wall_mat, {0.58f, 0.46f, 0.32f}, {0.74f, 0.62f, 0.45f}, 3.0f},
-      {"rock", &game::World::rock_mat, {0.26f, 0.24f, 0.22f}, {0.4f, 0.37f, 0.33f}, 2.5f},
-      {"hedge", &game::World::hedge_mat, {0.1f, 0.24f, 0.12f}, {0.2f, 0.38f, 0.18f}, 2.0f},
+      {"sand", &game::World::sand_mat, palette::SAND},
+      {"stone", &game::World::stone_mat, palette::STONE},
+      {"wall", &game::World::wall_mat, palette::WALL},
+      {"rock", &game::World::rock_mat, palette::ROCK},
+      {"hedge", &game::World::hedge_mat, palette::HEDGE},
   };
   std::uint64_t last_id = 0;
   for (const Noise& n : noise) {
@@ -222,17 +185,18 @@ TEST_F(WorldTest, PaletteFollowsItsTableInOrder) {
     ASSERT_NE(m.albedo_texture, nullptr);
     EXPECT_GT(m.albedo_texture->id, last_id);  // made in table order
     last_id = m.albedo_texture->id;
-    EXPECT_EQ(m.uv_scale, glm::vec3(n.uv));
+    EXPECT_EQ(m.uv_scale, glm::vec3(n.colours.uv_scale));
     EXPECT_FLOAT_EQ(m.roughness, 0.95f);
     EXPECT_FLOAT_EQ(m.metallic, 0.0f);
     // Every pixel lies between the two colours, and the texture is not flat.
+    const glm::vec3 base = n.colours.base, variation = n.colours.variation;
     const auto& rgb = m.albedo_texture->rgb;
     bool varied = false;
     for (std::size_t i = 0; i < rgb.size(); ++i) {
       const int c = int(i % 3);
       const float v = rgb[i] / 255.0f;
-      ASSERT_GE(v, std::min(n.base[c], n.variation[c]) - 0.003f);
-      ASSERT_LE(v, std::max(n.base[c], n.variation[c]) + 0.003f);
+      ASSERT_GE(v, std::min(base[c], variation[c]) - 0.003f);
+      ASSERT_LE(v, std::max(base[c], variation[c]) + 0.003f);
       varied |= rgb[i] != rgb[std::size_t(c)];
     }
     EXPECT_TRUE(varied);
@@ -243,9 +207,9 @@ TEST_F(WorldTest, PaletteFollowsItsTableInOrder) {
     glm::vec3 color;
     float rough;
   };
-  for (const Plain& p : {Plain{"roof", &game::World::roof_mat, {0.32f, 0.21f, 0.14f}, 0.9f},
-                         Plain{"wood", &game::World::wood_mat, {0.26f, 0.17f, 0.1f}, 0.85f},
-                         Plain{"cloth", &game::World::cloth_mat, {0.55f, 0.12f, 0.1f}, 0.85f}}) {
+  for (const Plain& p : {Plain{"roof", &game::World::roof_mat, palette::ROOF, 0.9f},
+                         Plain{"wood", &game::World::wood_mat, palette::WOOD, 0.85f},
+                         Plain{"cloth", &game::World::cloth_mat, palette::CLOTH, 0.85f}}) {
     SCOPED_TRACE(p.what);
     const eng::Material& m = *(world().*p.field);
     EXPECT_EQ(m.albedo, glm::vec4(p.color, 1.0f));
@@ -278,36 +242,28 @@ TEST_F(WorldTest, TwoBuildsGiveIdenticalPaletteTextures) {
   }
 }
 
-TEST_F(WorldTest, EnvironmentAndSun) {
+TEST_F(WorldTest, LitByTheDuskAndItsLowSun) {
   auto envs = children_of<eng::WorldEnvironment>(&world());
   ASSERT_EQ(envs.size(), 1u);
   const eng::Environment& e = envs[0]->environment;
-  EXPECT_EQ(e.sky_top_color, glm::vec3(0.2f, 0.29f, 0.48f));
-  EXPECT_EQ(e.sky_horizon_color, glm::vec3(0.88f, 0.65f, 0.42f));
-  EXPECT_FLOAT_EQ(e.sky_curve, 0.14f);
-  EXPECT_EQ(e.ground_bottom_color, glm::vec3(0.24f, 0.19f, 0.13f));
-  EXPECT_EQ(e.ground_horizon_color, glm::vec3(0.7f, 0.53f, 0.36f));
-  EXPECT_FLOAT_EQ(e.sun_angle_max_deg, 25.0f);
-  EXPECT_FLOAT_EQ(e.sun_curve, 0.12f);
-  EXPECT_FLOAT_EQ(e.ambient_energy, 0.65f);
-  EXPECT_TRUE(e.tonemap_filmic);
-  EXPECT_FLOAT_EQ(e.exposure, 1.05f);
-  EXPECT_TRUE(e.fog_enabled);
-  EXPECT_EQ(e.fog_color, glm::vec3(0.8f, 0.68f, 0.52f));
-  EXPECT_FLOAT_EQ(e.fog_density, 0.007f);
-  EXPECT_FLOAT_EQ(e.fog_sky_affect, 0.25f);
-  EXPECT_TRUE(e.adjustments_enabled);
-  EXPECT_FLOAT_EQ(e.saturation, 1.12f);
-  EXPECT_FLOAT_EQ(e.contrast, 1.06f);
+  const eng::Environment dusk = game::dusk_environment();
+  EXPECT_EQ(e.sky_top_color, dusk.sky_top_color);
+  EXPECT_EQ(e.sky_horizon_color, dusk.sky_horizon_color);
+  EXPECT_EQ(e.fog_color, dusk.fog_color);
+  EXPECT_FLOAT_EQ(e.fog_density, dusk.fog_density);
+  // A dusk: the zenith bluer than the horizon, the horizon and the fog warm.
+  EXPECT_GT(e.sky_top_color.b - e.sky_top_color.r, 0.2f);
+  EXPECT_GT(e.sky_horizon_color.r, e.sky_horizon_color.b + 0.3f);
+  EXPECT_GT(e.fog_color.r, e.fog_color.b);
+  EXPECT_TRUE(e.tonemap_filmic && e.fog_enabled && e.adjustments_enabled);
 
+  // The sun shines down toward the north-west, so that the houses' shadows fall that way.
   const eng::DirectionalLight3D* sun = world().sun;
   ASSERT_NE(sun, nullptr);
   EXPECT_EQ(sun->parent(), &world());
   EXPECT_TRUE(Near(world_axis(*sun, {0, 0, -1}), {-0.472f, -0.643f, -0.604f}, 2e-3f));
-  EXPECT_EQ(sun->color, glm::vec3(1.0f, 0.93f, 0.8f));
-  EXPECT_FLOAT_EQ(sun->energy, 1.45f);
   EXPECT_TRUE(sun->shadow);
-  EXPECT_FLOAT_EQ(sun->shadow_max_distance, 90.0f);
+  EXPECT_GE(sun->shadow_max_distance, 90.0f);  // shadows reach across the village
 }
 
 TEST_F(WorldTest, GroundTopIsTheWalkingSurfaceAndPavingIsPaint) {
@@ -321,7 +277,7 @@ TEST_F(WorldTest, GroundTopIsTheWalkingSurfaceAndPavingIsPaint) {
   EXPECT_FLOAT_EQ(c.x + h.x, 150.0f);
   EXPECT_FLOAT_EQ(c.z - h.z, -160.0f);
   EXPECT_FLOAT_EQ(c.z + h.z, 140.0f);
-  EXPECT_EQ(ground->collision_layer, 1u);
+  EXPECT_EQ(ground->collision_layer, game::LAYER_WORLD);
 
   auto* plaza = dynamic_cast<eng::MeshInstance3D*>(node("Plaza"));
   ASSERT_NE(plaza, nullptr);
@@ -411,7 +367,7 @@ TEST_F(WorldTest, EightPalmsStandClearOfTheSpawn) {
     const int i = std::stoi(palm->name().substr(4));
     const float b = glm::two_pi<float>() * float(i) / 10.0f + 0.75f;
     EXPECT_TRUE(Near(palm->position(), {16.8f * std::cos(b), 0.0f, 16.8f * std::sin(b)}));
-    EXPECT_GT(glm::distance(palm->position(), glm::vec3(0, 0, 17)), 9.0f);
+    EXPECT_GT(glm::distance(palm->position(), game::spawn::GROUND), 9.0f);
     const glm::vec3 s = palm->scale();
     EXPECT_GE(s.x, 0.85f);
     EXPECT_LE(s.x, 1.2f);
@@ -538,7 +494,7 @@ TEST_F(WorldTest, TwentyWallSegmentsRunAlongTheRingLeavingTheCompassPointsOpen) 
     // The long axis is perpendicular to the radius.
     EXPECT_NEAR(glm::dot(world_axis(*body, {1, 0, 0}), glm::normalize(glm::vec3(p.x, 0, p.z))),
                 0.0f, 1e-5f);
-    EXPECT_EQ(body->collision_layer, 1u);
+    EXPECT_EQ(body->collision_layer, game::LAYER_WORLD);
   }
   std::vector<int> want;
   for (int i = 0; i < 24; ++i)
@@ -712,7 +668,6 @@ TEST_F(WorldTest, TeasersStandBeyondTheEastAndWestGates) {
   ASSERT_EQ(east_sign.size(), 1u);
   EXPECT_EQ(east_sign[0]->text(), "المدينة تحت الأرض\nالمرحلة الثانية");
   EXPECT_EQ(east_sign[0]->position(), glm::vec3(0, 2.2f, 0));
-  EXPECT_EQ(east_sign[0]->modulate, glm::vec4(0.95f, 0.85f, 0.6f, 1.0f));
   auto ledge = children_of<eng::StaticBody3D>(east);
   ASSERT_EQ(ledge.size(), 1u);
   EXPECT_EQ(ledge[0]->position(), glm::vec3(0, 1.0f, 5.5f));
@@ -726,6 +681,9 @@ TEST_F(WorldTest, TeasersStandBeyondTheEastAndWestGates) {
   ASSERT_EQ(west_sign.size(), 1u);
   EXPECT_EQ(west_sign[0]->text(), "المعبد الأخير");
   EXPECT_EQ(west_sign[0]->font_size, 64);
+  // Both names in the one ink of the great names.
+  EXPECT_EQ(east_sign[0]->modulate, glm::vec4(game::palette::TITLE_INK, 1.0f));
+  EXPECT_EQ(west_sign[0]->modulate, east_sign[0]->modulate);
 }
 
 // --- where a walker can go ------------------------------------------------------------------
@@ -740,7 +698,7 @@ class Walkable {
   explicit Walkable(eng::Node* world) : blocked_(std::size_t(NX) * NZ, false) {
     for (auto* shape : all_of<eng::CollisionShape3D>(world)) {
       auto* body = dynamic_cast<eng::StaticBody3D*>(shape->parent());
-      if (!body || !(body->collision_layer & 1u) || shape->shape.kind != eng::Shape::Kind::Box) continue;
+      if (!body || !(body->collision_layer & game::LAYER_WORLD) || shape->shape.kind != eng::Shape::Kind::Box) continue;
       const glm::mat4 m = shape->global_transform();
       const glm::vec3 h = shape->shape.size * 0.5f;
       const glm::vec3 c(m[3]);

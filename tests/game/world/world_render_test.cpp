@@ -1,82 +1,62 @@
 // The game's world as the player sees it: the spawn view, the plaza from above, the cave chamber
 // and the west gate, each written as PNG and checked for facts that hold whatever the jitter.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <glm/geometric.hpp>
-#include <glm/matrix.hpp>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/audio/recording_device.h"
-#include "engine/platform/files.h"
-#include "engine/render/internal/scene_collector.h"
-#include "game/audio/sfx.h"
-#include "game/state/game.h"
-#include "game/world/world.h"
-#include "render_fixture.h"
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/nodes.h"
+#include "game/world/spawn.h"
+#include "game/world/world_render_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const glm::vec3 TO_SUN = -glm::normalize(glm::vec3(-0.472f, -0.643f, -0.604f));
 
-// The world built as the session builds it, over a game state and a sound bank that plays
-// nothing, in a tree of its own.
-class RenderWorld : public RenderFixture {
+// The world with its surfaces gathered for the ray tests below.
+class RenderWorld : public WorldRenderFixture {
  protected:
   void SetUp() override {
-    RenderFixture::SetUp();
+    WorldRenderFixture::SetUp();
     if (IsSkipped()) return;
-    std::string tmpl = (fs::temp_directory_path() / "qarm-render-world-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    eng::platform::set_data_dir(dir_);
-    sfx_ = std::make_unique<game::Sfx>(device_, dir_ / "audio");
-    game_ = std::make_unique<game::Game>(*sfx_);
-    tree_.use_manual_clock(true);
-    tree_.random().seed(7);
-    auto* scene = tree_.set_scene(std::make_unique<eng::Node3D>("Main"));
-    world_ = scene->add<game::World>(*game_, *sfx_);
-    world_->build();
-    camera_ = scene->add<eng::Camera3D>("Camera");
-    camera_->fov_deg = 70.0f;  // the follow camera's
-    camera_->near_plane = 0.08f;
-    camera_->far_plane = 260.0f;
-    camera_->current = true;
     collect_boxes();
   }
-  void TearDown() override {
-    tree_.set_scene(nullptr);
-    game_.reset();
-    sfx_.reset();
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-    RenderFixture::TearDown();
-  }
 
-  void look(const glm::vec3& pos, float pitch_deg, float yaw_deg) {
-    camera_->set_position(pos);
-    camera_->set_rotation({glm::radians(pitch_deg), glm::radians(yaw_deg), 0.0f});
-  }
-
-  // The world's surfaces as the renderer sees them, for ray tests: boxes exactly (their unit
-  // box's inverse matrix), everything else by its bounding sphere.
+  // The world's visible opaque surfaces, for ray tests: boxes exactly (the inverse of the
+  // matrix that stretches a unit box to them), everything else by a sphere around its origin
+  // that holds the whole shape.
   void collect_boxes() {
-    eng::SceneCollector c;
-    eng::FrameScene f;
-    c.collect(tree_.root(), f);
-    for (const eng::DrawItem& d : f.draws) {
-      if (d.transparent) continue;
-      if (c.meshes()[d.mesh].mesh.kind == eng::PrimitiveMesh::Kind::Box)
-        boxes_.push_back(glm::inverse(d.model));
-      else
-        spheres_.push_back({d.centre, d.radius});
-    }
+    each_mesh(tree_.root(), [&](const eng::MeshInstance3D& mi) {
+      if (!mi.is_visible_in_tree() || (mi.material && mi.material->transparent)) return;
+      const eng::PrimitiveMesh& m = mi.mesh;
+      const glm::mat4 world = mi.global_transform();
+      if (m.kind == eng::PrimitiveMesh::Kind::Box) {
+        boxes_.push_back(glm::inverse(glm::scale(world, m.size)));
+        return;
+      }
+      float r = 0.0f;
+      switch (m.kind) {
+        case eng::PrimitiveMesh::Kind::Cylinder:
+          r = std::hypot(std::max(m.top_radius, m.bottom_radius), 0.5f * m.height);
+          break;
+        case eng::PrimitiveMesh::Kind::Torus: r = m.outer_radius; break;
+        default: r = std::max(m.radius, m.height); break;  // sphere, dome, capsule
+      }
+      const float stretch = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                      glm::length(glm::vec3(world[2]))});
+      spheres_.push_back({glm::vec3(world[3]), r * stretch});
+    });
+  }
+
+  template <class F>
+  static void each_mesh(const eng::Node& n, F&& f) {
+    if (const auto* mi = dynamic_cast<const eng::MeshInstance3D*>(&n)) f(*mi);
+    for (const auto& c : n.children()) each_mesh(*c, f);
   }
 
   // Whether the segment from p along unit dir (up to `reach`) meets any surface, the ground box
@@ -188,19 +168,12 @@ class RenderWorld : public RenderFixture {
     return found;
   }
 
-  fs::path dir_;
-  eng::RecordingAudioDevice device_;
-  std::unique_ptr<game::Sfx> sfx_;
-  std::unique_ptr<game::Game> game_;
-  eng::SceneTree tree_;
-  game::World* world_ = nullptr;
-  eng::Camera3D* camera_ = nullptr;
   std::vector<glm::mat4> boxes_;
   std::vector<std::pair<glm::vec3, float>> spheres_;
 };
 
 TEST_F(RenderWorld, SpawnViewLooksNorthOverThePlazaAtDusk) {
-  look({0, 1.6f, 17}, -4.0f, 0.0f);
+  look(game::spawn::GROUND + glm::vec3(0, 1.6f, 0), -4.0f, 0.0f);
   shoot(tree_.root(), "world_spawn", 1280, 720);
   expect_bluer_zenith();
   // Sand beside the south path, where nothing stands.

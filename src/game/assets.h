@@ -1,0 +1,11 @@
+#pragma once
+// The game's files beside the program, as the build lays them out in the asset directory.
+namespace game {
+
+// The Arabic face of every text; the faces in fonts/fallback/ beside it fill in the signs it
+// lacks (the engine adds them when it loads this one).
+inline constexpr const char* FONT_FILE = "fonts/Amiri-Regular.ttf";
+// The effects and the ambient loop.
+inline constexpr const char* AUDIO_DIR = "audio";
+
+}  // namespace game
