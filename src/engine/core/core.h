@@ -5,3 +5,4 @@
 #include "engine/core/noise.h"   // FractalNoise: seeded 2D gradient noise over octaves
 #include "engine/core/random.h"  // Random: randomized per run, seedable
 #include "engine/core/signal.h"  // Signal, Connection: synchronous events with scoped subscriptions
+#include "engine/core/value_hash.h"  // ValueHash: FNV-1a over a plain value's fields

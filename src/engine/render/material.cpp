@@ -1,7 +1,8 @@
 #include "engine/render/material.h"
 
 #include <atomic>
-#include <bit>
+
+#include "engine/core/value_hash.h"
 
 namespace eng {
 
@@ -20,18 +21,14 @@ bool Material::operator==(const Material& o) const {
 }
 
 std::size_t MaterialHash::operator()(const Material& m) const {
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](std::uint64_t v) {
-    h ^= v;
-    h *= 1099511628211ull;
-  };
+  ValueHash h;
   for (float f : {m.albedo.r, m.albedo.g, m.albedo.b, m.albedo.a, m.uv_scale.x, m.uv_scale.y,
                   m.uv_scale.z, m.roughness, m.metallic, m.emission.r, m.emission.g, m.emission.b,
                   m.emission_energy})
-    mix(std::bit_cast<std::uint32_t>(f + 0.0f));  // -0 and +0 hash alike, as they compare
-  mix(m.albedo_texture ? m.albedo_texture->id : 0);
-  mix((m.emission_enabled ? 1u : 0u) | (m.transparent ? 2u : 0u));
-  return std::size_t(h);
+    h.mix_float(f);
+  h.mix(m.albedo_texture ? m.albedo_texture->id : 0);
+  h.mix((m.emission_enabled ? 1u : 0u) | (m.transparent ? 2u : 0u));
+  return h.value();
 }
 
 }  // namespace eng

@@ -1,7 +1,8 @@
 #include "engine/render/mesh.h"
 
-#include <bit>
 #include <cstdint>
+
+#include "engine/core/value_hash.h"
 
 namespace eng {
 
@@ -56,19 +57,15 @@ PrimitiveMesh PrimitiveMesh::torus(float inner, float outer, int rings, int ring
 }
 
 std::size_t PrimitiveMeshHash::operator()(const PrimitiveMesh& m) const {
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](std::uint64_t v) {
-    h ^= v;
-    h *= 1099511628211ull;
-  };
-  mix(std::uint64_t(m.kind));
+  ValueHash h;
+  h.mix(std::uint64_t(m.kind));
   for (float f : {m.size.x, m.size.y, m.size.z, m.top_radius, m.bottom_radius, m.radius, m.height,
                   m.inner_radius, m.outer_radius})
-    mix(std::bit_cast<std::uint32_t>(f + 0.0f));  // -0 and +0 hash alike, as they compare
-  mix(std::uint64_t(m.radial_segments));
-  mix(std::uint64_t(m.rings));
-  mix(m.hemisphere ? 1u : 0u);
-  return std::size_t(h);
+    h.mix_float(f);
+  h.mix(std::uint64_t(m.radial_segments));
+  h.mix(std::uint64_t(m.rings));
+  h.mix(m.hemisphere ? 1u : 0u);
+  return h.value();
 }
 
 }  // namespace eng

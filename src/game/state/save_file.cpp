@@ -1,7 +1,9 @@
 // The save file: what save_game writes, what load_game accepts, and starting afresh.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -23,14 +25,24 @@ int whole(double v, int lo, int hi) {
   return int(std::trunc(std::clamp(v, double(lo), double(hi))));
 }
 
-// A float as the double of its shortest decimal form, so 1.4f is saved as 1.4, not 1.39999997.
+// A float as the double of its shortest decimal form, so 1.4f is saved as 1.4, not 1.39999997;
+// an integer whose digits outrun that form is kept whole where writing it out is no longer.
 double json_real(float v) {
   if (!std::isfinite(v)) return 0.0;  // a non-finite value would be written as null and reject the file
   char buf[32];
-  const std::to_chars_result res = std::to_chars(buf, buf + sizeof buf, v);
-  double d = 0.0;
-  (void)std::from_chars(buf, res.ptr, d);
-  return d;
+  int digits = 1;  // the fewest significant digits that read back as the same float
+  for (; digits < 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, double(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  if (digits == 9) std::snprintf(buf, sizeof buf, "%.8e", double(v));
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  if (exponent >= digits - 1) {
+    const int whole_length = exponent + 1;
+    const int exponent_length = digits + (digits > 1 ? 1 : 0) + (exponent >= 100 ? 5 : 4);
+    if (whole_length <= exponent_length) return double(v);
+  }
+  return std::strtod(buf, nullptr);
 }
 
 // The progress read from a save file, held apart until the whole file has been checked.

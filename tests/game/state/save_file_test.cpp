@@ -47,6 +47,27 @@ TEST_F(SaveFile, PositionsAreWrittenAsTheirShortestDecimals) {
   EXPECT_NE(text.find("\"player_pos\":[0.0,1.4,17.0],\"player_yaw\":0.1,"), std::string::npos) << text;
 }
 
+// The shortest form that reads back as the same float, as the save has always written it: whole
+// numbers past the float's digits are written out where that is no longer than an exponent.
+TEST_F(SaveFile, RealsKeepTheirShortestFormAcrossMagnitudes) {
+  const struct {
+    float x;
+    const char* written;
+  } cases[] = {
+      {-38.25f, "-38.25"},         {1e-3f, "0.001"},
+      {123456.7f, "123456.7"},     {3.14159265f, "3.1415927"},
+      {16777216.0f, "16777216.0"}, {240823472.0f, "240823472.0"},
+      {1e20f, "1e+20"},            {-1.5e-7f, "-1.5e-07"},
+  };
+  for (const auto& c : cases) {
+    state().player_pos = {c.x, 0.0f, 0.0f};
+    ASSERT_TRUE(state().save_game());
+    const std::string text = read_text(save_path());
+    EXPECT_NE(text.find(std::string("\"player_pos\":[") + c.written + ",0.0,0.0]"), std::string::npos)
+        << c.written << " in " << text;
+  }
+}
+
 TEST_F(SaveFile, AFailedWriteKeepsThePreviousSave) {
   fill_state();
   ASSERT_TRUE(state().save_game());
