@@ -106,6 +106,11 @@ for p in "${PACKAGES[@]}"; do
   VERSION[$p]=$(source_version "$p")
   manifest+="$p ${VERSION[$p]}"$'\n'
 done
+# The header-only libraries are copied from Debian's binary packages, so their versions count too.
+for p in nlohmann-json3-dev libglm-dev libstb-dev; do
+  v=$(dpkg-query -W -f='${Version}' "$p" 2>/dev/null) || die "$p is not installed; run scripts/web/bootstrap.sh"
+  manifest+="$p $v"$'\n'
+done
 KEY=$(printf '%s' "$manifest" | sha256sum | cut -c1-16)
 PREFIX="$CACHE_ROOT/web-$KEY"
 
@@ -132,7 +137,7 @@ fi
 STAGE="$CACHE_ROOT/web-$KEY.partial"
 SP="$STAGE/prefix"          # the staging prefix the libraries install into
 mkdir -p "$STAGE/src" "$STAGE/build" "$STAGE/done" "$STAGE/log" "$SP/include" "$SP/lib/pkgconfig"
-say "building into $STAGE with $JOBS jobs (logs in $STAGE/log)"
+say "building into $STAGE with $JOBS jobs at most (logs in $STAGE/log)"
 
 # Libraries built here find each other through these; the host's /usr never enters.
 export EM_PKG_CONFIG_PATH="$SP/lib/pkgconfig"
@@ -208,7 +213,7 @@ build_bullet() {
   done
   mkdir -p "$SP/include/bullet"
   ( cd "$src" && find LinearMath BulletCollision -name '*.h' -print0 |
-      xargs -0 cp --parents -t "$SP/include/bullet" ) 
+      xargs -0 cp --parents -t "$SP/include/bullet" )
   cp "$src/btBulletCollisionCommon.h" "$SP/include/bullet/"
   cat > "$SP/lib/pkgconfig/bullet.pc" <<EOF
 prefix=$SP
@@ -292,7 +297,9 @@ if [ "$JOBS" -ge 2 ]; then
   wait "$sdl_lane"; sdl_rc=$?
   wait "$rest_lane"; rest_rc=$?
   set -e
-  [ "$sdl_rc" -eq 0 ] && [ "$rest_rc" -eq 0 ] || die "stopped; a rerun resumes after the libraries already built"
+  if [ "$sdl_rc" -ne 0 ] || [ "$rest_rc" -ne 0 ]; then
+    die "stopped; a rerun resumes after the libraries already built"
+  fi
 else
   build_lane "${PACKAGES[@]}"
 fi
@@ -321,8 +328,11 @@ Cflags: $4
 Libs: $5
 EOF
 }
+# shellcheck disable=SC2016  # ${includedir} is pkg-config's, not the shell's
 write_pc nlohmann_json "JSON for Modern C++ (headers)" "$(pc_version nlohmann-json3-dev)" '-I${includedir}' ''
+# shellcheck disable=SC2016
 write_pc glm "OpenGL Mathematics (headers)" "$(pc_version libglm-dev)" '-I${includedir}' ''
+# shellcheck disable=SC2016
 write_pc stb "stb single-file libraries (headers)" "$(pc_version libstb-dev)" '-I${includedir}/stb' ''
 # emscripten's own GL and OpenAL, under the names the desktop build asks pkg-config for.
 write_pc glesv2 "OpenGL ES 3 over WebGL 2 (emscripten)" "3.0" '' \

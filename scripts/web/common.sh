@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the variables are for the scripts that source this
 # Sourced by the web scripts: makes Node able to run emscripten's tools and the programs it builds.
 
 # emcc's JavaScript tools need Debian's acorn; a Node not from Debian does not look there.
