@@ -12,8 +12,13 @@ RECIPE=1
 JOBS=${WEB_DEPS_JOBS:-2}
 CACHE_ROOT="${XDG_CACHE_HOME:-$HOME/.cache}/qarmandis"
 
-# Debian source packages, in build order (each may use those before it); SDL comes first.
-PACKAGES=(libsdl2 freetype harfbuzz fribidi bullet libogg libvorbis flac opus libsndfile)
+# Debian source packages in two lanes that need nothing from each other, each in build order
+# (a package may use those before it in its lane). SDL's configure runs serially for minutes, so
+# its lane takes the small independent ones and the other lane the rest; with two or more jobs
+# the lanes build side by side with half the jobs each.
+LANE_A=(libsdl2 fribidi bullet)
+LANE_B=(freetype harfbuzz libogg libvorbis flac opus libsndfile)
+PACKAGES=("${LANE_A[@]}" "${LANE_B[@]}")
 
 say() { echo "web libraries: $*" >&2; }
 die() { echo "build-deps: $*" >&2; exit 1; }
@@ -287,17 +292,15 @@ for p in "${PACKAGES[@]}"; do
   SRC[$p]=$(fetch_source "$p")
 done
 
-# SDL's configure runs serially for minutes and needs none of the others, so with two or more
-# jobs it gets a lane of its own beside the rest, each lane with half the jobs.
 if [ "$JOBS" -ge 2 ]; then
   JOBS=$((JOBS / 2))
   set +e
-  ( build_lane libsdl2 ) & sdl_lane=$!
-  ( build_lane "${PACKAGES[@]:1}" ) & rest_lane=$!
-  wait "$sdl_lane"; sdl_rc=$?
-  wait "$rest_lane"; rest_rc=$?
+  ( build_lane "${LANE_A[@]}" ) & lane_a=$!
+  ( build_lane "${LANE_B[@]}" ) & lane_b=$!
+  wait "$lane_a"; rc_a=$?
+  wait "$lane_b"; rc_b=$?
   set -e
-  if [ "$sdl_rc" -ne 0 ] || [ "$rest_rc" -ne 0 ]; then
+  if [ "$rc_a" -ne 0 ] || [ "$rc_b" -ne 0 ]; then
     die "stopped; a rerun resumes after the libraries already built"
   fi
 else
