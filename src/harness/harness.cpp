@@ -17,6 +17,7 @@
 #include "game/player/camera_rig.h"
 #include "game/world/door.h"
 #include "game/hud/hud.h"
+#include "game/hud/tap_points.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
 #include "game/puzzles/puzzle_kit.h"
@@ -134,16 +135,7 @@ void Harness::tap(glm::vec2 p) {
 }
 
 eng::ui::Button* Harness::find_button(std::string_view text) {
-  ui().update_layout();
-  eng::ui::Button* found = nullptr;
-  each_node(tree().root(), [&](eng::Node& n) {
-    auto* b = dynamic_cast<eng::ui::Button*>(&n);
-    if (found || !b || b->text() != text || b->disabled() || !b->visible_in_tree() ||
-        b->is_queued_for_deletion())
-      return;
-    if (ui().control_at(b->global_rect().center()) == b) found = b;
-  });
-  return found;
+  return game::find_button(tree().root(), ui(), text);
 }
 
 bool Harness::press(std::string_view text) {
