@@ -1,6 +1,6 @@
 // The 3D renderer at 1280 x 720 on whatever GLES 3 the machine has (Mesa's llvmpipe here, through
-// SDL's offscreen driver): draw calls and triangles per frame, the CPU time of walking the tree
-// and submitting it, and frames per second. Two scenes: a synthetic village (600 boxes, 45 point
+// SDL's offscreen driver): draw calls, triangles, attributes pointed and stores written per
+// frame, the CPU time of walking the tree and submitting it, and frames per second. Two scenes: a synthetic village (600 boxes, 45 point
 // lights, the sun) and the game's own world; and the world's build with its upload to the GPU.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -150,6 +150,8 @@ void report(benchmark::State& state, const eng::Renderer& r, double cpu_ms, doub
   state.counters["batches"] = s.batches;
   state.counters["triangles"] = double(s.triangles);
   state.counters["lights"] = s.lights;
+  state.counters["attribute_specs"] = s.attribute_specs;  // of the last frame: 0 when steady
+  state.counters["uploads"] = s.uploads;
   state.counters["cpu_ms"] = cpu_ms / n;    // walk, grouping and GL submission, this thread
   state.counters["walk_ms"] = walk_ms / n;  // of that, the walk and grouping alone
   state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);

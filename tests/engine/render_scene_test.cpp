@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <memory>
@@ -88,6 +89,94 @@ TEST_F(RenderScene, EqualBoxesWithSeparatelyMadeEqualMaterialsCostOneBatch) {
   add_box(root, {0, 1, 0}, {1, 1, 1}, flat({0.2f, 0.2f, 0.2f}));
   shoot(root, "render_instancing_2", 320, 180);
   EXPECT_EQ(renderer().stats().batches, 2);
+}
+
+// Columns of surfaces, each column its own colour and one of three meshes (so each its own
+// batch of two), two tinted panes over them and a sign. Every draw must find its own instances,
+// wherever culling puts them in the frame's records, and no draw points an attribute.
+TEST_F(RenderScene, EachDrawFindsItsOwnInstancesAndSteadyFramesPointNoAttribute) {
+  const std::array<glm::vec3, 6> colours = {glm::vec3{1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                                            {1, 1, 0},          {1, 0, 1}, {0, 1, 1}};
+  const std::array<eng::PrimitiveMesh, 3> shapes = {eng::PrimitiveMesh::box({1, 1, 1}),
+                                                    eng::PrimitiveMesh::sphere(0.6f, 1.2f),
+                                                    eng::PrimitiveMesh::cylinder(0.5f, 0.5f, 1)};
+  auto glowing = [](const glm::vec3& c, bool transparent) {
+    auto m = std::make_shared<eng::Material>();
+    m->albedo = glm::vec4(c, transparent ? 0.85f : 1.0f);
+    m->emission_enabled = true;
+    m->emission = c;
+    m->transparent = transparent;
+    return m;
+  };
+  eng::SceneTree tree;
+  Node& root = tree.root();
+  desert_sun(root);
+  struct Expect {
+    glm::vec3 at;
+    std::size_t colour;
+  };
+  std::vector<Expect> expected;
+  for (std::size_t c = 0; c < colours.size(); ++c) {
+    const eng::MaterialRef m = glowing(colours[c], false);
+    for (float y : {-1.0f, 1.0f}) {
+      const glm::vec3 p(-7.5f + 3.0f * float(c), y, -10.0f);
+      auto* n = root.add<eng::MeshInstance3D>();
+      n->mesh = shapes[c % shapes.size()];
+      n->material = m;
+      n->set_position(p);
+      expected.push_back({p + glm::vec3(0, 0, 0.5f), c});
+    }
+  }
+  for (std::size_t c : {0u, 2u}) {  // panes in front of nothing, above the columns
+    const glm::vec3 p(c == 0 ? -3.0f : 3.0f, 3.5f, -9.0f);
+    add_box(root, p, {2, 1, 0.1f}, glowing(colours[c], true));
+    expected.push_back({p, c});
+  }
+  auto* sign = root.add<eng::Label3D>();
+  sign->font_path = ARABIC_FONT;
+  sign->set_text("شمس");
+  sign->set_position({0, -3.0f, -9.0f});
+  Camera3D* cam = add_camera(root, {0, 0, 4}, 0.0f, 0.0f, 60.0f);
+
+  auto expect_own_colours = [&](const std::string& when) {
+    int seen = 0;
+    for (const Expect& e : expected) {
+      glm::vec2 px;
+      const auto m = eng::camera_matrices(*cam, float(width()) / float(height()));
+      if (!eng::project_to_pixel(m, e.at, width(), height(), px) || px.x < 8 ||
+          px.x > float(width() - 8))
+        continue;
+      ++seen;
+      const glm::vec3 got = at(px, 1);
+      std::size_t nearest = 0;
+      for (std::size_t c = 1; c < colours.size(); ++c)
+        if (glm::length(got - colours[c]) < glm::length(got - colours[nearest])) nearest = c;
+      EXPECT_EQ(nearest, e.colour) << when << ": the surface at " << e.at.x << ", " << e.at.y
+                                   << " shows " << got.r << "," << got.g << "," << got.b;
+    }
+    return seen;
+  };
+
+  shoot(root, "render_own_instances", 640, 360);
+  EXPECT_GT(renderer().stats().attribute_specs, 0) << "the meshes went up, pointing theirs";
+  EXPECT_EQ(expect_own_colours("all in view"), int(expected.size()));
+
+  // Turned right: the left columns drop out of the view, so every batch's instances start
+  // elsewhere in the frame's records.
+  cam->set_rotation({0, glm::radians(-25.0f), 0});
+  shoot(root, "render_own_instances_turned", 640, 360);
+  const eng::RenderStats& s = renderer().stats();
+  EXPECT_GT(s.labels, 0);
+  EXPECT_GT(s.shadow_draw_calls, 0);
+  EXPECT_EQ(s.attribute_specs, 0);
+  EXPECT_EQ(s.uploads, 2) << "the frame's instances and its camera, nothing else";
+  const int seen = expect_own_colours("turned");
+  EXPECT_GT(seen, 2);
+  EXPECT_LT(seen, int(expected.size()));
+
+  shoot(root, "render_own_instances_still", 640, 360);  // nothing moved
+  EXPECT_EQ(renderer().stats().attribute_specs, 0);
+  EXPECT_EQ(renderer().stats().uploads, 1) << "only the frame's instances";
 }
 
 TEST_F(RenderScene, TransparentSurfacesBlendFarToNear) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -18,6 +19,7 @@
 #include "engine/render/internal/gl_objects.h"
 #include "engine/render/internal/gl_program.h"
 #include "engine/render/internal/gpu_mesh.h"
+#include "engine/render/internal/instance_texture.h"
 #include "engine/render/internal/label_atlas.h"
 #include "engine/render/internal/light_grid.h"
 #include "engine/render/internal/render_targets.h"
@@ -31,8 +33,8 @@ namespace {
 
 constexpr std::uint64_t PRUNE_EVERY = 600;  // frames between looks for materials gone unused
 
-// Texture units of the surface program.
-constexpr GLint UNIT_ALBEDO = 0, UNIT_SHADOW = 1, UNIT_GRID = 2, UNIT_SKY = 3;
+// Texture units of the surface program; the instance texture's serves every instanced program.
+constexpr GLint UNIT_ALBEDO = 0, UNIT_SHADOW = 1, UNIT_GRID = 2, UNIT_SKY = 3, UNIT_INSTANCES = 4;
 constexpr int SKY_LUT_SIZE = 1024;  // texels from straight down to straight up
 
 // CPU time of the calling thread, so that waits on the GPU do not count as work.
@@ -72,15 +74,28 @@ struct Frustum {
   }
 };
 
-// A text sign's per-instance data: where its quad is, its place in the atlas and its colours.
+// A text sign's record in the instance texture: where its quad is, its place in the atlas and its
+// colours, in the order the label shader reads them.
 struct LabelInstance {
   glm::mat4 model;
   glm::vec4 rect;
   glm::vec4 fill;
   glm::vec4 outline;
 };
-constexpr std::size_t LABEL_RECT = 64, LABEL_FILL = 80, LABEL_OUTLINE = 96;  // byte offsets
-static_assert(sizeof(LabelInstance) == 112);
+static_assert(sizeof(LabelInstance) == 7 * sizeof(glm::vec4));  // the label shader's RECORD
+
+// Writes `value` into the uniform buffer only when it differs from what the buffer holds.
+template <class T>
+void upload_if_changed(GLuint buffer, const T& value, T& uploaded, bool& valid, int& uploads) {
+  if (valid && std::memcmp(&value, &uploaded, sizeof(T)) == 0) return;
+  glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+  // A fresh store, so that the driver need not wait for the draws that read the old one.
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(T), &value, GL_STREAM_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  uploaded = value;
+  valid = true;
+  ++uploads;
+}
 
 bool same_sky(const Environment& a, const Environment& b) {
   return a.sky_top_color == b.sky_top_color && a.sky_horizon_color == b.sky_horizon_color &&
@@ -100,15 +115,15 @@ struct Renderer::Impl {
     std::uint32_t mesh = 0, material = 0;
     std::vector<std::uint32_t> items;
     float nearest = 0.0f;
-    std::size_t offset = 0;  // bytes into the instance buffer
+    GLint first = 0;  // texel of the first instance in the instance texture
   };
   struct ShadowBatch {
     std::vector<std::uint32_t> items;
-    std::size_t offset = 0;
+    GLint first = 0;
   };
   struct Run {  // consecutive transparent surfaces of one mesh and material
     std::uint32_t mesh, material;
-    std::size_t offset;
+    GLint first;
     GLsizei count;
   };
 
@@ -116,11 +131,13 @@ struct Renderer::Impl {
   std::string error;
 
   gl::Program mesh_prog, depth_prog, sky_prog, label_prog, post_prog;
-  GLint u_uv_scale = -1, u_albedo = -1, u_emission = -1, u_surface = -1;
-  GLint u_light_view_proj = -1;
+  GLint u_uv_scale = -1, u_albedo = -1, u_emission = -1, u_surface = -1, u_mesh_first = -1;
+  GLint u_light_view_proj = -1, u_depth_first = -1;
+  GLint u_label_first = -1;
   GLint u_grade = -1, u_unscale = -1;
 
-  gl::Buffer frame_ubo, lights_ubo, instances, label_instances, quad;
+  gl::Buffer frame_ubo, lights_ubo, quad;
+  gl::InstanceTexture instances;
   gl::VertexArray empty_vao, label_vao;
   gl::Texture white, grid_texture, sky_lut;
   std::vector<glm::vec4> sky_texels;
@@ -142,14 +159,14 @@ struct Renderer::Impl {
   std::vector<ShadowBatch> shadow_batches;  // by mesh id
   std::vector<std::pair<float, std::uint32_t>> transparent;  // distance, item
   std::vector<Run> runs;
-  std::vector<glm::mat4> instance_data;
+  std::vector<glm::vec4> instance_data;  // the frame's records, texel by texel
   std::vector<std::vector<LabelInstance>> label_pages;
-  std::vector<LabelInstance> label_data;
+  std::vector<GLint> label_first;  // by page, the texel of its first sign
   std::vector<std::uint8_t> texels;  // upload scratch
-  std::vector<std::size_t> label_offsets;
 
-  FrameUniforms fu;
-  LightUniforms lu{};
+  FrameUniforms fu, fu_uploaded;
+  LightUniforms lu{}, lu_uploaded{};
+  bool fu_valid = false, lu_valid = false;
   Environment sky_cached;
   SkyAmbient ambient;
   bool ambient_valid = false;
@@ -164,15 +181,16 @@ struct Renderer::Impl {
   GLuint texture_for(const Texture& t);
   void gather(const Frustum& view, const Frustum& shadowed, const ShadowView* sun_view,
               const glm::vec3& sun_travel, const glm::vec3& eye);
+  void gather_labels(const Frustum& view, const ColorGrade& grade);
   void upload_instances();
   void upload_lights();
-  void draw_batch(std::uint32_t mesh, std::uint32_t material, std::size_t offset, GLsizei count,
+  void draw_batch(std::uint32_t mesh, std::uint32_t material, GLint first, GLsizei count,
                   std::uint32_t& last_material);
-  void draw_labels(const Frustum& view, const ColorGrade& grade);
+  void draw_labels();
   void update_sky(const Environment& env);
   void upload_frame(const CameraMatrices& cm, const ShadowView& sun_view, bool shadows);
   void shadow_pass(const ShadowView& sun_view);
-  void main_pass(int width, int height, bool shadows, const Frustum& view, const ColorGrade& grade);
+  void main_pass(int width, int height, bool shadows);
   void post_pass(GLuint target, int width, int height, const ColorGrade& grade);
 };
 
@@ -194,15 +212,22 @@ bool Renderer::Impl::init() {
   u_albedo = glGetUniformLocation(mesh_prog.get(), "u_albedo");
   u_emission = glGetUniformLocation(mesh_prog.get(), "u_emission");
   u_surface = glGetUniformLocation(mesh_prog.get(), "u_surface");
+  u_mesh_first = glGetUniformLocation(mesh_prog.get(), "u_first");
+  glUniform1i(glGetUniformLocation(mesh_prog.get(), "u_instances"), UNIT_INSTANCES);
   glUniform1i(glGetUniformLocation(mesh_prog.get(), "u_albedo_map"), UNIT_ALBEDO);
   glUniform1i(glGetUniformLocation(mesh_prog.get(), "u_shadow_map"), UNIT_SHADOW);
   glUniform1i(glGetUniformLocation(mesh_prog.get(), "u_light_grid"), UNIT_GRID);
   glUniform1i(glGetUniformLocation(mesh_prog.get(), "u_sky_lut"), UNIT_SKY);
   glUseProgram(sky_prog.get());
   glUniform1i(glGetUniformLocation(sky_prog.get(), "u_sky_lut"), UNIT_SKY);
+  glUseProgram(depth_prog.get());
   u_light_view_proj = glGetUniformLocation(depth_prog.get(), "u_light_view_proj");
+  u_depth_first = glGetUniformLocation(depth_prog.get(), "u_first");
+  glUniform1i(glGetUniformLocation(depth_prog.get(), "u_instances"), UNIT_INSTANCES);
   glUseProgram(label_prog.get());
   glUniform1i(glGetUniformLocation(label_prog.get(), "u_atlas"), 0);
+  u_label_first = glGetUniformLocation(label_prog.get(), "u_first");
+  glUniform1i(glGetUniformLocation(label_prog.get(), "u_instances"), UNIT_INSTANCES);
   glUseProgram(post_prog.get());
   glUniform1i(glGetUniformLocation(post_prog.get(), "u_hdr"), 0);
   u_grade = glGetUniformLocation(post_prog.get(), "u_grade");
@@ -216,8 +241,8 @@ bool Renderer::Impl::init() {
   glBindBuffer(GL_UNIFORM_BUFFER, lights_ubo.get());
   glBufferData(GL_UNIFORM_BUFFER, sizeof(LightUniforms), nullptr, GL_STREAM_DRAW);
   glBindBuffer(GL_UNIFORM_BUFFER, 0);
-  instances = gl::make_buffer();
-  label_instances = gl::make_buffer();
+  fu_valid = lu_valid = false;
+  instances.init();
 
   empty_vao = gl::make_vertex_array();
   // The sign quad: corners 0..1, counter-clockwise seen from the sign's front (+z).
@@ -227,14 +252,7 @@ bool Renderer::Impl::init() {
   glBindVertexArray(label_vao.get());
   glBindBuffer(GL_ARRAY_BUFFER, quad.get());
   glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glBindBuffer(GL_ARRAY_BUFFER, label_instances.get());
-  gl::model_matrix_attributes(gl::MODEL_ATTRIB, sizeof(LabelInstance), 0);
-  for (GLuint a = 7; a <= 9; ++a) {
-    glEnableVertexAttribArray(a);
-    glVertexAttribDivisor(a, 1);
-  }
+  gl::point_attribute(0, 2, 0, 0, stats);
   glBindVertexArray(0);
 
   const std::uint8_t white_px[3] = {255, 255, 255};
@@ -280,7 +298,7 @@ void Renderer::Impl::upload_meshes() {
   const auto& registered = collector.meshes();
   while (meshes.size() < registered.size()) {
     meshes.emplace_back();
-    meshes.back().upload(generate_mesh(registered[meshes.size() - 1].mesh), instances.get());
+    meshes.back().upload(generate_mesh(registered[meshes.size() - 1].mesh), stats);
   }
   if (shadow_batches.size() < meshes.size()) shadow_batches.resize(meshes.size());
 }
@@ -305,6 +323,7 @@ GLuint Renderer::Impl::texture_for(const Texture& t) {
   }
   glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                texels.data());
+  ++stats.uploads;
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -363,29 +382,40 @@ void Renderer::Impl::gather(const Frustum& view, const Frustum& shadowed,
 
 void Renderer::Impl::upload_instances() {
   instance_data.clear();
-  auto put = [this](std::uint32_t item) { instance_data.push_back(scene.draws[item].model); };
+  auto put = [this](std::uint32_t item) {
+    const glm::mat4& m = scene.draws[item].model;
+    instance_data.insert(instance_data.end(), {m[0], m[1], m[2], m[3]});
+  };
+  auto next = [this] { return GLint(instance_data.size()); };
   for (std::uint32_t bi : order) {
     Batch& b = batches[bi];
-    b.offset = instance_data.size() * sizeof(glm::mat4);
+    b.first = next();
     for (std::uint32_t i : b.items) put(i);
   }
   for (ShadowBatch& s : shadow_batches) {
-    s.offset = instance_data.size() * sizeof(glm::mat4);
+    s.first = next();
     for (std::uint32_t i : s.items) put(i);
   }
   runs.clear();
   for (const auto& [dist, item] : transparent) {
     const DrawItem& d = scene.draws[item];
     if (runs.empty() || runs.back().mesh != d.mesh || runs.back().material != d.material)
-      runs.push_back({d.mesh, d.material, instance_data.size() * sizeof(glm::mat4), 0});
+      runs.push_back({d.mesh, d.material, next(), 0});
     ++runs.back().count;
     put(item);
   }
-  if (instance_data.empty()) return;
-  glBindBuffer(GL_ARRAY_BUFFER, instances.get());
-  // A fresh store each frame, so that the driver need not wait for last frame's draws.
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instance_data.size() * sizeof(glm::mat4)),
-               instance_data.data(), GL_STREAM_DRAW);
+  label_first.clear();
+  for (const auto& page : label_pages) {
+    label_first.push_back(next());
+    for (const LabelInstance& l : page)
+      instance_data.insert(instance_data.end(),
+                           {l.model[0], l.model[1], l.model[2], l.model[3], l.rect, l.fill,
+                            l.outline});
+  }
+  // Left bound to its unit for every pass of the frame.
+  glActiveTexture(GL_TEXTURE0 + UNIT_INSTANCES);
+  if (instances.upload(instance_data)) ++stats.uploads;
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void Renderer::Impl::upload_lights() {
@@ -397,9 +427,7 @@ void Renderer::Impl::upload_lights() {
     lu.color[i] = glm::vec4(l.color, 0.0f);  // linear already
     lu.spot[i] = glm::vec4(l.direction, l.spot ? l.cos_cone : -2.0f);
   }
-  glBindBuffer(GL_UNIFORM_BUFFER, lights_ubo.get());
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(LightUniforms), &lu, GL_STREAM_DRAW);
-  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  upload_if_changed(lights_ubo.get(), lu, lu_uploaded, lu_valid, stats.uploads);
 
   const int w = 2 * grid.cells_x(), h = grid.cells_z();
   if (w == grid_w && h == grid_h && grid.slots() == grid_uploaded) return;
@@ -411,12 +439,13 @@ void Renderer::Impl::upload_lights() {
   else
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
                     grid.slots().data());
+  ++stats.uploads;
   grid_w = w;
   grid_h = h;
   grid_uploaded = grid.slots();
 }
 
-void Renderer::Impl::draw_batch(std::uint32_t mesh, std::uint32_t material, std::size_t offset,
+void Renderer::Impl::draw_batch(std::uint32_t mesh, std::uint32_t material, GLint first,
                                 GLsizei count, std::uint32_t& last_material) {
   if (material != last_material) {
     last_material = material;
@@ -432,7 +461,8 @@ void Renderer::Impl::draw_batch(std::uint32_t mesh, std::uint32_t material, std:
     glUniform2f(u_uv_scale, m.uv_scale.x, m.uv_scale.y);
   }
   const gl::GpuMesh& gm = meshes[mesh];
-  gm.point_instances(instances.get(), offset);
+  glBindVertexArray(gm.vao.get());
+  glUniform1i(u_mesh_first, first);
   glDrawElementsInstanced(GL_TRIANGLES, gm.index_count, GL_UNSIGNED_INT, nullptr, count);
   ++stats.draw_calls;
   ++stats.batches;
@@ -440,7 +470,8 @@ void Renderer::Impl::draw_batch(std::uint32_t mesh, std::uint32_t material, std:
   stats.triangles += std::int64_t(gm.index_count / 3) * count;
 }
 
-void Renderer::Impl::draw_labels(const Frustum& view, const ColorGrade& grade) {
+void Renderer::Impl::gather_labels(const Frustum& view, const ColorGrade& grade) {
+  const std::size_t rasterized = labels.rasterized();
   for (auto& page : label_pages) page.clear();
   for (const LabelItem& item : scene.labels) {
     const LabelAtlas::Placement* p = labels.place(*item.label);
@@ -459,16 +490,13 @@ void Renderer::Impl::draw_labels(const Frustum& view, const ColorGrade& grade) {
     label_pages[p->page].push_back(inst);
   }
   labels.finish();
-  label_data.clear();
-  label_offsets.clear();
-  for (const auto& page : label_pages) {
-    label_offsets.push_back(label_data.size() * sizeof(LabelInstance));
-    label_data.insert(label_data.end(), page.begin(), page.end());
-  }
-  if (label_data.empty()) return;
-  glBindBuffer(GL_ARRAY_BUFFER, label_instances.get());
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(label_data.size() * sizeof(LabelInstance)),
-               label_data.data(), GL_STREAM_DRAW);
+  stats.uploads += int(labels.rasterized() - rasterized);
+}
+
+void Renderer::Impl::draw_labels() {
+  if (std::all_of(label_pages.begin(), label_pages.end(),
+                  [](const auto& page) { return page.empty(); }))
+    return;
   glUseProgram(label_prog.get());
   glBindVertexArray(label_vao.get());
   glActiveTexture(GL_TEXTURE0);
@@ -480,15 +508,7 @@ void Renderer::Impl::draw_labels(const Frustum& view, const ColorGrade& grade) {
     const GLsizei n = GLsizei(label_pages[page].size());
     if (n == 0) continue;
     glBindTexture(GL_TEXTURE_2D, labels.page_texture(page));
-    const std::size_t base = label_offsets[page];
-    gl::model_matrix_attributes(gl::MODEL_ATTRIB, sizeof(LabelInstance), base);
-    const GLsizei stride = sizeof(LabelInstance);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(base + LABEL_RECT));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(base + LABEL_FILL));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(base + LABEL_OUTLINE));
+    glUniform1i(u_label_first, label_first[page]);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
     ++stats.draw_calls;
     stats.labels += n;
@@ -512,6 +532,7 @@ void Renderer::Impl::update_sky(const Environment& env) {
   }
   glBindTexture(GL_TEXTURE_2D, sky_lut.get());
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, SKY_LUT_SIZE, 1, GL_RGBA, GL_FLOAT, sky_texels.data());
+  ++stats.uploads;
 }
 
 void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& sun_view,
@@ -541,9 +562,7 @@ void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& su
                         1.5f * sun_view.texel);
   fu.grid = glm::vec4(grid.origin(), 1.0f / grid.cell_size(), 0.0f);
   fu.grid_size = glm::vec4(float(grid.cells_x()), float(grid.cells_z()), 0.0f, 0.0f);
-  glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo.get());
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), &fu, GL_STREAM_DRAW);
-  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  upload_if_changed(frame_ubo.get(), fu, fu_uploaded, fu_valid, stats.uploads);
   glBindBufferBase(GL_UNIFORM_BUFFER, gl::FRAME_BLOCK, frame_ubo.get());
   glBindBufferBase(GL_UNIFORM_BUFFER, gl::LIGHTS_BLOCK, lights_ubo.get());
 }
@@ -564,7 +583,8 @@ void Renderer::Impl::shadow_pass(const ShadowView& sun_view) {
   for (std::size_t m = 0; m < shadow_batches.size(); ++m) {
     const ShadowBatch& s = shadow_batches[m];
     if (s.items.empty()) continue;
-    meshes[m].point_instances(instances.get(), s.offset);
+    glBindVertexArray(meshes[m].vao.get());
+    glUniform1i(u_depth_first, s.first);
     glDrawElementsInstanced(GL_TRIANGLES, meshes[m].index_count, GL_UNSIGNED_INT, nullptr,
                             GLsizei(s.items.size()));
     ++stats.draw_calls;
@@ -575,8 +595,7 @@ void Renderer::Impl::shadow_pass(const ShadowView& sun_view) {
   glCullFace(GL_BACK);
 }
 
-void Renderer::Impl::main_pass(int width, int height, bool shadows, const Frustum& view,
-                               const ColorGrade& grade) {
+void Renderer::Impl::main_pass(int width, int height, bool shadows) {
   glBindFramebuffer(GL_FRAMEBUFFER, hdr.framebuffer());
   glViewport(0, 0, width, height);
   glClearColor(0, 0, 0, 1);
@@ -594,7 +613,7 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows, const Frustu
   std::uint32_t last_material = ~0u;
   for (std::uint32_t bi : order) {
     const Batch& b = batches[bi];
-    draw_batch(b.mesh, b.material, b.offset, GLsizei(b.items.size()), last_material);
+    draw_batch(b.mesh, b.material, b.first, GLsizei(b.items.size()), last_material);
   }
 
   // The sky fills what no surface covered.
@@ -613,12 +632,12 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows, const Frustu
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     last_material = ~0u;
-    for (const Run& r : runs) draw_batch(r.mesh, r.material, r.offset, r.count, last_material);
+    for (const Run& r : runs) draw_batch(r.mesh, r.material, r.first, r.count, last_material);
     glDisable(GL_BLEND);
   }
   glDepthMask(GL_TRUE);
 
-  draw_labels(view, grade);
+  draw_labels();
   labels.sweep();
   hdr.resolve();
 }
@@ -693,11 +712,14 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   gather(frustum, shadowed, shadows ? &sun_view : nullptr, glm::normalize(sun.direction), cm.eye);
   stats.walk_ms = thread_ms() - cpu_start;
 
-  upload_instances();
+  const ColorGrade grade = ColorGrade::of(scene.environment);
+  glActiveTexture(GL_TEXTURE0);
+  gather_labels(frustum, grade);
   upload_lights();
   stats.lights = int(std::min(scene.lights.size(), LightUniforms::MAX));
   update_sky(scene.environment);
   upload_frame(cm, sun_view, shadows);
+  upload_instances();
 
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
@@ -706,8 +728,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   if (shadows) shadow_pass(sun_view);
-  const ColorGrade grade = ColorGrade::of(scene.environment);
-  main_pass(width, height, shadows, frustum, grade);
+  main_pass(width, height, shadows);
   post_pass(target, width, height, grade);
 
   stats.meshes = int(meshes.size());

@@ -30,6 +30,10 @@ struct RenderStats {
   int meshes = 0;              // distinct meshes made so far
   int materials = 0;           // distinct material values met so far
   int msaa_samples = 0;        // samples per pixel the frame was drawn with (0: one)
+  // Vertex attributes pointed in the frame: a mesh's once, when it first goes up; a draw points
+  // none, it finds its instances in the frame's instance texture.
+  int attribute_specs = 0;
+  int uploads = 0;  // buffer and texture stores written: meshes, textures, signs, per-frame data
   // Time of the calling thread on the CPU (waits for the GPU not counted): walking the tree,
   // grouping, and issuing the GL calls (on a software rasterizer that includes its vertex work).
   double cpu_ms = 0.0;

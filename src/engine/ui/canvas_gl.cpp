@@ -233,14 +233,20 @@ void CanvasGL::render(const DrawList& list, GlyphAtlas& atlas, int width, int he
   glUseProgram(m.program.get());
   glUniform2f(m.viewport_loc, float(width), float(height));
 
+  // The scissor is set only where it changes: most commands share one state.
+  glDisable(GL_SCISSOR_TEST);
+  bool scissoring = false;
+  ClipRect scissor{0, 0, -1, -1};  // none yet
   for (const DrawCommand& cmd : list.commands) {
     if (cmd.index_count == 0) continue;
-    if (cmd.clipped) {
-      if (cmd.clip.w <= 0 || cmd.clip.h <= 0) continue;
-      glEnable(GL_SCISSOR_TEST);
+    if (cmd.clipped && (cmd.clip.w <= 0 || cmd.clip.h <= 0)) continue;
+    if (cmd.clipped != scissoring) {
+      scissoring = cmd.clipped;
+      scissoring ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    }
+    if (cmd.clipped && cmd.clip != scissor) {
+      scissor = cmd.clip;
       glScissor(cmd.clip.x, height - (cmd.clip.y + cmd.clip.h), cmd.clip.w, cmd.clip.h);
-    } else {
-      glDisable(GL_SCISSOR_TEST);
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.index_count), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::size_t>(cmd.first_index) * sizeof(std::uint32_t)));

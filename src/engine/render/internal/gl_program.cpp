@@ -7,8 +7,9 @@ namespace {
 
 bool compile(GLenum stage, const char* body, Shader& out, std::string& log) {
   out.reset(glCreateShader(stage));
-  const char* parts[] = {"#version 300 es\n", shaders::COMMON, body};
-  glShaderSource(out.get(), 3, parts, nullptr);
+  const char* vertex_only = stage == GL_VERTEX_SHADER ? shaders::VERTEX_COMMON : "";
+  const char* parts[] = {"#version 300 es\n", shaders::COMMON, vertex_only, body};
+  glShaderSource(out.get(), 4, parts, nullptr);
   glCompileShader(out.get());
   GLint ok = 0;
   glGetShaderiv(out.get(), GL_COMPILE_STATUS, &ok);

@@ -1,15 +1,14 @@
 #pragma once
-// A generated mesh on the GPU: its vertex array reads positions, normals and texture
-// coordinates from the mesh's own buffer and, per instance, a model matrix from the frame's
-// instance buffer at an offset set before each draw.
+// A generated mesh on the GPU: its vertex array, set up once, reads positions, normals and
+// texture coordinates from the mesh's own buffer. Per-instance data is not an attribute: the
+// vertex shader reads it from the frame's instance texture (instance_texture.h).
 #include <cstddef>
 
 #include "engine/render/internal/gl_objects.h"
 #include "engine/render/internal/mesh_gen.h"
+#include "engine/render/renderer.h"
 
 namespace eng::gl {
-
-inline constexpr GLuint MODEL_ATTRIB = 3;  // the model matrix's first column; 3 more follow
 
 struct GpuMesh {
   VertexArray vao;
@@ -17,12 +16,14 @@ struct GpuMesh {
   Buffer indices;
   GLsizei index_count = 0;
 
-  void upload(const MeshData& data, GLuint instance_buffer);
-  // Points the per-instance model matrix at `offset` bytes into the instance buffer.
-  void point_instances(GLuint instance_buffer, std::size_t offset) const;
+  // Makes the buffers and the vertex array; counts the attributes it points and the stores it
+  // writes in `stats`.
+  void upload(const MeshData& data, RenderStats& stats);
 };
 
-// Sets up the four vec4 attributes of a model matrix that advance once per instance.
-void model_matrix_attributes(GLuint first, GLsizei stride, std::size_t offset);
+// Enables and points one float attribute of `size` components at `offset` bytes into the bound
+// array buffer, counting it in `stats`. Every attribute the renderer points goes through here.
+void point_attribute(GLuint index, GLint size, GLsizei stride, std::size_t offset,
+                     RenderStats& stats);
 
 }  // namespace eng::gl

@@ -64,14 +64,28 @@ vec3 apply_fog(vec3 c, float dist) {
 }
 )";
 
+// Every draw of instances finds its records from texel u_first of the instance texture on, 1024
+// texels a row (instance_texture.h), `stride` texels to each gl_InstanceID.
+const char* const VERTEX_COMMON = R"(
+uniform sampler2D u_instances;
+uniform int u_first;
+
+vec4 instance_texel(int stride, int i) {
+  int t = u_first + gl_InstanceID * stride + i;
+  return texelFetch(u_instances, ivec2(t & 1023, t >> 10), 0);
+}
+
+// A record that starts with its model matrix.
+mat4 instance_model(int stride) {
+  return mat4(instance_texel(stride, 0), instance_texel(stride, 1), instance_texel(stride, 2),
+              instance_texel(stride, 3));
+}
+)";
+
 const char* const MESH_VS = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 a_model0;
-layout(location = 4) in vec4 a_model1;
-layout(location = 5) in vec4 a_model2;
-layout(location = 6) in vec4 a_model3;
 
 uniform vec2 u_uv_scale;
 
@@ -80,7 +94,7 @@ out vec3 v_normal;
 out vec2 v_uv;
 
 void main() {
-  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+  mat4 model = instance_model(4);  // the record is the model matrix
   vec4 world = model * vec4(a_position, 1.0);
   mat3 m = mat3(model);
   // The cofactor matrix: the inverse transpose up to a factor that normalising removes.
@@ -202,16 +216,11 @@ void main() {
 
 const char* const DEPTH_VS = R"(
 layout(location = 0) in vec3 a_position;
-layout(location = 3) in vec4 a_model0;
-layout(location = 4) in vec4 a_model1;
-layout(location = 5) in vec4 a_model2;
-layout(location = 6) in vec4 a_model3;
 
 uniform mat4 u_light_view_proj;
 
 void main() {
-  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
-  gl_Position = u_light_view_proj * (model * vec4(a_position, 1.0));
+  gl_Position = u_light_view_proj * (instance_model(4) * vec4(a_position, 1.0));
 }
 )";
 
@@ -241,14 +250,10 @@ void main() {
 )";
 
 const char* const LABEL_VS = R"(
+// A sign's record: its model matrix, its place in the atlas (u, v, width, height), the letters'
+// colour and the outline's colour.
+const int RECORD = 7;
 layout(location = 0) in vec2 a_corner;  // 0..1 across the sign, y up
-layout(location = 3) in vec4 a_model0;
-layout(location = 4) in vec4 a_model1;
-layout(location = 5) in vec4 a_model2;
-layout(location = 6) in vec4 a_model3;
-layout(location = 7) in vec4 a_rect;     // the sign's place in the atlas: u, v, width, height
-layout(location = 8) in vec4 a_fill;     // letter colour
-layout(location = 9) in vec4 a_outline;  // outline colour
 
 out vec2 v_local;
 out vec3 v_world;
@@ -257,13 +262,12 @@ flat out vec4 v_fill;
 flat out vec4 v_outline;
 
 void main() {
-  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
-  vec4 world = model * vec4(a_corner - 0.5, 0.0, 1.0);
+  vec4 world = instance_model(RECORD) * vec4(a_corner - 0.5, 0.0, 1.0);
   v_local = a_corner;
   v_world = world.xyz;
-  v_rect = a_rect;
-  v_fill = a_fill;
-  v_outline = a_outline;
+  v_rect = instance_texel(RECORD, 4);
+  v_fill = instance_texel(RECORD, 5);
+  v_outline = instance_texel(RECORD, 6);
   gl_Position = u_view_proj * world;
 }
 )";

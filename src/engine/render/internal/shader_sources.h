@@ -5,6 +5,8 @@ namespace eng::shaders {
 
 // The uniform blocks (frame, lights) and the sky function, shared by every stage.
 extern const char* const COMMON;
+// Reading the frame's per-instance records, shared by every vertex stage.
+extern const char* const VERTEX_COMMON;
 
 extern const char* const MESH_VS;  // lit surfaces: opaque and transparent
 extern const char* const MESH_FS;
