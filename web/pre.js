@@ -114,6 +114,12 @@ Module['qarmandisRunning'] = function () {
 Module['qarmandisFailed'] = function () {
   if (Module['onGameFailed']) Module['onGameFailed']();
 };
+// A stopped program is asked nothing more.
+var qarmPageAbort = Module['onAbort'];
+Module['onAbort'] = function (what) {
+  qarmRunning = false;
+  if (qarmPageAbort) qarmPageAbort(what);
+};
 
 // The same JSON as the headless driver's `state`, as a string; null until the game runs.
 window.qarmandisState = function () {
