@@ -1,9 +1,14 @@
 # The two commands of the README: `make play` and `make test`. Both install what is missing first.
+# `make web` builds the browser page into build/web/ and `make web-serve` serves it.
+SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+WEB_DIR := build/web
+WEB_BUILD_DIR := build/web-cmake
+WEB_PORT ?= 8000
 
-.PHONY: bootstrap play build test bench clean
+.PHONY: bootstrap play build test bench clean web web-serve
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -23,6 +28,25 @@ test: bootstrap
 
 bench: build
 	cd $(RELEASE_DIR)/bin && ./qarmandis_bench
+
+# The browser build: emscripten and the web libraries (built once into a cached prefix), and the
+# sounds from a sfxgen built for this machine.
+web: bootstrap
+	@bash scripts/web/bootstrap.sh
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQARM_TESTS=OFF -DQARM_BENCH=ON
+	cmake --build $(RELEASE_DIR) --target sfxgen -j $(JOBS)
+	set -eo pipefail; \
+	prefix=$$(bash scripts/web/build-deps.sh | tail -n 1); \
+	source scripts/web/common.sh; \
+	emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DQARM_WEB_PREFIX="$$prefix" -DQARM_HOST_SFXGEN="$(CURDIR)/$(RELEASE_DIR)/bin/sfxgen" \
+	  -DQARM_WEB_OUT="$(CURDIR)/$(WEB_DIR)" -DCMAKE_CROSSCOMPILING_EMULATOR="$$WEB_NODE_EMULATOR"; \
+	cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+
+web-serve:
+	@test -f $(WEB_DIR)/index.html || { echo "web-serve: no $(WEB_DIR)/index.html; run make web first" >&2; exit 1; }
+	@echo "Serving $(WEB_DIR)/ at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops it)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
 
 clean:
 	rm -rf build

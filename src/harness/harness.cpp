@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -15,14 +16,10 @@
 #include "engine/ui/button.h"
 #include "game/assets.h"
 #include "game/player/camera_rig.h"
-#include "game/world/door.h"
-#include "game/hud/hud.h"
 #include "game/hud/tap_points.h"
-#include "game/player/interactable.h"
 #include "game/player/player.h"
-#include "game/puzzles/puzzle_kit.h"
 #include "game/session/session.h"
-#include "game/state/files.h"
+#include "game/session/state_report.h"
 #include "game/hud/touch_controls.h"
 
 namespace game {
@@ -37,23 +34,12 @@ std::filesystem::path prepare(const HarnessOptions& o) {
   return o.audio_dir.empty() ? eng::platform::asset_dir() / AUDIO_DIR : o.audio_dir;
 }
 
-// Reals as JSON numbers without the noise of single precision.
-double num(double v) { return std::round(v * 1e6) / 1e6; }
-
-eng::Json vec3_json(const glm::vec3& v) { return eng::Json::array({num(v.x), num(v.y), num(v.z)}); }
-
 // The smallest turn from `from` to `to`.
 float angle_to(float from, float to) {
   float d = std::fmod(to - from, glm::two_pi<float>());
   if (d > glm::pi<float>()) d -= glm::two_pi<float>();
   if (d < -glm::pi<float>()) d += glm::two_pi<float>();
   return d;
-}
-
-template <class F>
-void each_node(eng::Node& n, F&& f) {
-  f(n);
-  for (const auto& c : n.children()) each_node(*c, f);
 }
 
 }  // namespace
@@ -213,73 +199,9 @@ void Harness::face(float x, float z) {
 void Harness::teleport(const glm::vec3& pos, float yaw) { session().player().teleport(pos, yaw); }
 
 eng::Json Harness::state() {
-  Session& s = session();
-  const Game& g = game_;
-  eng::Json out = eng::Json::object();
-
-  eng::Json inv = eng::Json::object();
-  for (const InventoryEntry& e : g.inventory) inv[e.id] = {{"name", e.name}, {"count", e.count}};
-  eng::Json notes = eng::Json::array();
-  for (const Note& n : g.notes) notes.push_back(n.title);
-  eng::Json solved = eng::Json::array();
-  for (const auto& [id, v] : g.solved)
-    if (v) solved.push_back(id);  // a std::map: already sorted
-  eng::Json flags = eng::Json::object();
-  for (const auto& [k, v] : g.flags) flags[k] = v;
-  out["game"] = {{"inventory", inv},       {"notes", notes},           {"solved", solved},
-                 {"flags", flags},         {"xp", g.xp},               {"level", g.level},
-                 {"area_name", g.area_name}, {"playtime", num(g.playtime)}, {"has_save", g.has_save}};
-
-  const Player& pl = s.player();
-  const Interactable* target = pl.interact_target.get();
-  out["player"] = {{"pos", vec3_json(pl.global_position())},
-                   {"facing_yaw", num(pl.facing_yaw)},
-                   {"frozen", pl.frozen},
-                   {"on_floor", pl.is_on_floor()},
-                   {"target_prompt", target ? eng::Json(target->prompt) : eng::Json(nullptr)},
-                   {"target_pos", target ? vec3_json(target->global_position()) : eng::Json(nullptr)}};
-  out["camera"] = {{"yaw", num(s.camera().yaw)}, {"pitch", num(s.camera().pitch)}};
-
-  const HUD& h = s.hud();
-  out["hud"] = {{"area", h.area_text()},
-                {"objective", h.objective_text()},
-                {"level", h.level_text()},
-                {"xp_value", num(h.xp_value())},
-                {"xp_max", num(h.xp_max())},
-                {"prompt", h.prompt_text()},
-                {"toasts", h.toasts()},
-                {"blocking", h.blocking},
-                {"modal",
-                 {{"visible", h.modal_visible()},
-                  {"title", h.modal_title()},
-                  {"body", h.modal_body()},
-                  {"buttons", h.modal_buttons()}}}};
-
-  eng::Json puzzles = eng::Json::object();
-  for (const auto& [id, p] : s.puzzles()) puzzles[id] = p->describe();
-  out["puzzles"] = puzzles;
-
-  eng::Json doors = eng::Json::array();
-  each_node(s, [&](eng::Node& n) {
-    if (auto* d = dynamic_cast<Door*>(&n))
-      doors.push_back({{"name", d->name()},
-                       {"pos", vec3_json(d->global_position())},
-                       {"requires", d->requirements},
-                       {"is_open", d->is_open}});
-  });
-  out["doors"] = doors;
-
-  eng::Json sounds = eng::Json::array();
-  for (; sounds_seen_ < device_.plays.size(); ++sounds_seen_) {
-    const auto& p = device_.plays[sounds_seen_];
-    sounds.push_back({{"name", eng::RecordingAudioDevice::stem(p)}, {"pitch", num(p.pitch)}, {"db", num(p.gain_db)}});
-  }
-  out["sounds"] = sounds;
-
-  const auto text = eng::platform::read_file(save_path());
-  const auto save = text ? eng::parse_json(*text) : std::nullopt;
-  out["save"] = save && save->is_object() ? *save : eng::Json(nullptr);
-  return out;
+  const std::span<const eng::SoundPlay> heard = std::span(device_.plays).subspan(sounds_seen_);
+  sounds_seen_ = device_.plays.size();
+  return state_report(session(), game_, heard);
 }
 
 bool Harness::render_frame(std::vector<std::uint8_t>& rgba) {

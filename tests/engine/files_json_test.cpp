@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
@@ -14,7 +15,10 @@ namespace platform = eng::platform;
 
 class Files : public ::testing::Test {
  protected:
-  void TearDown() override { platform::testing::fail_writes_after(-1); }
+  void TearDown() override {
+    platform::testing::fail_writes_after(-1);
+    platform::set_write_listener({});
+  }
   TempDir temp_{"files"};
   const fs::path dir_ = temp_.path();
 };
@@ -45,6 +49,27 @@ TEST_F(Files, AFailedWriteKeepsThePreviousFileWhole) {
   int entries = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// A program whose files live in memory persists them on each change it is told of: a change that
+// did not reach the disk must not be reported, and one that did must never be missed.
+TEST_F(Files, TheWriteListenerHearsEveryChangeThatReachedTheDisk) {
+  std::vector<fs::path> heard;
+  platform::set_write_listener([&](const fs::path& p) { heard.push_back(p); });
+  const fs::path f = dir_ / "save.json";
+  ASSERT_TRUE(platform::write_file_atomic(f, "one"));
+  platform::testing::fail_writes_after(1);
+  EXPECT_FALSE(platform::write_file_atomic(f, "two"));
+  platform::testing::fail_writes_after(-1);
+  EXPECT_FALSE(platform::write_file_atomic(dir_, "x"));  // a folder stands there
+  ASSERT_TRUE(platform::write_file_atomic(f, "three"));
+  ASSERT_TRUE(platform::delete_file(f));
+  ASSERT_TRUE(platform::delete_file(f));  // already gone: nothing changed
+  EXPECT_EQ(heard, (std::vector<fs::path>{f, f, f}));
+
+  platform::set_write_listener({});
+  ASSERT_TRUE(platform::write_file_atomic(f, "four"));
+  EXPECT_EQ(heard.size(), 3u);
 }
 
 TEST_F(Files, WriteFailsWhereNoFileCanBe) {

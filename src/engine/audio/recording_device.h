@@ -5,19 +5,13 @@
 #include <vector>
 
 #include "engine/audio/audio_device.h"
+#include "engine/audio/sound_play.h"
 
 namespace eng {
 
 class RecordingAudioDevice final : public AudioDevice {
  public:
-  struct Play {
-    VoiceId voice;
-    SoundId sound;
-    std::string path;  // the file the sound was loaded from
-    float pitch;
-    float gain_db;
-    bool loop;
-  };
+  using Play = SoundPlay;
 
   [[nodiscard]] SoundId load_sound(const std::filesystem::path& path) override {
     std::error_code ec;
@@ -43,7 +37,7 @@ class RecordingAudioDevice final : public AudioDevice {
   void set_master_mute(bool muted) override { master_muted = muted; }
 
   // The file name without folder and extension of a recorded play ("step" for audio/step.wav).
-  static std::string stem(const Play& p) { return std::filesystem::path(p.path).stem().string(); }
+  static std::string stem(const Play& p) { return p.stem(); }
 
   std::vector<std::string> loaded;
   std::vector<float> voice_gain_db;

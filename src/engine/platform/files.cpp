@@ -17,6 +17,11 @@ std::filesystem::path g_data_dir;
 std::filesystem::path g_asset_dir;
 std::string g_org, g_app;
 long long g_fail_after = -1;
+WriteListener g_write_listener;
+
+void tell_listener(const std::filesystem::path& path) {
+  if (g_write_listener) g_write_listener(path);
+}
 
 std::filesystem::path pref_path() {
   char* p = g_app.empty() ? nullptr : SDL_GetPrefPath(g_org.c_str(), g_app.c_str());
@@ -115,14 +120,19 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view conte
   // The folder is not synced: after a power cut the rename may be undone, which leaves the
   // previous file whole. At worst the last write is lost, never the file; and writes take half
   // the time.
+  tell_listener(path);
   return true;
 }
 
 bool delete_file(const std::filesystem::path& path) {
   std::error_code ec;
-  std::filesystem::remove(path, ec);
-  return !std::filesystem::exists(path, ec);
+  const bool removed = std::filesystem::remove(path, ec);
+  const bool gone = !std::filesystem::exists(path, ec);
+  if (removed && gone) tell_listener(path);
+  return gone;
 }
+
+void set_write_listener(WriteListener listener) { g_write_listener = std::move(listener); }
 
 namespace testing {
 void fail_writes_after(long long bytes) { g_fail_after = bytes; }

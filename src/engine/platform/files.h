@@ -4,6 +4,7 @@
 // so a crash or a full disk mid-write leaves the previous file whole.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ void set_asset_dir(std::filesystem::path dir);
 [[nodiscard]] bool write_file_atomic(const std::filesystem::path& path, std::string_view content);
 // True when the file is gone afterwards (also when it never existed).
 [[nodiscard]] bool delete_file(const std::filesystem::path& path);
+
+// Told the path after every write_file_atomic that succeeded and every delete_file that removed a
+// file, so a program whose files live in memory (the browser's) can persist them; empty: nobody.
+using WriteListener = std::function<void(const std::filesystem::path&)>;
+void set_write_listener(WriteListener listener);
 
 namespace testing {
 // Makes the next writes fail after `bytes` bytes of content (as a full disk would); -1 turns it off.

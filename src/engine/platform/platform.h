@@ -1,3 +1,3 @@
 #pragma once
 // The platform module: what it offers, one header a line.
-#include "engine/platform/files.h"  // the data and asset directories, atomic whole-file writes
+#include "engine/platform/files.h"  // the data and asset directories, atomic writes, the listener

@@ -1,0 +1,69 @@
+#pragma once
+// App: the game program's window and global services, and one frame of it. The desktop loop and
+// the browser's main loop both run frame(). Touches (and the mouse, as one finger) go to the
+// interface; the keys steer too: WASD or the arrows for the stick, Space to jump, Shift held to
+// run, E to interact. Going to the background or losing focus saves a running game.
+#include <cstdint>
+#include <memory>
+
+namespace eng {
+class AudioDevice;
+class FramePainter;
+class GlWindow;
+class LoggingAudioDevice;
+namespace ui {
+class SdlInput;
+}
+}  // namespace eng
+
+namespace game {
+class Game;
+class GameHost;
+class Sfx;
+}  // namespace game
+
+namespace app {
+
+struct AppOptions {
+  bool log_sounds = false;  // keep a list of the sounds played, for a state report
+};
+
+class App {
+ public:
+  explicit App(AppOptions options = {});
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Opens the window, makes the services and starts the first session; false once it has printed
+  // why it could not.
+  [[nodiscard]] bool open();
+  // One frame: the waiting events, the keys, the time since the last frame, the paint and the
+  // swap. False once the window has been asked to close.
+  bool frame();
+  // While paused the events are still taken but the game's time stands still and nothing is
+  // drawn; resuming does not replay the time spent paused.
+  void set_paused(bool paused);
+
+  // After open().
+  game::GameHost& host() { return *host_; }
+  game::Game& game() { return *game_; }
+  // The played sounds, when the options asked for them; null otherwise.
+  eng::LoggingAudioDevice* sound_log() { return sound_log_.get(); }
+
+ private:
+  AppOptions options_;
+  // In the order they are made; they go in reverse.
+  std::unique_ptr<eng::GlWindow> window_;
+  std::unique_ptr<eng::AudioDevice> audio_;
+  std::unique_ptr<eng::LoggingAudioDevice> sound_log_;
+  std::unique_ptr<game::Sfx> sfx_;
+  std::unique_ptr<game::Game> game_;
+  std::unique_ptr<eng::FramePainter> painter_;
+  std::unique_ptr<game::GameHost> host_;
+  std::unique_ptr<eng::ui::SdlInput> input_;
+  std::uint64_t last_ = 0;
+  bool paused_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,74 @@
+// The game program in the browser: the desktop's frames, run on the page's animation frames. The
+// page (web/pre.js) has loaded the data directory from IndexedDB before main() runs; every file
+// the game then writes or deletes there is persisted through the page, and a persist that fails
+// is told to the player as a failed save is. Hiding the page saves and stops the game's time.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "engine/audio/logging_device.h"
+#include "engine/core/json.h"
+#include "engine/platform/files.h"
+#include "game/session/host.h"
+#include "game/session/session.h"
+#include "game/session/state_report.h"
+#include "game/session/story.h"
+#include "game/state/game.h"
+
+namespace {
+
+app::App* g_app = nullptr;  // made once and kept: a page has no exit
+
+// The page's side (web/pre.js).
+EM_JS(void, page_persist, (), { Module.qarmandisPersist(); });
+EM_JS(int, page_keeps, (const char* path), { return Module.qarmandisKeeps(UTF8ToString(path)); });
+EM_JS(void, page_running, (), { Module.qarmandisRunning(); });
+EM_JS(void, page_failed, (), { Module.qarmandisFailed(); });
+
+void frame() { g_app->frame(); }
+
+}  // namespace
+
+extern "C" {
+
+// The driver's `state` JSON for the page's window.qarmandisState(); "null" before the game runs.
+EMSCRIPTEN_KEEPALIVE const char* qarmandis_state() {
+  static std::string text;
+  if (!g_app) return "null";
+  const std::vector<eng::SoundPlay> heard = g_app->sound_log()->take_plays();
+  text = eng::dump_json(game::state_report(g_app->host().session(), g_app->game(), heard));
+  return text.c_str();
+}
+
+// 1: the page is hidden (saved, then paused); 0: it shows again (resumed).
+EMSCRIPTEN_KEEPALIVE void qarmandis_page_hidden(int hidden) {
+  if (!g_app) return;
+  if (hidden) (void)g_app->host().session().save_now();  // a failed save keeps the previous one
+  g_app->set_paused(hidden != 0);
+}
+
+// The page could not persist the data directory.
+EMSCRIPTEN_KEEPALIVE void qarmandis_persist_failed() {
+  if (g_app) g_app->game().toast.emit(std::string(game::story::SAVE_FAILED_TOAST));
+}
+
+}  // extern "C"
+
+int main() {
+  eng::platform::set_write_listener([](const std::filesystem::path&) { page_persist(); });
+  g_app = new app::App(app::AppOptions{.log_sounds = true});
+  if (!g_app->open()) {
+    page_failed();
+    return 1;
+  }
+  const std::string dir = eng::platform::data_dir().string();
+  if (!page_keeps(dir.c_str()))
+    std::fprintf(stderr, "qarmandis: %s is not kept in IndexedDB; progress lasts one visit\n", dir.c_str());
+  emscripten_set_main_loop(frame, 0, false);
+  page_running();
+  return 0;
+}

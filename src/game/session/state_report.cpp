@@ -1,0 +1,104 @@
+#include "game/session/state_report.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "engine/platform/files.h"
+#include "engine/scene/node.h"
+#include "game/hud/hud.h"
+#include "game/player/camera_rig.h"
+#include "game/player/interactable.h"
+#include "game/player/player.h"
+#include "game/puzzles/puzzle.h"
+#include "game/session/session.h"
+#include "game/state/files.h"
+#include "game/state/game.h"
+#include "game/world/door.h"
+
+namespace game {
+
+namespace {
+
+// Reals as JSON numbers without the noise of single precision.
+double num(double v) { return std::round(v * 1e6) / 1e6; }
+
+eng::Json vec3_json(const glm::vec3& v) { return eng::Json::array({num(v.x), num(v.y), num(v.z)}); }
+
+template <class F>
+void each_node(eng::Node& n, F&& f) {
+  f(n);
+  for (const auto& c : n.children()) each_node(*c, f);
+}
+
+}  // namespace
+
+eng::Json state_report(Session& s, const Game& g, std::span<const eng::SoundPlay> played) {
+  eng::Json out = eng::Json::object();
+
+  eng::Json inv = eng::Json::object();
+  for (const InventoryEntry& e : g.inventory) inv[e.id] = {{"name", e.name}, {"count", e.count}};
+  eng::Json notes = eng::Json::array();
+  for (const Note& n : g.notes) notes.push_back(n.title);
+  eng::Json solved = eng::Json::array();
+  for (const auto& [id, v] : g.solved)
+    if (v) solved.push_back(id);  // a std::map: already sorted
+  eng::Json flags = eng::Json::object();
+  for (const auto& [k, v] : g.flags) flags[k] = v;
+  out["game"] = {{"inventory", inv},       {"notes", notes},           {"solved", solved},
+                 {"flags", flags},         {"xp", g.xp},               {"level", g.level},
+                 {"area_name", g.area_name}, {"playtime", num(g.playtime)}, {"has_save", g.has_save}};
+
+  const Player& pl = s.player();
+  const Interactable* target = pl.interact_target.get();
+  out["player"] = {{"pos", vec3_json(pl.global_position())},
+                   {"facing_yaw", num(pl.facing_yaw)},
+                   {"frozen", pl.frozen},
+                   {"on_floor", pl.is_on_floor()},
+                   {"target_prompt", target ? eng::Json(target->prompt) : eng::Json(nullptr)},
+                   {"target_pos", target ? vec3_json(target->global_position()) : eng::Json(nullptr)}};
+  out["camera"] = {{"yaw", num(s.camera().yaw)}, {"pitch", num(s.camera().pitch)}};
+
+  const HUD& h = s.hud();
+  out["hud"] = {{"area", h.area_text()},
+                {"objective", h.objective_text()},
+                {"level", h.level_text()},
+                {"xp_value", num(h.xp_value())},
+                {"xp_max", num(h.xp_max())},
+                {"prompt", h.prompt_text()},
+                {"toasts", h.toasts()},
+                {"blocking", h.blocking},
+                {"modal",
+                 {{"visible", h.modal_visible()},
+                  {"title", h.modal_title()},
+                  {"body", h.modal_body()},
+                  {"buttons", h.modal_buttons()}}}};
+
+  eng::Json puzzles = eng::Json::object();
+  for (const auto& [id, p] : s.puzzles()) puzzles[id] = p->describe();
+  out["puzzles"] = puzzles;
+
+  eng::Json doors = eng::Json::array();
+  each_node(s, [&](eng::Node& n) {
+    if (auto* d = dynamic_cast<Door*>(&n))
+      doors.push_back({{"name", d->name()},
+                       {"pos", vec3_json(d->global_position())},
+                       {"requires", d->requirements},
+                       {"is_open", d->is_open}});
+  });
+  out["doors"] = doors;
+
+  eng::Json sounds = eng::Json::array();
+  for (const eng::SoundPlay& p : played)
+    sounds.push_back({{"name", p.stem()}, {"pitch", num(p.pitch)}, {"db", num(p.gain_db)}});
+  out["sounds"] = sounds;
+
+  const auto text = eng::platform::read_file(save_path());
+  const auto save = text ? eng::parse_json(*text) : std::nullopt;
+  out["save"] = save && save->is_object() ? *save : eng::Json(nullptr);
+  return out;
+}
+
+}  // namespace game
