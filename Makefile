@@ -8,7 +8,7 @@ WEB_DIR := build/web
 WEB_BUILD_DIR := build/web-cmake
 WEB_PORT ?= 8000
 
-.PHONY: bootstrap play build test bench clean web web-serve
+.PHONY: bootstrap play build test bench clean web web-serve web-test
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -42,6 +42,13 @@ web: bootstrap
 	  -DQARM_WEB_PREFIX="$$prefix" -DQARM_HOST_SFXGEN="$(CURDIR)/$(RELEASE_DIR)/bin/sfxgen" \
 	  -DQARM_WEB_OUT="$(CURDIR)/$(WEB_DIR)" -DCMAKE_CROSSCOMPILING_EMULATOR="$$WEB_NODE_EMULATOR"; \
 	cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+
+# The browser build played in headless Chromium with touch emulation; prints "N passed, N failed".
+web-test: web
+	set -eo pipefail; \
+	env=$$(bash scripts/web/bootstrap.sh --browser | tail -n 2); \
+	export $$env; \
+	node tools/web-test/web_test.mjs --dir $(WEB_DIR) --out build/test/test-artifacts
 
 web-serve:
 	@test -f $(WEB_DIR)/index.html || { echo "web-serve: no $(WEB_DIR)/index.html; run make web first" >&2; exit 1; }

@@ -125,3 +125,15 @@ Module['onAbort'] = function (what) {
 window.qarmandisState = function () {
   return qarmRunning ? UTF8ToString(Module['_qarmandis_state']()) : null;
 };
+
+// For scripts that play by touch: {"buttons": {text: [x, y]}, "stick": [x, y]} in CSS pixels of
+// the canvas, the visible buttons a tap there presses; null until the game runs.
+window.qarmandisPoints = function () {
+  return qarmRunning ? UTF8ToString(Module['_qarmandis_points']()) : null;
+};
+
+// How many frames the page has run the game; 0 until it runs.
+window.qarmandisFrames = function () {
+  return qarmRunning ? Module['_qarmandis_frames']() : 0;
+};
+

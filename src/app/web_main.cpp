@@ -13,6 +13,7 @@
 #include "engine/audio/logging_device.h"
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
+#include "game/hud/tap_points.h"
 #include "game/session/host.h"
 #include "game/session/session.h"
 #include "game/session/state_report.h"
@@ -29,7 +30,12 @@ EM_JS(int, page_keeps, (const char* path), { return Module.qarmandisKeeps(UTF8To
 EM_JS(void, page_running, (), { Module.qarmandisRunning(); });
 EM_JS(void, page_failed, (), { Module.qarmandisFailed(); });
 
-void frame() { g_app->frame(); }
+unsigned g_frames = 0;
+
+void frame() {
+  g_app->frame();
+  ++g_frames;
+}
 
 }  // namespace
 
@@ -43,6 +49,21 @@ EMSCRIPTEN_KEEPALIVE const char* qarmandis_state() {
   text = eng::dump_json(game::state_report(g_app->host().session(), g_app->game(), heard));
   return text.c_str();
 }
+
+// Where a finger must land on each visible button and on the stick, in the canvas's CSS pixels.
+EMSCRIPTEN_KEEPALIVE const char* qarmandis_points() {
+  static std::string text;
+  if (!g_app) return "null";
+  game::GameHost& host = g_app->host();
+  const game::TapPoints p = game::tap_points(host.tree().root(), host.ui(), host.session().touch());
+  eng::Json buttons = eng::Json::object();
+  for (const auto& [label, at] : p.buttons) buttons[label] = {at.x, at.y};
+  text = eng::dump_json({{"buttons", buttons}, {"stick", {p.stick.x, p.stick.y}}});
+  return text.c_str();
+}
+
+// The frames run so far, for scripts that wait a number of frames.
+EMSCRIPTEN_KEEPALIVE unsigned qarmandis_frames() { return g_frames; }
 
 // 1: the page is hidden (saved, then paused); 0: it shows again (resumed).
 EMSCRIPTEN_KEEPALIVE void qarmandis_page_hidden(int hidden) {
