@@ -78,20 +78,23 @@ class Game {
     return JSON.parse(await this.page.evaluate(() => window.qarmandisPoints()));
   }
 
-  // Waits until `pred(state)` holds; `pred` runs in the page, so it must stand alone.
+  // Waits until `pred(state)` holds; `pred` runs in the page, so it must stand alone. A state
+  // that cannot be read yet (the game not running) counts as not yet.
   async until(pred, what) {
     try {
       await this.page.waitForFunction(
         (src) => {
-          if (typeof window.qarmandisState !== 'function') return false;
-          let s;
-          try { s = JSON.parse(window.qarmandisState()); } catch { return false; }
-          if (!s) return false;
-          return (0, eval)(`(${src})`)(s);
+          try {
+            const s = JSON.parse(window.qarmandisState());
+            return !!s && (0, eval)(`(${src})`)(s);
+          } catch {
+            return false;
+          }
         },
         { timeout: LIMIT_MS, polling: 100 }, pred.toString());
     } catch (e) {
-      throw new Error(`waiting for ${what}: ${e.message}`);
+      const last = await this.page.evaluate(() => window.qarmandisState()).catch((x) => `unreadable: ${x.message}`);
+      throw new Error(`waiting for ${what}: ${e.message}; last state ${String(last).slice(0, 600)}`);
     }
     return this.state();
   }
@@ -257,20 +260,25 @@ async function main() {
       const goal = [6.6, 0, 13.2];  // the symbol dials' stele, a few steps from the spawn
       const notes = (await g.state()).game.notes.length;
       const { stick } = await g.points();
-      await g.down(1, stick[0], stick[1]);
       let s = await g.state();
-      for (let i = 0; i < 400 && s.player.target_prompt !== 'اقرأ'; ++i) {
-        const to = [goal[0] - s.player.pos[0], goal[2] - s.player.pos[2]];
-        const len = Math.hypot(to[0], to[1]) || 1;
-        const [x, z] = [to[0] / len, to[1] / len];
-        // The stick that walks along (x, z) under the camera's yaw: right is +x, up is -z at yaw 0.
-        const c = Math.cos(s.camera.yaw), sn = Math.sin(s.camera.yaw);
-        const sx = c * x - sn * z, sy = sn * x + c * z;
-        await g.move(1, stick[0] + 90 * sx, stick[1] + 90 * sy);
-        await g.frames(3);
+      // Walk toward it until its prompt shows, and still shows once the player has stopped.
+      for (let leg = 0; leg < 5 && s.player.target_prompt !== 'اقرأ'; ++leg) {
+        await g.down(1, stick[0], stick[1]);
+        for (let i = 0; i < 400 && s.player.target_prompt !== 'اقرأ'; ++i) {
+          const to = [goal[0] - s.player.pos[0], goal[2] - s.player.pos[2]];
+          const len = Math.hypot(to[0], to[1]) || 1;
+          const [x, z] = [to[0] / len, to[1] / len];
+          // The stick that walks along (x, z) under the camera's yaw: right is +x, up is -z at yaw 0.
+          const c = Math.cos(s.camera.yaw), sn = Math.sin(s.camera.yaw);
+          const sx = c * x - sn * z, sy = sn * x + c * z;
+          await g.move(1, stick[0] + 90 * sx, stick[1] + 90 * sy);
+          await g.frames(3);
+          s = await g.state();
+        }
+        await g.upAll();
+        await g.frames(10);
         s = await g.state();
       }
-      await g.upAll();
       assert(s.player.target_prompt === 'اقرأ', `prompt ${s.player.target_prompt} at ${JSON.stringify(s.player.pos)}`);
       await g.press('تفاعل');
       const read = await g.until((s) => s.hud.modal.visible, 'the stele dialog');
