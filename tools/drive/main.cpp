@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_paths.h"
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
 #include "engine/ui/touch_event.h"
@@ -191,6 +192,9 @@ int main(int argc, char** argv) {
       return usage(("unknown option " + a).c_str());
     }
   }
+
+  // The game's data as the program finds it: beside the driver, or installed from it.
+  if (!app::use_data_dir("qarmandis-drive")) return 1;
 
   game::HarnessOptions options;
   options.data_dir = args.data_dir.empty() ? default_data_dir() : args.data_dir;
