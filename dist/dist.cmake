@@ -41,7 +41,14 @@ add_custom_target(dist_files ALL DEPENDS ${QARM_ICON_FILES} ${QARM_DIST_OUT}/qar
                                          ${QARM_DIST_OUT}/changelog.gz)
 
 # --- what goes where ---------------------------------------------------------------------------
-install(TARGETS qarmandis RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program goes in bin/ (CMAKE_INSTALL_BINDIR); the Debian package puts it in games/ instead, as
+# Debian keeps its games (dist/package_config.cmake asks for that while CPack installs). Either
+# way ../share/qarmandis from the program is its data.
+install(CODE "set(QARM_PROGRAM_DIR \"${CMAKE_INSTALL_BINDIR}\")
+if(DEFINED ENV{QARM_PACKAGE_PROGRAM_DIR})
+  set(QARM_PROGRAM_DIR \"\$ENV{QARM_PACKAGE_PROGRAM_DIR}\")
+endif()")
+install(TARGETS qarmandis RUNTIME DESTINATION "\${QARM_PROGRAM_DIR}")
 install(FILES ${QARM_BIN_DIR}/fonts/Amiri-Regular.ttf DESTINATION ${QARM_DATA_DEST}/fonts)
 install(FILES ${QARM_BIN_DIR}/fonts/fallback/DejaVuSans.ttf DESTINATION ${QARM_DATA_DEST}/fonts/fallback)
 install(FILES ${QARM_SOUND_FILES} DESTINATION ${QARM_DATA_DEST}/audio)
@@ -59,9 +66,32 @@ install(FILES /usr/share/doc/fonts-hosny-amiri/copyright DESTINATION ${QARM_DOC_
         RENAME Amiri-Regular.ttf.license)
 install(FILES /usr/share/doc/fonts-dejavu-core/copyright DESTINATION ${QARM_DOC_DEST}
         RENAME DejaVuSans.ttf.license)
+# The Debian package shares the fonts of Debian's own font packages rather than carrying copies
+# (dist/package_config.cmake asks for that while CPack installs): the files become relative links
+# to them, and the package depends on those packages.
+set(QARM_PACKAGE_FONT_LINKS)
+foreach(pair "fonts/Amiri-Regular.ttf=${QARM_FONT_SOURCE}" "fonts/fallback/DejaVuSans.ttf=${QARM_FALLBACK_FONT_SOURCE}")
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 name)
+  list(GET pair 1 target)
+  get_filename_component(dir "/usr/${QARM_DATA_DEST}/${name}" DIRECTORY)
+  file(RELATIVE_PATH link "${dir}" "${target}")
+  string(APPEND QARM_PACKAGE_FONT_LINKS "
+  file(REMOVE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QARM_DATA_DEST}/${name}\")
+  file(CREATE_LINK \"${link}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QARM_DATA_DEST}/${name}\" SYMBOLIC)")
+endforeach()
+install(CODE "if(\"\$ENV{QARM_PACKAGE_SYSTEM_FONTS}\")${QARM_PACKAGE_FONT_LINKS}
+endif()")
 # The headless driver, for scripted runs of an installed copy; only on request
 # (`cmake --install BUILD --component driver`), never in the package.
 install(TARGETS qarmandis-drive RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT driver EXCLUDE_FROM_ALL)
+
+# The program built as Debian hardens its own: fortified libc calls where optimised, and a
+# read-only global offset table bound at start.
+foreach(t engine game qarmandis)
+  target_compile_options(${t} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
+endforeach()
+target_link_options(qarmandis PRIVATE LINKER:-z,relro LINKER:-z,now)
 
 # `make uninstall` in the build folder removes what the last install put down.
 add_custom_target(uninstall
@@ -75,18 +105,20 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "Qarmandis developers <dev@qarmandis.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Arabic 3D puzzle adventure in a desert village")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Arabic 3D puzzle adventure in a desert village
- A single-player puzzle adventure for touch screens, all in Arabic and right
- to left. Walk a walled desert village and the cave north of it, read the
- inscribed steles into a notebook, solve ten puzzles, gather three seals from
- secret rooms and open the seal gate. The mouse acts as one finger; the keys
- steer too.")
+# The package's long description (CPack indents it under the summary).
+set(CPACK_PACKAGE_DESCRIPTION "A single-player puzzle adventure for touch screens, all in Arabic and right
+to left. Walk a walled desert village and the cave north of it, read the
+inscribed steles into a notebook, solve ten puzzles, gather three seals from
+secret rooms and open the seal gate. The mouse acts as one finger; the keys
+steer too.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # qarmandis_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from the program's libraries
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from the program's libraries, and the fonts:
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-hosny-amiri, fonts-dejavu-core")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_config.cmake)
 include(CPack)
