@@ -93,10 +93,20 @@ foreach(t engine game qarmandis)
 endforeach()
 target_link_options(qarmandis PRIVATE LINKER:-z,relro LINKER:-z,now)
 
-# `make uninstall` in the build folder removes what the last install put down.
+# `make uninstall` in the build folder removes what the last install put down. CPack's staging
+# install rewrites install_manifest.txt with the package's paths, so an install keeps its own
+# list, with the DESTDIR it was given, and a package build leaves that list alone.
+set(QARM_INSTALLED_LIST ${CMAKE_BINARY_DIR}/installed_files.txt)
+install(CODE "if(NOT DEFINED ENV{QARM_PACKAGE_PROGRAM_DIR})
+  set(installed)
+  foreach(f \${CMAKE_INSTALL_MANIFEST_FILES})
+    string(APPEND installed \"\$ENV{DESTDIR}\${f}\\n\")
+  endforeach()
+  file(WRITE \"${QARM_INSTALLED_LIST}\" \"\${installed}\")
+endif()")
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake ${CMAKE_BINARY_DIR}/install_manifest.txt
-  COMMENT "Removing the files listed in install_manifest.txt")
+  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake ${QARM_INSTALLED_LIST}
+  COMMENT "Removing the files the last install put down")
 
 # --- the Debian package ----------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
