@@ -1,6 +1,8 @@
 // qarmandis-drive: runs the real game headless from commands on standard input, one a line, for
 // tests and for scripting a scenario. Only `state` writes to standard output; a command that
-// cannot be done writes "error: line N: reason" to standard error and ends with status 1.
+// cannot be done writes "error: line N: reason" to standard error and ends with status 1. It
+// finds the game's data as the game does (beside itself, else ../share/qarmandis), and without
+// the font it says so and ends with status 1 before reading a line.
 //
 //   qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] < script
 #include <cerrno>
