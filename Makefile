@@ -8,7 +8,7 @@ WEB_DIR := build/web
 WEB_BUILD_DIR := build/web-cmake
 WEB_PORT ?= 8000
 
-.PHONY: bootstrap play build test bench clean web web-serve web-test
+.PHONY: bootstrap play build test bench clean web web-serve web-test install uninstall package
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -28,6 +28,18 @@ test: bootstrap
 
 bench: build
 	cd $(RELEASE_DIR)/bin && ./qarmandis_bench
+
+# The installed game: under PREFIX (DESTDIR for a staging folder), removed again by uninstall;
+# package builds the Debian package build/release/qarmandis_<version>_<arch>.deb.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+uninstall:
+	cmake --build $(RELEASE_DIR) --target uninstall
+
+package: build
+	cd $(RELEASE_DIR) && cpack -G DEB
 
 # The browser build: emscripten and the web libraries (built once into a cached prefix), and the
 # sounds from a sfxgen built for this machine.

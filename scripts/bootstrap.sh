@@ -9,6 +9,7 @@ packages=(
   libopenal-dev libsndfile1-dev nlohmann-json3-dev libglm-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-hosny-amiri fonts-dejavu-core
+  desktop-file-utils appstream lintian dpkg-dev fakeroot gzip
 )
 
 missing=()

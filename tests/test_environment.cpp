@@ -17,6 +17,11 @@ struct TestEnvironment {
 
 }  // namespace
 
+// The sanitizer's tracking of the dynamic TLS blocks that __tls_get_addr hands out is left off: at
+// exit the leak checker read a bogus block from that record (Mesa's libraries, loaded at run time,
+// use dynamic TLS) and its tracer crashed after every test had passed. Leaks are still checked.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 // Leaks inside system libraries (drivers, audio back ends) are not ours to mend.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libopenal\n"

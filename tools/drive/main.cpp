@@ -1,6 +1,8 @@
 // qarmandis-drive: runs the real game headless from commands on standard input, one a line, for
 // tests and for scripting a scenario. Only `state` writes to standard output; a command that
-// cannot be done writes "error: line N: reason" to standard error and ends with status 1.
+// cannot be done writes "error: line N: reason" to standard error and ends with status 1. It
+// finds the game's data as the game does (beside itself, else ../share/qarmandis), and without
+// the font it says so and ends with status 1 before reading a line.
 //
 //   qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] < script
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_paths.h"
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
 #include "engine/ui/touch_event.h"
@@ -191,6 +194,9 @@ int main(int argc, char** argv) {
       return usage(("unknown option " + a).c_str());
     }
   }
+
+  // The game's data as the program finds it: beside the driver, or installed from it.
+  if (!app::use_data_dir("qarmandis-drive")) return 1;
 
   game::HarnessOptions options;
   options.data_dir = args.data_dir.empty() ? default_data_dir() : args.data_dir;
