@@ -37,7 +37,10 @@ class DriveTest : public ::testing::Test {
 
   DriveRun run(const std::string& script, const std::string& args = "--seed 5") {
     std::ofstream(root_ / "script") << script;
-    const std::string cmd = "'" + drive_.string() + "' --data-dir '" + (root_ / "data").string() + "' " + args +
+    // A drawing driver leaves the GL driver's own allocations at exit, which are not the game's
+    // to free: the leak checker of a sanitizer build is kept out of those runs.
+    const std::string env = args.find("--render") != std::string::npos ? "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " : "";
+    const std::string cmd = env + "'" + drive_.string() + "' --data-dir '" + (root_ / "data").string() + "' " + args +
                             " < '" + (root_ / "script").string() + "' > '" + (root_ / "out").string() +
                             "' 2> '" + (root_ / "err").string() + "'";
     DriveRun r;

@@ -1,9 +1,7 @@
 // The session's dialogue with the player: the main menu, About, New game and Continue, the intro,
 // the menu actions, the ending and the objective line.
 #include <cmath>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include <glm/gtc/constants.hpp>
@@ -72,8 +70,10 @@ void Session::_about() {
 
 void Session::_new_game() {
   // A save this session could not read may still be whole: it is kept aside, never deleted; and
-  // when it cannot be, New game does not begin over it.
-  if (unread_save_ && eng::platform::file_exists(save_path()) && !set_save_aside()) {
+  // when it cannot be, New game does not begin over it. (A copy that may not write the folder
+  // deletes nothing there anyway.)
+  if (unread_save_ && eng::platform::data_dir_access() == eng::platform::DataDirAccess::Open &&
+      eng::platform::file_exists(save_path()) && !set_save_aside()) {
     hud_->toast(std::string(story::SAVE_KEPT_TOAST));
     return;
   }

@@ -23,8 +23,8 @@ inline constexpr std::string_view CONTINUED_TOAST = "تم استكمال الل�
 inline constexpr std::string_view SAVE_FAILED_TOAST = "تعذر الحفظ";
 // Continue could not read the save this time; it stays where it is, for another try.
 inline constexpr std::string_view SAVE_UNREADABLE_TOAST = "تعذر قراءة الحفظ";
-// The save is damaged and could not be moved aside; it stays where it is, and nothing replaces it.
-inline constexpr std::string_view SAVE_KEPT_TOAST = "الحفظ تالف وتعذر نقله جانبا، فبقي في مكانه";
+// A save that could not be used could not be moved aside either; it stays, and nothing replaces it.
+inline constexpr std::string_view SAVE_KEPT_TOAST = "تعذر نقل الحفظ جانبا، فبقي في مكانه";
 // Another copy of the game holds the data folder: this one saves nothing.
 inline constexpr std::string_view ALREADY_RUNNING_TOAST = "اللعبة تعمل في نافذة أخرى، ولن يحفظ شيء هنا";
 // The data folder could not be made: the game plays on without saving.
