@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
 #include "game/hud/tap_points.h"
 #include "game/session/host.h"
+#include "game/hud/hud.h"
 #include "game/session/session.h"
 #include "game/state/files.h"
 #include "game/state/game.h"
@@ -78,6 +80,30 @@ TEST_F(AppWindow, ClosingTheWindowSavesTheRunningGame) {
   ASSERT_TRUE(save && save->is_object());
   EXPECT_EQ((*save)["xp"], 40);
   EXPECT_EQ(game::save_path().parent_path(), home_.path() / "qarmandis" / "qarmandis");
+}
+
+// A data folder that cannot be made: the program says so in the terminal and in a toast, plays,
+// and writes nowhere else instead.
+TEST_F(AppWindow, WithoutADataFolderTheProgramSaysSoAndPlaysOn) {
+  write_text(home_.path() / "file", "in the way");
+  ::setenv("XDG_DATA_HOME", (home_.path() / "file").c_str(), 1);
+  app::App app;
+  ::testing::internal::CaptureStderr();
+  const bool opened = app.open();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  if (!opened) GTEST_SKIP() << "no window on this machine";
+  EXPECT_NE(err.find("cannot make the data folder"), std::string::npos) << err;
+  EXPECT_EQ(app.host().session().hud().toasts(),
+            std::vector<std::string>{"تعذر إنشاء مجلد الحفظ، فلن يحفظ شيء"});
+  ASSERT_TRUE(click(app, "لعبة جديدة"));
+  EXPECT_TRUE(app.host().session().started());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(app.frame());
+  EXPECT_EQ(game::save_path(), std::filesystem::path());
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "userdata"));
+  EXPECT_EQ(read_text(home_.path() / "file"), "in the way");
 }
 
 }  // namespace
