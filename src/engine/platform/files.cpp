@@ -159,7 +159,9 @@ const std::filesystem::path& data_dir() {
   if (g_data.access == DataDirAccess::Missing) return g_data.dir;
   std::error_code ec;
   std::filesystem::create_directories(g_data.dir, ec);
-  if (!std::filesystem::is_directory(g_data.dir)) {
+  std::error_code status;
+  if (!std::filesystem::is_directory(g_data.dir, status)) {
+    if (!ec) ec = status;
     g_data.problem = g_data.dir.string() + ": " + (ec ? ec.message() : "not a folder");
     g_data.dir.clear();
     g_data.access = DataDirAccess::Missing;
