@@ -58,6 +58,18 @@ bool App::open() {
 
   // The global services live for the whole run, before and after every session.
   game::use_game_data_dir();
+  switch (eng::platform::claim_data_dir()) {  // the game also says so in a toast
+    case eng::platform::DataDirAccess::Busy:
+      std::fprintf(stderr, "qarmandis: the game is already running on %s; nothing will be saved\n",
+                   eng::platform::data_dir().c_str());
+      break;
+    case eng::platform::DataDirAccess::Missing:
+      std::fprintf(stderr, "qarmandis: cannot make the data folder (%s); nothing will be saved\n",
+                   eng::platform::data_dir_problem().c_str());
+      break;
+    case eng::platform::DataDirAccess::Open:
+      break;
+  }
   audio_ = eng::open_audio_device();
   eng::AudioDevice* out = audio_.get();
   if (options_.log_sounds) {
@@ -88,6 +100,7 @@ bool App::frame() {
     game::Session& session = host_->session();
     switch (e.type) {
       case SDL_QUIT:
+        (void)session.save_now();  // closing the window keeps the play since the last save
         running = false;
         break;
       case SDL_APP_TERMINATING:

@@ -2,7 +2,8 @@
 // App: the game program's window and global services, and one frame of it. The desktop loop and
 // the browser's main loop both run frame(). Touches (and the mouse, as one finger) go to the
 // interface; the keys steer too: WASD or the arrows for the stick, Space to jump, Shift held to
-// run, E to interact. Going to the background or losing focus saves a running game.
+// run, E to interact. Going to the background, losing focus or closing the window saves a running
+// game.
 #include <cstdint>
 #include <memory>
 

@@ -26,11 +26,13 @@ namespace game {
 
 namespace {
 
-// The data dir is in place before Game looks for its files; the sound folder comes back.
+// The data dir is in place, and claimed as the program claims it, before Game looks for its
+// files; the sound folder comes back.
 std::filesystem::path prepare(const HarnessOptions& o) {
   std::error_code ec;
   std::filesystem::create_directories(o.data_dir, ec);
   eng::platform::set_data_dir(o.data_dir);
+  (void)eng::platform::claim_data_dir();  // the session tells the player when it is not his
   return o.audio_dir.empty() ? eng::platform::asset_dir() / AUDIO_DIR : o.audio_dir;
 }
 

@@ -2,6 +2,7 @@
 // stand-in), and the sound files the build generates.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +126,10 @@ TEST_F(SoundFile, RefusesWhatIsNoSound) {
   const fs::path cut = dir_ / "cut.wav";
   fs::copy_file(whole, cut);
   fs::resize_file(cut, 20);
-  for (const fs::path& path : {dir_ / "missing.wav", text_file("text.wav"), empty, cut, dir_}) {
+  // A pipe at a sound's path, which would block the start-up in open() were it opened to wait.
+  const fs::path pipe = dir_ / "pipe.wav";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  for (const fs::path& path : {dir_ / "missing.wav", text_file("text.wav"), empty, cut, dir_, pipe}) {
     SCOPED_TRACE(path.filename().string());
     eng::PcmSound pcm;
     pcm.channels = 1;

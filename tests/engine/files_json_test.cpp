@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,7 +23,15 @@ class Files : public ::testing::Test {
  protected:
   void TearDown() override {
     platform::testing::fail_writes_after(-1);
+    platform::testing::fail_next_reads(0);
     platform::set_write_listener({});
+    platform::set_data_dir({});  // lets go of any lock
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
   }
   TempDir temp_{"files"};
   const fs::path dir_ = temp_.path();
@@ -70,6 +84,159 @@ TEST_F(Files, TheWriteListenerHearsEveryChangeThatReachedTheDisk) {
   platform::set_write_listener({});
   ASSERT_TRUE(platform::write_file_atomic(f, "four"));
   EXPECT_EQ(heard.size(), 3u);
+}
+
+// Only a regular file is read, and a failure says whether the file is absent, no file at all,
+// too large, or could not be read this time; a pipe never blocks the reader.
+TEST_F(Files, ReadTellsWhyItGaveNothing) {
+  write_text(dir_ / "whole", "{}");
+  fs::create_directories(dir_ / "folder");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
+  fs::create_symlink(dir_ / "whole", dir_ / "link");
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    platform::ReadError why;
+  } cases[] = {
+      {"whole", 100, platform::ReadError::None},     {"link", 100, platform::ReadError::None},
+      {"missing", 100, platform::ReadError::Missing}, {"folder", 100, platform::ReadError::NotAFile},
+      {"pipe", 100, platform::ReadError::NotAFile},   {"whole", 1, platform::ReadError::TooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ReadError why = platform::ReadError::Failed;
+    const auto text = platform::read_file(dir_ / c.name, c.limit, &why);
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(text.has_value(), c.why == platform::ReadError::None);
+  }
+  // An injected I/O error fails the next reads alone.
+  platform::testing::fail_next_reads(2);
+  for (int i = 0; i < 2; ++i) {
+    platform::ReadError why = platform::ReadError::None;
+    EXPECT_FALSE(platform::read_file(dir_ / "whole", 100, &why).has_value());
+    EXPECT_EQ(why, platform::ReadError::Failed);
+  }
+  EXPECT_EQ(platform::read_file(dir_ / "whole").value(), "{}");
+}
+
+// A link planted where the temporary file used to be, or at the file itself, never leads the
+// write to the link's target.
+TEST_F(Files, AWriteNeverFollowsALink) {
+  TempDir elsewhere{"files-target"};
+  const fs::path target = elsewhere / "precious";
+  write_text(target, "precious");
+  const fs::path f = dir_ / "save.json";
+  fs::create_symlink(target, dir_ / "save.json.tmp");
+  ASSERT_TRUE(platform::write_file_atomic(f, "one"));
+  EXPECT_EQ(read_text(target), "precious");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "save.json.tmp"));
+  EXPECT_EQ(read_text(f), "one");
+
+  fs::remove(f);
+  fs::create_symlink(target, f);
+  ASSERT_TRUE(platform::write_file_atomic(f, "two"));
+  EXPECT_EQ(read_text(target), "precious");
+  EXPECT_FALSE(fs::is_symlink(f));
+  EXPECT_EQ(read_text(f), "two");
+  EXPECT_EQ(names(), (std::vector<std::string>{"save.json", "save.json.tmp"}));
+}
+
+TEST_F(Files, RenameNoReplaceNeverTakesAnOccupiedName) {
+  fs::create_directories(dir_ / "folder");
+  write_text(dir_ / "kept", "kept");
+  fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+  std::vector<fs::path> heard;
+  platform::set_write_listener([&](const fs::path& p) { heard.push_back(p); });
+  for (const char* to : {"kept", "folder", "dangling"}) {
+    SCOPED_TRACE(to);
+    write_text(dir_ / "from", "from");
+    bool taken = false;
+    EXPECT_FALSE(platform::rename_no_replace(dir_ / "from", dir_ / to, &taken));
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(read_text(dir_ / "from"), "from");
+  }
+  EXPECT_EQ(read_text(dir_ / "kept"), "kept");
+  EXPECT_TRUE(heard.empty());
+
+  bool taken = true;
+  ASSERT_TRUE(platform::rename_no_replace(dir_ / "from", dir_ / "new", &taken));
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(read_text(dir_ / "new"), "from");
+  EXPECT_FALSE(fs::exists(dir_ / "from"));
+  EXPECT_EQ(heard, (std::vector<fs::path>{dir_ / "from", dir_ / "new"}));
+  EXPECT_FALSE(platform::rename_no_replace(dir_ / "from", dir_ / "newer", &taken));  // gone now
+  EXPECT_FALSE(taken);
+}
+
+// Two copies of a program on one data folder: the one that claims it second writes nothing there.
+TEST_F(Files, ASecondCopyOnTheDataFolderWritesNothingThere) {
+  const fs::path f = dir_ / "save.json";
+  write_text(f, "the first copy's");
+  // The first copy holds the folder's lock.
+  const int other = ::open((dir_ / std::string(platform::LOCK_FILE_NAME)).c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+
+  platform::set_data_dir(dir_);
+  EXPECT_EQ(platform::claim_data_dir(), platform::DataDirAccess::Busy);
+  EXPECT_EQ(platform::data_dir_access(), platform::DataDirAccess::Busy);
+  EXPECT_FALSE(platform::write_file_atomic(f, "the second copy's"));
+  EXPECT_FALSE(platform::write_file_atomic(dir_ / "new.json", "x"));
+  EXPECT_FALSE(platform::delete_file(f));
+  EXPECT_FALSE(platform::rename_no_replace(f, dir_ / "aside"));
+  EXPECT_EQ(read_text(f), "the first copy's");
+  EXPECT_EQ(platform::read_file(f).value(), "the first copy's");  // reading is fine
+  EXPECT_EQ(names(), (std::vector<std::string>{".lock", "save.json"}));
+  TempDir elsewhere{"files-elsewhere"};
+  EXPECT_TRUE(platform::write_file_atomic(elsewhere / "shot.json", "x"));  // outside the folder
+
+  // Once the first copy has gone, a new start claims the folder for itself.
+  ::close(other);
+  platform::set_data_dir(dir_);
+  EXPECT_EQ(platform::claim_data_dir(), platform::DataDirAccess::Open);
+  EXPECT_TRUE(platform::write_file_atomic(f, "the second copy's"));
+  const int third = ::open((dir_ / std::string(platform::LOCK_FILE_NAME)).c_str(), O_RDWR);
+  EXPECT_NE(::flock(third, LOCK_EX | LOCK_NB), 0);  // now it is held
+  ::close(third);
+}
+
+TEST_F(Files, ClaimingTheFolderClearsTemporaryFilesACrashLeft) {
+  for (const char* name : {".save.json.aB3xY9.tmp", ".settings.json.000000.tmp", "notes.tmp",
+                           ".save.json.tmp", "save.json"})
+    write_text(dir_ / name, "x");
+  fs::create_symlink(dir_ / "save.json", dir_ / ".save.json.zzzzzz.tmp");
+  platform::set_data_dir(dir_);
+  ASSERT_EQ(platform::claim_data_dir(), platform::DataDirAccess::Open);
+  EXPECT_EQ(names(), (std::vector<std::string>{".lock", ".save.json.tmp", ".save.json.zzzzzz.tmp",
+                                               "notes.tmp", "save.json"}));
+}
+
+// A data folder that cannot be made is none: nothing is kept, and nothing lands elsewhere.
+TEST_F(Files, AFolderThatCannotBeMadeIsMissing) {
+  write_text(dir_ / "file", "in the way");
+  platform::set_data_dir(dir_ / "file" / "data");
+  EXPECT_EQ(platform::data_dir(), fs::path());
+  EXPECT_EQ(platform::claim_data_dir(), platform::DataDirAccess::Missing);
+  EXPECT_FALSE(platform::data_dir_problem().empty());
+
+  // The system's own folder, made by SDL under XDG_DATA_HOME.
+  const char* old = ::getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_DATA_HOME", (dir_ / "file").c_str(), 1);
+  platform::set_app_name("qarm-test", "files");
+  platform::set_data_dir({});
+  EXPECT_EQ(platform::data_dir(), fs::path());
+  EXPECT_EQ(platform::data_dir_access(), platform::DataDirAccess::Missing);
+  ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+  platform::set_data_dir({});
+  EXPECT_EQ(platform::data_dir_access(), platform::DataDirAccess::Open);
+  EXPECT_TRUE(fs::is_directory(dir_ / "qarm-test" / "files"));
+  if (old)
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+  platform::set_app_name("", "");
+  EXPECT_FALSE(platform::write_file_atomic(fs::path(), "x"));  // a missing folder's file name
 }
 
 TEST_F(Files, WriteFailsWhereNoFileCanBe) {

@@ -2,6 +2,8 @@
 // Continue, and the errors it reports.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +37,10 @@ class DriveTest : public ::testing::Test {
 
   DriveRun run(const std::string& script, const std::string& args = "--seed 5") {
     std::ofstream(root_ / "script") << script;
-    const std::string cmd = "'" + drive_.string() + "' --data-dir '" + (root_ / "data").string() + "' " + args +
+    // A drawing driver leaves the GL driver's own allocations at exit, which are not the game's
+    // to free: the leak checker of a sanitizer build is kept out of those runs.
+    const std::string env = args.find("--render") != std::string::npos ? "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " : "";
+    const std::string cmd = env + "'" + drive_.string() + "' --data-dir '" + (root_ / "data").string() + "' " + args +
                             " < '" + (root_ / "script").string() + "' > '" + (root_ / "out").string() +
                             "' 2> '" + (root_ / "err").string() + "'";
     DriveRun r;
@@ -120,9 +125,16 @@ state
 TEST_F(DriveTest, ACommandThatCannotBeDoneEndsTheRun) {
   struct Case {
     std::string script, error;
+    std::string args = "--seed 5";
   };
   const Case cases[] = {
       {"state\nfly 1 2\nstate\n", "error: line 2: unknown command: fly\n"},
+      // An echo is cut short, and what is not printable is escaped.
+      {std::string(100000, 'x') + " 1\n", "error: line 1: unknown command: " + std::string(80, 'x') + "...\n"},
+      {std::string("f\x01l\xff\x1b[2Jy\n"), "error: line 1: unknown command: f\\x01l\\xff\\x1b[2Jy\n"},
+      {"press \xd8\xa8\xd8\n", "error: line 1: no visible button to tap: \xd8\xa8\\xd8\n"},
+      {"look 3e39 0\n", "error: line 1: not a number: 3e39\n"},
+      {"screenshot /dev/full\n", "error: line 1: cannot write /dev/full\n", "--seed 5 --render 64x64"},
       {"\n# nothing yet\npress إيقاف\n", "error: line 3: no visible button to tap: إيقاف\n"},
       {"frames -2\n", "error: line 1: not a frame count: -2\n"},
       {"touch move 3 10 10\n", "error: line 1: finger 3 is not down\n"},
@@ -130,11 +142,34 @@ TEST_F(DriveTest, ACommandThatCannotBeDoneEndsTheRun) {
       {"walk_to 0 -20\n", "error: line 1: did not reach (0, -20) within 60 s\n"},  // frozen at the menu
   };
   for (const Case& c : cases) {
-    const DriveRun r = run(c.script);
+    const DriveRun r = run(c.script, c.args);
     EXPECT_EQ(r.status, 1) << c.script;
     EXPECT_EQ(r.err, c.error);
     EXPECT_EQ(r.states.size(), c.script.starts_with("state") ? 1u : 0u) << "only state writes out";
   }
+}
+
+// A number too small for a float's full precision is still a number (it reads as the nearest).
+TEST_F(DriveTest, TinyNumbersAreNumbers) {
+  const DriveRun r = run("look 1e-45 0\nstick 1e-45 -1e-45\nteleport 0 1e-50 17\nframes 1\nstate\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.states.size(), 1u);
+}
+
+// Two copies of the game on one data folder: the second says so, plays, and writes nothing.
+TEST_F(DriveTest, ASecondCopyOnTheSameDataFolderWritesNothing) {
+  fs::create_directories(root_ / "data");
+  const int first = ::open((root_ / "data" / ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+  const DriveRun r = run("press لعبة جديدة\nframes 10\nstate\n");
+  ::close(first);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("already running"), std::string::npos) << r.err;
+  ASSERT_EQ(r.states.size(), 1u);
+  EXPECT_TRUE(r.states[0]["save"].is_null());
+  EXPECT_FALSE(fs::exists(root_ / "data" / "save_game.json"));
 }
 
 }  // namespace

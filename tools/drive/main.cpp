@@ -56,13 +56,48 @@ bool parse_size(const std::string& s, int& w, int& h) {
   return true;
 }
 
+// A tiny number (1e-45) is a number: only an overflow is out of range.
 bool parse_float(const std::string& s, float& out) {
   char* end = nullptr;
   errno = 0;
   const float v = std::strtof(s.c_str(), &end);
-  if (s.empty() || errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  if (s.empty() || *end != '\0' || !std::isfinite(v)) return false;
+  if (errno != 0 && !(errno == ERANGE && std::abs(v) <= 1.0f)) return false;
   out = v;
   return true;
+}
+
+// Echoed words in an error line: at most MAX_ECHO bytes (cut at a whole character, then "..."),
+// and what is not printable written as \xNN, so a long or binary line gives one short line.
+constexpr std::size_t MAX_ECHO = 80;
+std::string echo(const std::string& s) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    // A whole UTF-8 character (Arabic button texts are echoed as they are), or one byte.
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+    bool ok = len > 0 && i + len <= s.size();
+    for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) >> 6) == 0x2;
+    if (ok && len > 1) {  // no overlong forms, surrogates or code points past U+10FFFF
+      const unsigned char d = static_cast<unsigned char>(s[i + 1]);
+      ok = !(c == 0xc0 || c == 0xc1 || (c == 0xe0 && d < 0xa0) || (c == 0xed && d >= 0xa0) ||
+             (c == 0xf0 && d < 0x90) || (c == 0xf4 && d >= 0x90) || c > 0xf4);
+    }
+    std::string piece;
+    if (ok && (len > 1 || (c >= 0x20 && c < 0x7f))) {
+      piece = s.substr(i, len);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      piece = buf;
+      len = 1;
+    }
+    if (out.size() + piece.size() > MAX_ECHO) return out + "...";
+    out += piece;
+    i += len;
+  }
+  return out;
 }
 
 bool parse_int(const std::string& s, long& out, long lo, long hi) {
@@ -96,19 +131,19 @@ class Driver {
     };
     auto real = [&](std::size_t i, float& out) {
       if (parse_float(w[i], out)) return true;
-      why = "not a number: " + w[i];
+      why = "not a number: " + echo(w[i]);
       return false;
     };
 
     if (cmd == "frames") {
       long count = 0;
       if (!want(1, 1)) return false;
-      if (!parse_int(w[1], count, 0, 10'000'000)) return why = "not a frame count: " + w[1], false;
+      if (!parse_int(w[1], count, 0, 10'000'000)) return why = "not a frame count: " + echo(w[1]), false;
       h_.frames(int(count));
     } else if (cmd == "seconds") {
       float s = 0;
       if (!want(1, 1) || !real(1, s)) return false;
-      if (s < 0 || s > 100000) return why = "not a duration: " + w[1], false;
+      if (s < 0 || s > 100000) return why = "not a duration: " + echo(w[1]), false;
       h_.seconds(s);
     } else if (cmd == "touch") {
       if (!want(4, 4)) return false;
@@ -116,13 +151,13 @@ class Driver {
       if (w[1] == "down") phase = eng::ui::TouchPhase::Down;
       else if (w[1] == "move") phase = eng::ui::TouchPhase::Move;
       else if (w[1] == "up") phase = eng::ui::TouchPhase::Up;
-      else return why = "touch is down, move or up, not " + w[1], false;
+      else return why = "touch is down, move or up, not " + echo(w[1]), false;
       long finger = 0;
       float x = 0, y = 0;
-      if (!parse_int(w[2], finger, 0, 63)) return why = "not a finger: " + w[2], false;
+      if (!parse_int(w[2], finger, 0, 63)) return why = "not a finger: " + echo(w[2]), false;
       if (!real(3, x) || !real(4, y)) return false;
       if (!h_.touch(phase, int(finger), {x, y}))
-        return why = "finger " + w[2] + (phase == eng::ui::TouchPhase::Down ? " is down already" : " is not down"), false;
+        return why = "finger " + echo(w[2]) + (phase == eng::ui::TouchPhase::Down ? " is down already" : " is not down"), false;
     } else if (cmd == "tap") {
       float x = 0, y = 0;
       if (!want(2, 2) || !real(1, x) || !real(2, y)) return false;
@@ -131,7 +166,7 @@ class Driver {
       if (n == 0) return why = "'press' takes the button's text", false;
       std::string text = w[1];
       for (std::size_t i = 2; i < w.size(); ++i) text += " " + w[i];
-      if (!h_.press(text)) return why = "no visible button to tap: " + text, false;
+      if (!h_.press(text)) return why = "no visible button to tap: " + echo(text), false;
     } else if (cmd == "stick" || cmd == "look") {
       float dx = 0, dy = 0;
       if (!want(2, 2) || !real(1, dx) || !real(2, dy)) return false;
@@ -145,7 +180,7 @@ class Driver {
       float x = 0, z = 0;
       if (!want(2, 3) || !real(1, x) || !real(2, z)) return false;
       if (n == 3 && w[3] != "run") return why = "walk_to takes 'run' or nothing after the point", false;
-      if (!h_.walk_to(x, z, n == 3)) return why = "did not reach (" + w[1] + ", " + w[2] + ") within 60 s", false;
+      if (!h_.walk_to(x, z, n == 3)) return why = "did not reach (" + echo(w[1]) + ", " + echo(w[2]) + ") within 60 s", false;
     } else if (cmd == "teleport") {
       float x = 0, y = 0, z = 0, yaw = 0;
       if (!want(3, 4) || !real(1, x) || !real(2, y) || !real(3, z)) return false;
@@ -159,12 +194,12 @@ class Driver {
       if (!h_.rendering()) return why = "screenshot needs --render WxH", false;
       std::string path = w[1];
       for (std::size_t i = 2; i < w.size(); ++i) path += " " + w[i];
-      if (!h_.screenshot(path)) return why = "cannot write " + path, false;
+      if (!h_.screenshot(path)) return why = "cannot write " + echo(path), false;
     } else if (cmd == "quit") {
       if (!want(0, 0)) return false;
       quit = true;
     } else {
-      why = "unknown command: " + cmd;
+      why = "unknown command: " + echo(cmd);
       return false;
     }
     return true;
@@ -208,6 +243,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qarmandis-drive: %s\n", harness.error().c_str());
     return 1;
   }
+
+  // The game says so in a toast too; the script runs on without saving.
+  if (eng::platform::data_dir_access() == eng::platform::DataDirAccess::Busy)
+    std::fprintf(stderr, "qarmandis-drive: the game is already running on %s; nothing will be saved\n",
+                 eng::platform::data_dir().c_str());
+  else if (eng::platform::data_dir_access() == eng::platform::DataDirAccess::Missing)
+    std::fprintf(stderr, "qarmandis-drive: cannot make the data folder (%s); nothing will be saved\n",
+                 eng::platform::data_dir_problem().c_str());
 
   Driver driver(harness);
   std::string line;

@@ -2,30 +2,59 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <random>
 #include <system_error>
 
 namespace eng::platform {
 namespace {
 
-std::filesystem::path g_data_dir;
+struct DataDir {
+  std::filesystem::path dir;
+  bool resolved = false;  // dir (or its absence) is known
+  DataDirAccess access = DataDirAccess::Open;
+  std::string problem;
+  int lock_fd = -1;
+};
+
+DataDir g_data;
 std::filesystem::path g_asset_dir;
 std::string g_org, g_app;
 long long g_fail_after = -1;
+int g_failing_reads = 0;
 WriteListener g_write_listener;
 
 void tell_listener(const std::filesystem::path& path) {
   if (g_write_listener) g_write_listener(path);
 }
 
-std::filesystem::path pref_path() {
-  char* p = g_app.empty() ? nullptr : SDL_GetPrefPath(g_org.c_str(), g_app.c_str());
-  if (!p) return std::filesystem::current_path() / "userdata";
+void release_lock() {
+  if (g_data.lock_fd >= 0) ::close(g_data.lock_fd);  // closing lets the lock go
+  g_data.lock_fd = -1;
+}
+
+// SDL makes the folder; nothing when there is no name to file it under or it cannot be made.
+std::filesystem::path pref_path(std::string& problem) {
+  if (g_app.empty()) {
+    problem = "no program name to file the data directory under";
+    return {};
+  }
+  char* p = SDL_GetPrefPath(g_org.c_str(), g_app.c_str());
+  if (!p) {
+    problem = SDL_GetError();
+    return {};
+  }
   std::filesystem::path dir(p);
   SDL_free(p);
   return dir;
@@ -59,21 +88,125 @@ bool write_all(int fd, std::string_view data) {
   return !simulated_full;
 }
 
+// Six letters or digits that no other writer is likely to draw, for a temporary file's name.
+std::string random_tag() {
+  static constexpr char ALPHABET[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::atomic<std::uint64_t> counter{0};
+  static const std::uint64_t seed = [] {
+    std::uint64_t s = std::uint64_t(::getpid()) << 32;
+    s ^= std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    try {
+      std::random_device rd;
+      s ^= (std::uint64_t(rd()) << 16) ^ rd();
+    } catch (...) {
+    }
+    return s;
+  }();
+  std::uint64_t x = seed + 0x9e3779b97f4a7c15ull * ++counter;  // splitmix64
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  x ^= x >> 31;
+  std::string tag(6, 'a');
+  for (char& c : tag) {
+    c = ALPHABET[x % (sizeof ALPHABET - 1)];
+    x /= sizeof ALPHABET - 1;
+  }
+  return tag;
+}
+
+// The temporary files write_file_atomic makes: ".<name>.<six letters or digits>.tmp".
+constexpr std::string_view TMP_SUFFIX = ".tmp";
+std::string temp_name(const std::filesystem::path& target) {
+  return "." + target.filename().string() + "." + random_tag() + std::string(TMP_SUFFIX);
+}
+bool is_temp_name(const std::string& name) {
+  if (name.size() < 1 + 1 + 1 + 6 + TMP_SUFFIX.size() || name[0] != '.') return false;
+  if (!name.ends_with(TMP_SUFFIX)) return false;
+  const std::size_t tag = name.size() - TMP_SUFFIX.size() - 6;
+  if (name[tag - 1] != '.') return false;
+  for (std::size_t i = tag; i < tag + 6; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// Leftovers of writes that a crash cut off; only while this copy holds the directory.
+void remove_stale_temps(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    struct stat st{};
+    if (is_temp_name(name) && ::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      ::unlink(it->path().c_str());
+  }
+}
+
+// Whether `path` names a file in the data directory while another copy holds it.
+bool held_elsewhere(const std::filesystem::path& path) {
+  if (g_data.access != DataDirAccess::Busy || g_data.dir.empty()) return false;
+  std::error_code ec;
+  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
+  return std::filesystem::equivalent(parent, g_data.dir, ec) && !ec;
+}
+
 }  // namespace
 
 const std::filesystem::path& data_dir() {
-  if (g_data_dir.empty()) g_data_dir = pref_path();
+  if (!g_data.resolved) {
+    g_data.resolved = true;
+    if (g_data.dir.empty()) g_data.dir = pref_path(g_data.problem);
+    if (g_data.dir.empty()) g_data.access = DataDirAccess::Missing;
+  }
+  if (g_data.access == DataDirAccess::Missing) return g_data.dir;
   std::error_code ec;
-  std::filesystem::create_directories(g_data_dir, ec);
-  return g_data_dir;
+  std::filesystem::create_directories(g_data.dir, ec);
+  std::error_code status;
+  if (!std::filesystem::is_directory(g_data.dir, status)) {
+    if (!ec) ec = status;
+    g_data.problem = g_data.dir.string() + ": " + (ec ? ec.message() : "not a folder");
+    g_data.dir.clear();
+    g_data.access = DataDirAccess::Missing;
+    release_lock();
+  }
+  return g_data.dir;
 }
 
-void set_data_dir(std::filesystem::path dir) { g_data_dir = std::move(dir); }
+void set_data_dir(std::filesystem::path dir) {
+  release_lock();
+  std::error_code ec;
+  if (!dir.empty() && dir.is_relative()) dir = std::filesystem::absolute(dir, ec);
+  g_data = DataDir{};
+  g_data.dir = std::move(dir);
+}
 
 void set_app_name(std::string org, std::string app) {
   g_org = std::move(org);
   g_app = std::move(app);
 }
+
+DataDirAccess claim_data_dir() {
+  const std::filesystem::path& dir = data_dir();
+  if (g_data.access != DataDirAccess::Open || g_data.lock_fd >= 0) return g_data.access;
+  const std::filesystem::path lock = dir / LOCK_FILE_NAME;
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // Without a lock file the folder can hardly be written at all; the writes will tell.
+  if (fd < 0) return g_data.access;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) g_data.access = DataDirAccess::Busy;
+    return g_data.access;
+  }
+  g_data.lock_fd = fd;
+  remove_stale_temps(dir);
+  return g_data.access;
+}
+
+DataDirAccess data_dir_access() {
+  (void)data_dir();
+  return g_data.access;
+}
+
+const std::string& data_dir_problem() { return g_data.problem; }
 
 const std::filesystem::path& asset_dir() {
   if (g_asset_dir.empty()) g_asset_dir = base_path();
@@ -87,27 +220,80 @@ bool file_exists(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > max_bytes) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text;
-  text.resize(std::size_t(size));
-  in.read(text.data(), std::streamsize(size));
-  if (std::size_t(in.gcount()) != size) return std::nullopt;
-  // The file may have grown since it was measured: refuse rather than read past the limit.
-  if (in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;
+std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes,
+                                     ReadError* why) {
+  ReadError ignored;
+  ReadError& error = why ? *why : ignored;
+  error = ReadError::None;
+  if (g_failing_reads > 0) {
+    --g_failing_reads;
+    error = ReadError::Failed;
+    return std::nullopt;
+  }
+  // Not blocking: a pipe or a device at the path is refused, never waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = (errno == ENOENT || errno == ENOTDIR) ? ReadError::Missing
+            : errno == EISDIR                     ? ReadError::NotAFile
+                                                  : ReadError::Failed;
+    return std::nullopt;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) {
+    error = ReadError::Failed;
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = ReadError::NotAFile;
+    return std::nullopt;
+  }
+  if (st.st_size < 0 || std::uint64_t(st.st_size) > max_bytes) {
+    error = ReadError::TooLarge;
+    return std::nullopt;
+  }
+  std::string text(std::size_t(st.st_size), '\0');
+  std::size_t done = 0;
+  for (;;) {
+    if (done == text.size()) {
+      // The file may have grown since it was measured: one byte more says so.
+      char extra;
+      const ssize_t n = ::read(fd, &extra, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) break;
+      error = ReadError::Failed;
+      return std::nullopt;
+    }
+    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = ReadError::Failed;
+      return std::nullopt;
+    }
+    if (n == 0) {  // shrunk while read
+      error = ReadError::Failed;
+      return std::nullopt;
+    }
+    done += std::size_t(n);
+  }
   return text;
 }
 
 bool write_file_atomic(const std::filesystem::path& path, std::string_view content) {
+  if (!path.has_filename() || held_elsewhere(path)) return false;
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path tmp = path.string() + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A name of its own, made here and now: never an old file, never the far end of a link.
+  std::filesystem::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = path.parent_path() / temp_name(path);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
   bool ok = write_all(fd, content);
   ok = (::fsync(fd) == 0) && ok;
@@ -126,16 +312,61 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view conte
 
 bool delete_file(const std::filesystem::path& path) {
   std::error_code ec;
+  if (held_elsewhere(path)) return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
   const bool removed = std::filesystem::remove(path, ec);
-  const bool gone = !std::filesystem::exists(path, ec);
+  const bool gone = !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
   if (removed && gone) tell_listener(path);
   return gone;
+}
+
+bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to, bool* taken) {
+  bool ignored = false;
+  bool& is_taken = taken ? *taken : ignored;
+  is_taken = false;
+  if (held_elsewhere(from) || held_elsewhere(to)) return false;
+  struct stat st{};
+  if (::lstat(from.c_str(), &st) != 0) return false;
+  bool moved = false;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // One step that refuses to replace; a file system that cannot do it says EINVAL.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    moved = true;
+  } else if (errno == EEXIST) {
+    is_taken = true;
+    return false;
+  } else if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+    return false;
+  }
+#endif
+  if (!moved && S_ISREG(st.st_mode)) {
+    // A hard link fails where anything stands; then the old name goes.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      moved = true;
+    } else if (errno == EEXIST) {
+      is_taken = true;
+      return false;
+    }
+  }
+  if (!moved) {
+    // Where links cannot be made (the browser's files): look, then move.
+    struct stat there{};
+    if (::lstat(to.c_str(), &there) == 0) {
+      is_taken = true;
+      return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  }
+  tell_listener(from);
+  tell_listener(to);
+  return true;
 }
 
 void set_write_listener(WriteListener listener) { g_write_listener = std::move(listener); }
 
 namespace testing {
 void fail_writes_after(long long bytes) { g_fail_after = bytes; }
+void fail_next_reads(int count) { g_failing_reads = count > 0 ? count : 0; }
 }  // namespace testing
 
 }  // namespace eng::platform

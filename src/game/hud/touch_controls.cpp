@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "engine/ui/canvas.h"
@@ -108,7 +109,12 @@ void TouchControls::handle_touch(const eng::ui::TouchEvent& e) {
         move_vec = off / joy_radius;
         queue_redraw();
       } else if (e.index == look_index) {
-        look_drag_ += glm::vec2(e.relative);
+        // A motion no finger makes (not finite, or wider than any screen) is ignored, and the
+        // sum stays within reach, so the view never turns by infinity.
+        const glm::vec2 rel(e.relative);
+        if (std::isfinite(rel.x) && std::isfinite(rel.y) && std::abs(rel.x) <= MAX_LOOK_STEP &&
+            std::abs(rel.y) <= MAX_LOOK_STEP)
+          look_drag_ = glm::clamp(look_drag_ + rel, -MAX_LOOK_STEP, MAX_LOOK_STEP);
       }
       break;
     case TouchPhase::Up:

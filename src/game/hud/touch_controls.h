@@ -20,6 +20,8 @@ class TouchControls : public eng::ui::Control {
   static constexpr float STICK_ZONE = 190;  // a press claims the stick only closer than this
   static constexpr float RIM_RADIUS = 110;  // the travel plus 14
   static constexpr float KNOB_RADIUS = 42;
+  // The most look drag, in pixels along either axis, that one motion or one frame's sum carries.
+  static constexpr float MAX_LOOK_STEP = 20000;
 
   struct RoundButton {
     const char* label;

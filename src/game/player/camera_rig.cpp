@@ -1,9 +1,11 @@
 #include "game/player/camera_rig.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/mat4x4.hpp>
 
 #include "engine/physics/physics_world.h"
@@ -45,8 +47,12 @@ CameraRig::CameraRig(std::string name) : eng::Node3D(std::move(name)) {
 }
 
 void CameraRig::apply_look(const glm::vec2& drag) {
-  yaw -= drag.x * YAW_RATE * sensitivity;
+  const float dy = drag.x * YAW_RATE * sensitivity;
   float dp = drag.y * PITCH_RATE * sensitivity;
+  if (!std::isfinite(dy) || !std::isfinite(dp)) return;  // no turn at all rather than a NaN view
+  yaw -= dy;
+  // The same view a whole number of turns nearer zero, before the float loses its fraction.
+  if (std::abs(yaw) > YAW_WRAP) yaw = std::remainder(yaw, glm::two_pi<float>());
   if (invert_y) dp = -dp;
   pitch = std::clamp(pitch - dp, PITCH_MIN, PITCH_MAX);
 }

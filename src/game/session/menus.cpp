@@ -1,9 +1,7 @@
 // The session's dialogue with the player: the main menu, About, New game and Continue, the intro,
 // the menu actions, the ending and the objective line.
 #include <cmath>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include <glm/gtc/constants.hpp>
@@ -37,15 +35,20 @@ bool over_ground(const glm::vec3& p) {
   return p.x >= -150.0f && p.x <= 150.0f && p.z >= -160.0f && p.z <= 140.0f && p.y >= -1.0f;
 }
 
-// An unreadable save is kept aside, not lost, before New game deletes the slot.
-void keep_bad_save() {
-  const std::filesystem::path save = save_path();
-  if (!eng::platform::file_exists(save)) return;
-  std::error_code ec;
-  std::filesystem::rename(save, bad_save_path(), ec);
-}
-
 }  // namespace
+
+void Session::_data_dir_notice() {
+  switch (eng::platform::data_dir_access()) {
+    case eng::platform::DataDirAccess::Busy:
+      hud_->toast(std::string(story::ALREADY_RUNNING_TOAST));
+      break;
+    case eng::platform::DataDirAccess::Missing:
+      hud_->toast(std::string(story::NO_DATA_DIR_TOAST));
+      break;
+    case eng::platform::DataDirAccess::Open:
+      break;
+  }
+}
 
 void Session::_main_menu() {
   std::vector<DialogButton> buttons;
@@ -66,6 +69,15 @@ void Session::_about() {
 }
 
 void Session::_new_game() {
+  // A save this session could not read may still be whole: it is kept aside, never deleted; and
+  // when it cannot be, New game does not begin over it. (A copy that may not write the folder
+  // deletes nothing there anyway.)
+  if (unread_save_ && eng::platform::data_dir_access() == eng::platform::DataDirAccess::Open &&
+      eng::platform::file_exists(save_path()) && !set_save_aside()) {
+    hud_->toast(std::string(story::SAVE_KEPT_TOAST));
+    return;
+  }
+  unread_save_ = false;
   game_.new_game();
   hud_->set_area(game_.area_name);  // new_game changes it without an event
   hud_->close_modal();
@@ -86,16 +98,30 @@ void Session::_intro() {
 
 void Session::_continue_game() {
   if (!game_.load_game()) {
-    keep_bad_save();
-    _new_game();
-    return;
+    switch (game_.load_failure) {
+      case ReadFailure::Missing:  // gone since the menu was made: nothing to lose
+        _new_game();
+        return;
+      case ReadFailure::Refused:  // no load will take it: kept aside under a name of its own
+        if (set_save_aside()) {
+          _new_game();
+          return;
+        }
+        unread_save_ = true;
+        hud_->toast(std::string(story::SAVE_KEPT_TOAST));
+        return;
+      default:  // a read error: the file may be whole, so it stays, and so does the main menu
+        unread_save_ = true;
+        hud_->toast(std::string(story::SAVE_UNREADABLE_TOAST));
+        return;
+    }
   }
   hud_->set_area(game_.area_name);  // load_game changes it without an event
   hud_->close_modal();
   _restore_world();
   glm::vec3 pos = game_.player_pos;
   float yaw = game_.player_yaw;
-  if (!over_ground(pos)) {
+  if (!over_ground(pos) || _far_above_ground(pos)) {
     pos = SPAWN;
     yaw = glm::pi<float>();
   } else if (!_playable_place(pos, yaw) && pos.y < CONTINUE_MIN_HEIGHT) {
@@ -120,6 +146,15 @@ void Session::_restore_world() {
     const auto& kids = n->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.push_back(it->get());
   }
+}
+
+bool Session::_far_above_ground(const glm::vec3& p) {
+  if (p.y < CONTINUE_MIN_HEIGHT) return false;  // on the ground, or in it: lifted, not moved
+  eng::PhysicsWorld* physics = tree() ? tree()->service<eng::PhysicsWorld>() : nullptr;
+  if (!physics) return false;
+  eng::QueryFilter filter;
+  filter.mask = LAYER_WORLD;
+  return !physics->intersect_ray(p, p - glm::vec3(0.0f, CONTINUE_MAX_DROP, 0.0f), filter).collider;
 }
 
 bool Session::_free_at(float x, float z) {

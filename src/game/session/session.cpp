@@ -125,6 +125,7 @@ void Session::start() {
   _apply_settings();
 
   _main_menu();
+  _data_dir_notice();
 }
 
 void Session::_connect_events() {

@@ -38,6 +38,9 @@ class Session : public eng::Node3D {
   static constexpr float ENDING_X = -42.0f;  // past the west gate
   static constexpr float CONTINUE_MIN_HEIGHT = 0.5f;
   static constexpr float CONTINUE_LIFT = spawn::DROP_HEIGHT;
+  // A saved place with nothing to stand on this far beneath it (a save made in mid-air far up,
+  // or a height written by hand) is not taken: the game goes on at the spawn instead.
+  static constexpr float CONTINUE_MAX_DROP = 20.0f;
   static constexpr float RING_MARGIN = 3.0f;  // a place moved inside the ring stands this far in
   static constexpr glm::vec3 SPAWN = spawn::DROP;
   // The thirteen named places the puzzles and secret rooms are built at.
@@ -89,6 +92,9 @@ class Session : public eng::Node3D {
 
   // Menus and story beats.
   void _main_menu();
+  // At start-up: a toast when this copy cannot save (another copy holds the data folder, or there
+  // is none).
+  void _data_dir_notice();
   void _about();
   void _new_game();
   void _continue_game();
@@ -98,6 +104,8 @@ class Session : public eng::Node3D {
   // inside it, facing the square; one inside a solid (a shut door, the restored push block) moves
   // to the nearest free place around it. True when the place moved.
   bool _playable_place(glm::vec3& pos, float& yaw);
+  // Whether a saved place lies so high that nothing is within CONTINUE_MAX_DROP beneath it.
+  bool _far_above_ground(const glm::vec3& p);
   // Whether the player's capsule has room standing on the ground at (x, z).
   bool _free_at(float x, float z);
   void _intro();
@@ -126,6 +134,7 @@ class Session : public eng::Node3D {
   bool touch_running_ = false;
   bool leave_without_save_ = false;  // a failed save on the way out: the next request leaves
   bool rebuild_requested_ = false;
+  bool unread_save_ = false;  // Continue could not read the save, which may still be whole
   std::string prompt_raw_;   // the target's prompt that prompt_text_ frames
   std::string prompt_text_;  // kept between frames, so an unchanged prompt allocates nothing
   std::string objective_text_;

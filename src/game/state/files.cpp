@@ -1,6 +1,7 @@
 #include "game/state/files.h"
 
 #include <cstddef>
+#include <string>
 
 #include "engine/platform/files.h"
 
@@ -17,17 +18,56 @@ void use_game_data_dir() {
   eng::platform::set_app_name(std::string(DATA_DIR_ORG), std::string(DATA_DIR_APP));
 }
 
-std::filesystem::path save_path() { return eng::platform::data_dir() / SAVE_FILE_NAME; }
-std::filesystem::path settings_path() { return eng::platform::data_dir() / SETTINGS_FILE_NAME; }
-std::filesystem::path bad_save_path() { return save_path() += BAD_SAVE_SUFFIX; }
+namespace {
+
+// A name in the data directory; none while there is no data directory, so that nothing lands in
+// the working directory instead.
+std::filesystem::path data_file(std::string_view name) {
+  const std::filesystem::path& dir = eng::platform::data_dir();
+  return dir.empty() ? std::filesystem::path() : dir / name;
+}
+
+}  // namespace
+
+std::filesystem::path save_path() { return data_file(SAVE_FILE_NAME); }
+std::filesystem::path settings_path() { return data_file(SETTINGS_FILE_NAME); }
+
+std::filesystem::path bad_save_path(int n) {
+  std::string name(SAVE_FILE_NAME);
+  if (n > 1) name += "." + std::to_string(n);
+  return data_file(name += BAD_SAVE_SUFFIX);
+}
+
+bool set_save_aside() {
+  const std::filesystem::path save = save_path();
+  if (save.empty()) return false;
+  for (int n = 1; n <= MAX_BAD_SAVES; ++n) {
+    bool taken = false;
+    if (eng::platform::rename_no_replace(save, bad_save_path(n), &taken)) return true;
+    if (!taken) return false;  // the move itself failed: trying other names would not help
+  }
+  return false;
+}
 
 // The file's top-level object, or nothing when it is missing, unreadable, absurd or not an object.
-std::optional<eng::Json> read_json_object(const std::filesystem::path& path) {
-  if (!eng::platform::file_exists(path)) return std::nullopt;
-  const std::optional<std::string> text = eng::platform::read_file(path, MAX_FILE_BYTES);
-  if (!text) return std::nullopt;
+std::optional<eng::Json> read_json_object(const std::filesystem::path& path, ReadFailure* why) {
+  ReadFailure ignored;
+  ReadFailure& failure = why ? *why : ignored;
+  eng::platform::ReadError error = eng::platform::ReadError::None;
+  const std::optional<std::string> text = eng::platform::read_file(path, MAX_FILE_BYTES, &error);
+  if (!text) {
+    using eng::platform::ReadError;
+    failure = error == ReadError::Missing    ? ReadFailure::Missing
+              : error == ReadError::TooLarge ? ReadFailure::Refused
+                                             : ReadFailure::Unreadable;
+    return std::nullopt;
+  }
   std::optional<eng::Json> value = eng::parse_json(*text, {MAX_FILE_BYTES, MAX_FILE_DEPTH});
-  if (!value || !value->is_object()) return std::nullopt;
+  if (!value || !value->is_object()) {
+    failure = ReadFailure::Refused;
+    return std::nullopt;
+  }
+  failure = ReadFailure::None;
   return value;
 }
 

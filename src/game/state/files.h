@@ -17,19 +17,32 @@ inline constexpr std::string_view DATA_DIR_APP = "qarmandis";
 
 inline constexpr std::string_view SAVE_FILE_NAME = "save_game.json";
 inline constexpr std::string_view SETTINGS_FILE_NAME = "settings.json";
-// An unreadable save is kept aside under its own name with this added.
+// A save the game refuses is kept aside under its own name with this added: the first as
+// save_game.json.bad, later ones numbered, save_game.json.2.bad and on, none over another.
 inline constexpr std::string_view BAD_SAVE_SUFFIX = ".bad";
+inline constexpr int MAX_BAD_SAVES = 999;
 inline constexpr double DEFAULT_VOLUME = 0.8;
 
 // Files the data directory under the game's names; a program calls it before Game exists.
 void use_game_data_dir();
 
+// Empty while there is no data directory: nothing is read or written then.
 std::filesystem::path save_path();
 std::filesystem::path settings_path();
-std::filesystem::path bad_save_path();
+// The n-th name a refused save is kept under (1: save_game.json.bad, 2: save_game.json.2.bad).
+std::filesystem::path bad_save_path(int n = 1);
+// Moves the save to the first free one of those names, never over a file kept earlier; false
+// when it could not be moved (it then stays where it is).
+[[nodiscard]] bool set_save_aside();
 
-// Nothing when the file is missing, unreadable, over a megabyte, absurdly nested or not an object.
-[[nodiscard]] std::optional<eng::Json> read_json_object(const std::filesystem::path& path);
+// Why a file gave no object: it is not there, it could not be read this time (an I/O error: the
+// file may be whole), or its content was refused (not JSON, too large or deep, not an object).
+enum class ReadFailure { None, Missing, Unreadable, Refused };
+
+// Nothing when the file is missing, unreadable, over a megabyte, absurdly nested or not an object;
+// `why` (when given) says which.
+[[nodiscard]] std::optional<eng::Json> read_json_object(const std::filesystem::path& path,
+                                                        ReadFailure* why = nullptr);
 
 // What the settings hold before the file is merged over them.
 std::map<std::string, eng::Json> default_settings();

@@ -12,6 +12,7 @@
 #include "engine/core/json.h"
 #include "engine/core/signal.h"
 #include "game/audio/sfx.h"
+#include "game/state/files.h"
 
 namespace game {
 
@@ -84,6 +85,9 @@ class Game {
   std::string area_name{START_AREA};
   double playtime = 0.0;
   bool has_save = false;
+  // Why the last load_game failed (None after one that succeeded): Unreadable is a read error,
+  // after which the file may well be whole; Refused, content that no load will ever take.
+  ReadFailure load_failure = ReadFailure::None;
   std::map<std::string, eng::Json> settings;
 
   eng::Signal<> inventory_changed;

@@ -208,10 +208,13 @@ bool Game::save_game() {
 }
 
 bool Game::load_game() {
-  const std::optional<eng::Json> root = read_json_object(save_path());
+  const std::optional<eng::Json> root = read_json_object(save_path(), &load_failure);
   if (!root) return false;
   Progress p;
-  if (!read_progress(*root, p)) return false;  // nothing has changed yet
+  if (!read_progress(*root, p)) {
+    load_failure = ReadFailure::Refused;
+    return false;  // nothing has changed yet
+  }
 
   inventory = std::move(p.inventory);
   notes = std::move(p.notes);

@@ -69,9 +69,19 @@ TEST(CameraRig, LookDragTurnsAndTiltsWithinTheLimits) {
   EXPECT_FLOAT_EQ(rig.pitch, CameraRig::PITCH_MIN);
   rig.apply_look({0.0f, -10.0f});
   EXPECT_NEAR(rig.pitch, CameraRig::PITCH_MIN + 0.032f, 1e-6f);
-  // Yaw is neither clamped nor wrapped; set_yaw leaves the pitch alone.
+  // Yaw is neither clamped nor wrapped within a thousand radians; set_yaw leaves the pitch alone.
   rig.apply_look({-3000.0f, 0.0f});
   EXPECT_NEAR(rig.yaw, 12.6f, 1e-4f);
+  // A drag that is no number turns nothing; a huge one leaves the same view a few turns nearer.
+  for (float bad : {NAN, INFINITY, -INFINITY}) {
+    rig.apply_look({bad, 0.0f});
+    rig.apply_look({0.0f, bad});
+    EXPECT_NEAR(rig.yaw, 12.6f, 1e-4f) << bad;
+    EXPECT_NEAR(rig.pitch, CameraRig::PITCH_MIN + 0.032f, 1e-6f) << bad;
+  }
+  rig.apply_look({-1e6f, 0.0f});
+  EXPECT_LE(std::abs(rig.yaw), glm::pi<float>());
+  EXPECT_NEAR(std::remainder(rig.yaw - (12.6f + 4200.0f), glm::two_pi<float>()), 0.0f, 2e-2f);
   rig.set_yaw(-7.0f);
   EXPECT_FLOAT_EQ(rig.yaw, -7.0f);
   EXPECT_NEAR(rig.pitch, CameraRig::PITCH_MIN + 0.032f, 1e-6f);

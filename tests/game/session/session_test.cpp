@@ -123,21 +123,6 @@ TEST_F(SessionFixture, NewGameSavesTheSpawnAndShowsTheIntro) {
   EXPECT_EQ(hud().objective_text(), CAVE_LINE);
 }
 
-TEST_F(SessionFixture, AFailedContinueStartsANewGameAndKeepsTheUnreadableFile) {
-  for (const std::string bad : {"not json at all", "[1, 2, 3]"}) {
-    SCOPED_TRACE(bad);
-    write_text(game::bad_save_path(), "an older one");
-    write_text(save_path(), bad);
-    launch();
-    ASSERT_EQ(menu_buttons().front(), CONTINUE);
-    ASSERT_TRUE(h().press(CONTINUE));
-    EXPECT_EQ(modal()["title"], "البداية");
-    EXPECT_TRUE(s().started());
-    EXPECT_TRUE(Near(saved_pos(saved()), game::spawn::SAVED));
-    EXPECT_EQ(read_text(game::bad_save_path()), bad);
-  }
-}
-
 TEST_F(SessionFixture, ContinuePlacesThePlayerAtTheSavedPlace) {
   struct Case {
     glm::vec3 saved;
@@ -152,6 +137,8 @@ TEST_F(SessionFixture, ContinuePlacesThePlayerAtTheSavedPlace) {
       {{200.0f, 1.0f, 0.0f}, 0.5f, game::spawn::DROP, PI},      // beyond the ground
       {{0.0f, 1.0f, 150.0f}, 0.5f, game::spawn::DROP, PI},
       {{3.0f, -5.0f, 3.0f}, 0.5f, game::spawn::DROP, PI},       // falling off the world
+      {{0.0f, 40.0f, -30.0f}, 0.5f, game::spawn::DROP, PI},     // far above it: a long fall
+      {{0.0f, 1e6f, -30.0f}, 0.5f, game::spawn::DROP, PI},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.saved.x << " " << c.saved.y << " " << c.saved.z);
@@ -370,6 +357,29 @@ TEST_F(SessionFixture, StoredSettingsReachVolumeLookAndShadows) {
     EXPECT_EQ(s().camera().invert_y, c.invert_y);
     EXPECT_EQ(s().world().sun->shadow, c.shadows);
   }
+}
+
+// Two drags wider than any screen before one frame: the view ignores them and stays a number,
+// and so do the player's place and what the save writes.
+TEST_F(SessionFixture, AbsurdLookDragsLeaveTheViewAndThePlayerWhole) {
+  launch();
+  new_game_and_settle();
+  const float yaw = s().camera().yaw;
+  h().look({3e38f, 0.0f});
+  h().look({3e38f, 0.0f});
+  h().look({0.0f, -3e38f});
+  h().stick({0.0f, -1.0f});
+  h().frames(30);
+  h().stick({0.0f, 0.0f});
+  EXPECT_EQ(s().camera().yaw, yaw);
+  const glm::vec3 p = player().global_position();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  EXPECT_LT(p.z, 16.0f);  // walked north as the unturned view looks
+  ASSERT_TRUE(s().save_now());
+  EXPECT_TRUE(Near(saved_pos(saved()), p, 1e-3f));
+  h().look({100.0f, 0.0f});  // an ordinary drag still turns it
+  h().frames(2);
+  EXPECT_NEAR(s().camera().yaw, yaw - 100.0f * game::CameraRig::YAW_RATE, 1e-4f);
 }
 
 TEST_F(SessionFixture, SaveNowWritesTheRunningGame) {

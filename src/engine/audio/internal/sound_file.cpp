@@ -5,7 +5,10 @@
 #include <memory>
 #include <utility>
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace eng {
 
@@ -30,8 +33,19 @@ std::int16_t to_pcm16(float x) {
 
 bool decode_sound_file(const std::filesystem::path& path, PcmSound& out) {
   out = PcmSound{};
+  // Only a regular file is read: a pipe or a device at the path would block the start-up in
+  // open() or in the first read, so it is opened without waiting and refused.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } fd_closer{fd};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   SF_INFO info{};
-  SndFilePtr file(sf_open(path.c_str(), SFM_READ, &info));
+  SndFilePtr file(sf_open_fd(fd, SFM_READ, &info, SF_FALSE));
   if (!file || info.channels <= 0 || info.samplerate <= 0) return false;
 
   const int channels = info.channels;

@@ -1,0 +1,110 @@
+// The game program's own frame, in a window on SDL's offscreen driver: closing the window saves.
+#include <gtest/gtest.h>
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "engine/core/json.h"
+#include "engine/platform/files.h"
+#include "game/hud/tap_points.h"
+#include "game/session/host.h"
+#include "game/hud/hud.h"
+#include "game/session/session.h"
+#include "game/state/files.h"
+#include "game/state/game.h"
+#include "temp_dir.h"
+
+namespace app_test {
+namespace {
+
+// The program's data folder under a home of the test's own.
+class AppWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = ::getenv("XDG_DATA_HOME");
+    if (old) old_data_home_ = old;
+    ::setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
+    eng::platform::set_data_dir({});
+  }
+  void TearDown() override {
+    if (old_data_home_)
+      ::setenv("XDG_DATA_HOME", old_data_home_->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    eng::platform::set_app_name("", "");
+    eng::platform::set_data_dir({});
+  }
+
+  // A left click at the centre of the visible button with this text, then a frame.
+  static bool click(app::App& app, const std::string& text) {
+    game::GameHost& host = app.host();
+    const game::TapPoints p = game::tap_points(host.tree().root(), host.ui(), host.session().touch());
+    const auto it = p.buttons.find(text);
+    if (it == p.buttons.end()) return false;
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.which = 0;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = int(it->second.x);
+      e.button.y = int(it->second.y);
+      SDL_PushEvent(&e);
+    }
+    return app.frame();
+  }
+
+  TempDir home_{"app"};
+  std::optional<std::string> old_data_home_;
+};
+
+TEST_F(AppWindow, ClosingTheWindowSavesTheRunningGame) {
+  app::App app;
+  if (!app.open()) GTEST_SKIP() << "no window on this machine";
+  ASSERT_TRUE(click(app, "لعبة جديدة"));
+  ASSERT_TRUE(app.host().session().started());
+  app.game().add_xp(40);  // progress since New game's save
+  ASSERT_EQ(eng::platform::read_file(game::save_path()).value().find("\"xp\":40"), std::string::npos);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(app.frame());
+  const auto text = eng::platform::read_file(game::save_path());
+  ASSERT_TRUE(text.has_value());
+  const auto save = eng::parse_json(*text);
+  ASSERT_TRUE(save && save->is_object());
+  EXPECT_EQ((*save)["xp"], 40);
+  EXPECT_EQ(game::save_path().parent_path(), home_.path() / "qarmandis" / "qarmandis");
+}
+
+// A data folder that cannot be made: the program says so in the terminal and in a toast, plays,
+// and writes nowhere else instead.
+TEST_F(AppWindow, WithoutADataFolderTheProgramSaysSoAndPlaysOn) {
+  write_text(home_.path() / "file", "in the way");
+  ::setenv("XDG_DATA_HOME", (home_.path() / "file").c_str(), 1);
+  app::App app;
+  ::testing::internal::CaptureStderr();
+  const bool opened = app.open();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  if (!opened) GTEST_SKIP() << "no window on this machine";
+  EXPECT_NE(err.find("cannot make the data folder"), std::string::npos) << err;
+  EXPECT_EQ(app.host().session().hud().toasts(),
+            std::vector<std::string>{"تعذر إنشاء مجلد الحفظ، فلن يحفظ شيء"});
+  ASSERT_TRUE(click(app, "لعبة جديدة"));
+  EXPECT_TRUE(app.host().session().started());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(app.frame());
+  EXPECT_EQ(game::save_path(), std::filesystem::path());
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "userdata"));
+  EXPECT_EQ(read_text(home_.path() / "file"), "in the way");
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,152 @@
+// What Continue and New game do with a save they cannot use, and a game that cannot save: a
+// refused save set aside under a name of its own, a save that could not be read kept where it is,
+// a second copy of the game on the same data folder, a data folder that cannot be made.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "game/session/session_fixture.h"
+#include "game/session/story.h"
+
+namespace session_test {
+namespace {
+
+using game::bad_save_path;
+namespace story = game::story;
+
+Strings toasts(game::Harness& h) {
+  Strings out;
+  const eng::Json st = h.state();
+  for (const auto& t : st["hud"]["toasts"]) out.push_back(t.get<std::string>());
+  return out;
+}
+
+Strings names_in(const fs::path& dir) {
+  Strings out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class SaveKeeping : public SessionFixture {
+ protected:
+  // The save of a game well under way.
+  void write_700_xp_save() { write_save({0.0f, 0.02f, -30.0f}, 1.0f, "القرية المنسية", 700, 4); }
+  bool at_main_menu() { return !s().started() && modal()["title"] == "قرمنديس"; }
+};
+
+TEST_F(SaveKeeping, ARefusedSaveIsSetAsideUnderAFreeNameAndANewGameBegins) {
+  write_text(bad_save_path(1), "an older one");
+  fs::create_directories(bad_save_path(2));  // a folder at the next name is passed over too
+  for (const std::string bad : {"not json at all", "[1, 2, 3]"}) {
+    SCOPED_TRACE(bad);
+    write_text(save_path(), bad);
+    launch();
+    ASSERT_EQ(menu_buttons().front(), CONTINUE);
+    ASSERT_TRUE(h().press(CONTINUE));
+    EXPECT_EQ(modal()["title"], "البداية");
+    EXPECT_TRUE(s().started());
+    EXPECT_TRUE(Near(glm::vec3(saved()["player_pos"][0], saved()["player_pos"][1], saved()["player_pos"][2]),
+                     game::spawn::SAVED));
+  }
+  EXPECT_EQ(read_text(bad_save_path(1)), "an older one");
+  EXPECT_TRUE(fs::is_directory(bad_save_path(2)));
+  EXPECT_EQ(read_text(bad_save_path(3)), "not json at all");
+  EXPECT_EQ(read_text(bad_save_path(4)), "[1, 2, 3]");
+}
+
+// A read that fails (an I/O error) says nothing of the file: it stays, whole, and so does the
+// main menu, however often it happens; the next good read continues the game.
+TEST_F(SaveKeeping, AReadErrorKeepsTheSaveAndTheMainMenu) {
+  write_700_xp_save();
+  const std::string before = read_text(save_path());
+  launch();
+  for (int i = 0; i < 2; ++i) {
+    eng::platform::testing::fail_next_reads(1);
+    ASSERT_TRUE(h().press(CONTINUE));
+    EXPECT_TRUE(at_main_menu());
+    EXPECT_EQ(menu_buttons(), (Strings{CONTINUE, NEW_GAME, ABOUT}));
+    EXPECT_EQ(toasts(h()).back(), story::SAVE_UNREADABLE_TOAST);
+    EXPECT_EQ(read_text(save_path()), before);
+    EXPECT_EQ(names_in(data_dir_), (Strings{".lock", "save_game.json"}));
+  }
+  ASSERT_TRUE(h().press(CONTINUE));
+  EXPECT_TRUE(s().started());
+  EXPECT_EQ(state().xp, 700);
+}
+
+// New game after a save could not be read keeps that save aside rather than deleting it.
+TEST_F(SaveKeeping, NewGameAfterAReadErrorKeepsTheSaveAside) {
+  write_700_xp_save();
+  const std::string before = read_text(save_path());
+  launch();
+  eng::platform::testing::fail_next_reads(1);
+  ASSERT_TRUE(h().press(CONTINUE));
+  ASSERT_TRUE(h().press(NEW_GAME));
+  EXPECT_TRUE(s().started());
+  EXPECT_EQ(read_text(bad_save_path(1)), before);
+  EXPECT_EQ(saved()["xp"], 0);
+}
+
+// With every name taken the save cannot be set aside: it stays, Continue leaves the player at the
+// main menu, and New game does not begin over it.
+TEST_F(SaveKeeping, ASaveThatCannotBeSetAsideIsNeverReplaced) {
+  for (int n = 1; n <= game::MAX_BAD_SAVES; ++n) write_text(bad_save_path(n), "older");
+  write_text(save_path(), "{\"xp\": 700, \"notes\": 5}");
+  launch();
+  ASSERT_TRUE(h().press(CONTINUE));
+  EXPECT_TRUE(at_main_menu());
+  EXPECT_EQ(toasts(h()).back(), story::SAVE_KEPT_TOAST);
+  ASSERT_TRUE(h().press(NEW_GAME));
+  EXPECT_TRUE(at_main_menu());
+  h().frames(60);
+  EXPECT_EQ(read_text(save_path()), "{\"xp\": 700, \"notes\": 5}");
+  EXPECT_EQ(read_text(bad_save_path(game::MAX_BAD_SAVES)), "older");
+}
+
+// The first copy of the game holds the data folder: this one says so, reads its save, plays, and
+// writes nothing, neither on New game nor on the autosave nor on the way out.
+TEST_F(SaveKeeping, ASecondCopyOfTheGameSaysSoAndWritesNothing) {
+  write_700_xp_save();
+  const std::string before = read_text(save_path());
+  const int first = ::open((data_dir_ / std::string(eng::platform::LOCK_FILE_NAME)).c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+
+  launch();
+  EXPECT_EQ(toasts(h()), (Strings{std::string(story::ALREADY_RUNNING_TOAST)}));
+  ASSERT_TRUE(h().press(CONTINUE));
+  EXPECT_EQ(state().xp, 700);
+  h().seconds(27);  // past an autosave
+  EXPECT_FALSE(s().save_now());
+  ASSERT_TRUE(h().press("إيقاف"));
+  ASSERT_TRUE(h().press("القائمة الرئيسية"));
+  ASSERT_TRUE(h().press("القائمة الرئيسية"));
+  ASSERT_TRUE(h().press(NEW_GAME));
+  ASSERT_TRUE(h().press(DONE));
+  h().frames(30);
+  EXPECT_EQ(read_text(save_path()), before);
+  EXPECT_EQ(names_in(data_dir_), (Strings{".lock", "save_game.json"}));
+  ::close(first);
+}
+
+// Without a data folder the game plays, says it keeps nothing, and writes nowhere else instead.
+TEST_F(SaveKeeping, WithoutADataFolderTheGamePlaysAndKeepsNothing) {
+  write_text(root_ / "file", "in the way");
+  data_dir_ = root_ / "file" / "data";
+  launch();
+  EXPECT_EQ(toasts(h()), (Strings{std::string(story::NO_DATA_DIR_TOAST)}));
+  EXPECT_EQ(menu_buttons(), (Strings{NEW_GAME, ABOUT}));
+  new_game_and_settle();
+  EXPECT_FALSE(s().save_now());
+  ASSERT_TRUE(h().walk_to(-3.0f, 15.0f, false));
+  for (const char* name : {"userdata", "save_game.json", "settings.json", "data"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::current_path() / name))) << name;
+  EXPECT_EQ(read_text(root_ / "file"), "in the way");
+}
+
+}  // namespace
+}  // namespace session_test
