@@ -36,9 +36,3 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libfontconfig\n"
          "leak:libpulse\n";
 }
-
-// The leak checker's scan of dynamic thread-local storage can meet a stale entry that the GL
-// driver's libraries leave when they are loaded, and its tracer then crashes at exit after a test
-// has passed; without that bookkeeping the scan skips such storage, and what only the driver holds
-// there is already left out above.
-extern "C" const char* __lsan_default_options() { return "intercept_tls_get_addr=0"; }
