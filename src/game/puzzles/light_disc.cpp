@@ -14,6 +14,10 @@
 
 namespace game {
 
+namespace {
+const glm::vec3 ORB{0.95f, 0.75f, 0.3f};
+}  // namespace
+
 LightDisc::LightDisc(Game& game, Sfx& sfx, Notices* notices, std::string name)
     : Puzzle({ID, TITLE, REWARD}, game, sfx, notices, std::move(name)) {}
 
@@ -49,7 +53,10 @@ void LightDisc::build(const glm::vec3& pos, Player* /*player*/) {
   point->setup("أدر القرص", [this] { turn_statue(); });
 
   Util::solid(this, {7.8f, 0.4f, 7.8f}, {1.4f, 0.8f, 1.4f}, stone)->set_name("TargetPedestal");
-  Util::sphere(this, target, 0.3f, Util::emissive({0.95f, 0.75f, 0.3f}, 1.6f), 10)->set_name("TargetOrb");
+  // The glowing stone burns brighter once the light has found it.
+  eng::MeshInstance3D* orb = Util::sphere(this, target, 0.3f, Util::emissive(ORB, 1.6f), 10);
+  orb->set_name("TargetOrb");
+  _use_as_lamp(orb, ORB, 4.0f);
 
   stele(this, notices_, {-2.4f, 0.0f, 2.4f}, "وجّه الشمس", TITLE,
         "تمثال قديم يحمل قرصًا يشعّ بالنور. أدِر التمثال خطوةً بعد خطوة حتى يسقط ضوؤه "
@@ -76,6 +83,7 @@ void LightDisc::restore(const Game& game) {
   // Three steps from the start: 225 degrees, south-east onto the glowing stone.
   constexpr int SOLVING_TURNS = 3;
   done = true;
+  _light_lamp();
   turns = SOLVING_TURNS;
   if (statue) statue->set_rotation({0.0f, glm::radians(START_DEG + TURN_DEG * float(turns)), 0.0f});
 }
