@@ -33,7 +33,7 @@ void LeversPuzzle::build(const glm::vec3& pos) {
   set_position(pos);
   Util::solid(this, {0.0f, 1.3f, 0.0f}, {7.0f, 2.6f, 0.7f}, Util::mat({0.45f, 0.41f, 0.36f}, 0.85f));
   const eng::MaterialRef metal = Util::mat({0.55f, 0.53f, 0.5f}, 0.4f, 0.7f);
-  const eng::MaterialRef grip = Util::mat({0.3f, 0.19f, 0.11f}, 0.85f);
+  const eng::MaterialRef grip = Util::mat({0.78f, 0.6f, 0.3f}, 0.4f, 0.6f);  // brass, to catch the eye
   for (int i = 0; i < 3; ++i) {
     auto* node = add<eng::Node3D>("Lever" + std::to_string(i));
     node->set_position({-2.2f + 2.2f * float(i), 1.2f, -0.45f});
