@@ -53,10 +53,9 @@ void LightDisc::build(const glm::vec3& pos, Player* /*player*/) {
   point->setup("أدر القرص", [this] { turn_statue(); });
 
   Util::solid(this, {7.8f, 0.4f, 7.8f}, {1.4f, 0.8f, 1.4f}, stone)->set_name("TargetPedestal");
-  // The glowing stone burns brighter once the light has found it.
-  eng::MeshInstance3D* orb = Util::sphere(this, target, 0.3f, Util::emissive(ORB, 1.6f), 10);
-  orb->set_name("TargetOrb");
-  _use_as_lamp(orb, ORB, 4.0f);
+  Util::sphere(this, target, 0.3f, Util::emissive(ORB, 1.6f), 10)->set_name("TargetOrb");
+  // On the base's corner toward the glowing stone, lit once the light has found it.
+  _build_lamp(this, {0.85f, 0.8f + 0.14f, 0.85f});
 
   stele(this, notices_, {-2.4f, 0.0f, 2.4f}, "وجّه الشمس", TITLE,
         "تمثال قديم يحمل قرصًا يشعّ بالنور. أدِر التمثال خطوةً بعد خطوة حتى يسقط ضوؤه "

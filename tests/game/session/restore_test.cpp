@@ -265,7 +265,7 @@ TEST_F(RestoreTest, EachSolvedPuzzleComesBackSolvedInItsSolvedLookSilently) {
       {"disc", 80,
        [](game::Harness&, game::Puzzle& p, const glm::vec3&) {
          EXPECT_EQ(dynamic_cast<game::LightDisc&>(p).statue_deg(), 225);
-         EXPECT_TRUE(p.lamp_lit());  // the glowing stone burns brighter
+         EXPECT_TRUE(p.lamp_lit());
        }},
       {"maze", 80,
        [](game::Harness& h, game::Puzzle& p, const glm::vec3& anchor) {
