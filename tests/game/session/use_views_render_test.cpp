@@ -194,9 +194,10 @@ TEST_F(UseViewsRender, ThePlatesTurnGold) {
 
 TEST_F(UseViewsRender, ThePushBlockRestsOnItsGoldPlate) {
   auto& push = puzzle<game::PushBlockPuzzle>("push");
-  views("push", {5.5f, 1.5f}, push.block->global_position(),
+  // Behind the block, where the push begins, looking along it to its plate.
+  views("push", {6.2f, 0.6f}, push.global_position() + push.plate_pos,
         [&] {
-          state().solve("push", "push", 0);
+          state().solve("push", "المكعب الحجري", 60);
           push.restore(state());
         },
         [&](const Frame&, const Frame&) { EXPECT_TRUE(Near(push.block->global_position(), push.global_position() + push.plate_pos)); });
@@ -244,7 +245,7 @@ TEST_F(UseViewsRender, TheMazeChestsLidOpensOnItsRelic) {
 }
 
 TEST_F(UseViewsRender, ASecretRoomsChestOpensItsLid) {
-  state().solve("dials", "dials", 0);  // the second room opens
+  state().solve("dials", "الأقراص الدوارة", 70);  // the second room opens
   h().frames(90);
   game::SecretRoom* room = nullptr;
   for (const auto& c : s().world().children())
