@@ -220,4 +220,28 @@ TEST_F(PuzzleKitTest, PuzzlesWithoutALookOfTheirOwnLightALampAtTheSolve) {
   }
 }
 
+TEST_F(PuzzleKitTest, TheDialsAndLeversStelesAreNotHiddenBehindTheirWalls) {
+  // Seen from the puzzle's side of its wall, 3 m out and at a camera's height, straight before
+  // the stele: every part of its carved line is in sight.
+  struct Row {
+    const char* id;
+    float wall_front;  // the wall's -z face in the puzzle's frame
+  };
+  for (const Row& row : {Row{"dials", -0.4f}, Row{"levers", -0.35f}}) {
+    SCOPED_TRACE(row.id);
+    game::Puzzle& p = *puzzles_.at(row.id);
+    const auto reads = points("اقرأ", &p);
+    ASSERT_EQ(reads.size(), 1u);
+    const auto* stele = static_cast<const eng::Node3D*>(reads[0]->parent());
+    const glm::vec3 text = world_of(*stele, {0.0f, 1.25f, -0.22f});
+    const glm::vec3 eye{text.x, 2.6f, p.global_position().z + row.wall_front - 3.0f};
+    eng::QueryFilter filter;
+    filter.mask = game::LAYER_WORLD;
+    for (float dx : {-0.5f, 0.0f, 0.5f}) {
+      const glm::vec3 at = text + glm::vec3(dx, 0.0f, 0.0f);
+      EXPECT_FALSE(physics_.intersect_ray(eye, at, filter)) << "hidden at " << dx;
+    }
+  }
+}
+
 }  // namespace
