@@ -112,4 +112,21 @@ void BM_SessionFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A frame standing before the symbol dials: three dials and no wall between, so the targeting
+// looks along a sight line to each point in reach every step.
+void BM_SessionFrameBeforeTheDials(benchmark::State& state) {
+  bench::TempDir dir;
+  auto h = make_harness(dir.path(), false);
+  h->press("لعبة جديدة");
+  h->press("تم");
+  h->frames(60);
+  h->teleport({2.0f, 0.0f, 8.8f}, 3.14159265f);
+  h->frames(20);
+  h->face(2.0f, 10.45f);
+  game::Session& s = h->session();
+  for (auto _ : state) h->tree().advance(game::Harness::FRAME_DT);
+  state.counters["target"] = s.player().interact_target.get() ? 1 : 0;
+}
+BENCHMARK(BM_SessionFrameBeforeTheDials)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

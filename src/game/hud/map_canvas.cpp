@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/text_block.h"
 #include "game/state/game.h"
+#include "game/world/village.h"
 
 namespace game {
 
@@ -99,6 +100,9 @@ void MapCanvas::_make_picture() {
   disc("plaza", c, 13 * s, PLAZA);
   ring("plaza_rim", c, 13 * s, 1.5f, darkened(GOLD, 0.5f));
   for (int i = 0; i < 12; ++i) {
+    // House i of the plan stands for house i of the village, so the two the village leaves out
+    // are not drawn.
+    if (!Village::is_built(i)) continue;
     const float a = float(i) * 30.0f * std::numbers::pi_v<float> / 180.0f;
     rect("house", at(20 * std::cos(a), 20 * std::sin(a)), Vec2(4.4f * s), HOUSE);
   }

@@ -8,6 +8,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/mat4x4.hpp>
 
+#include "engine/physics/physics_world.h"
 #include "engine/render/nodes.h"
 #include "engine/scene/scene_tree.h"
 #include "game/audio/sfx.h"
@@ -77,6 +78,29 @@ void Player::_update_anim(double dt, float s) {
   if (model) model->_update_anim(dt, s);
 }
 
+bool Player::_in_sight(const Interactable& point) {
+  eng::PhysicsWorld* world = tree() ? tree()->service<eng::PhysicsWorld>() : nullptr;
+  if (!world) return true;  // no physics, no walls
+  // The body the point was placed in (a stele's slab, a pedestal, a door's leaf) is a sibling of
+  // the point; it and the player's own capsule never hide it.
+  sight_exclude_.clear();
+  sight_exclude_.push_back(this);
+  if (const eng::Node* carrier = point.parent())
+    for (const auto& c : carrier->children())
+      if (const auto* body = dynamic_cast<const eng::CollisionObject3D*>(c.get())) sight_exclude_.push_back(body);
+  eng::QueryFilter filter;
+  filter.mask = LAYER_WORLD;
+  filter.bodies = true;
+  filter.areas = false;
+  filter.exclude = sight_exclude_;
+  const glm::vec3 chest = global_position() + glm::vec3(0.0f, CHEST_HEIGHT, 0.0f);
+  const glm::vec3 to = point.global_position() - chest;
+  const float len = glm::length(to);
+  if (len <= SIGHT_SLACK) return true;
+  // Short of the point itself, so a surface the point lies on does not hide it.
+  return !world->intersect_ray(chest, chest + to * ((len - SIGHT_SLACK) / len), filter);
+}
+
 void Player::_update_interact_target() {
   Interactable* best = nullptr;
   float best_dist = REACH;
@@ -92,6 +116,9 @@ void Player::_update_interact_target() {
       if (d > best_dist) continue;
       // A point right at the soles has no direction and counts as in front.
       if (d > 0.0f && glm::dot(forward, to / d) < BEHIND_DOT) continue;
+      // Nothing is used through a wall: a point hidden from the chest is passed over, and a
+      // farther one in sight may still be the target.
+      if (!_in_sight(*point)) continue;
       best = point;
       best_dist = d;
     }

@@ -5,6 +5,7 @@
 // turns its figure toward the heading; picks the interaction point in reach; and returns to its
 // spawn point when it falls out of the world. Its origin, the player's position, is at its soles.
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -30,6 +31,8 @@ class Player : public eng::KinematicBody3D {
   static constexpr float HEIGHT = 1.72f;
   static constexpr float REACH = 3.4f;            // the farthest an interaction point can be
   static constexpr float BEHIND_DOT = -0.1f;      // points further behind the view are ignored
+  static constexpr float CHEST_HEIGHT = 1.25f;    // the sight line to a point starts this high
+  static constexpr float SIGHT_SLACK = 0.02f;     // and ends this far short of the point
   static constexpr float FALL_LIMIT = -20.0f;     // below it the body returns to its spawn point
   static constexpr float TURN_RATE = 12.0f;       // heading easing per second, capped at 1 a step
   static constexpr float HEADING_MIN_INPUT = 0.05f;
@@ -70,14 +73,18 @@ class Player : public eng::KinematicBody3D {
  private:
   // The gait of the figure for one step at horizontal speed s.
   void _update_anim(double dt, float s);
-  // The nearest enabled interaction point in reach that is not behind the view.
+  // The nearest enabled interaction point in reach, not behind the view and in sight.
   void _update_interact_target();
+  // Whether nothing solid of the world stands between the player's chest and the point; the
+  // point's own carrier and the player's body are left out.
+  bool _in_sight(const Interactable& point);
   // The turn about +y that the camera rig has applied to itself; 0 without a rig.
   float _camera_yaw() const;
   // The camera's view direction in the world, or north without a rig and camera.
   glm::vec3 _view_forward() const;
 
   Sfx& sfx_;
+  std::vector<const eng::CollisionObject3D*> sight_exclude_;  // kept, so a step allocates nothing
 };
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
-// The chest: a wooden box whose one-shot "افتح الصندوق" point gives one item once, and a loaded
-// game finds it spent when it had been opened.
+// The chest: a wooden box whose one-shot "افتح الصندوق" point gives one item once and opens its
+// lid, and a loaded game finds it spent and open when it had been opened.
 #include <string>
 
 #include <glm/vec3.hpp>
@@ -19,7 +19,16 @@ eng::Node3D* chest(eng::Node3D* parent, Notices* notices, const glm::vec3& pos, 
                    const std::string& item_name, const std::string& title, const std::string& body);
 // The flag a chest sets at its one use; a loaded game spends the chests that carry it.
 std::string chest_flag(const std::string& item_id);
-// Spends the chest built by `chest` for `item_id` when the loaded game had opened it.
+// Spends the chest built by `chest` for `item_id`, its lid open, when the loaded game had opened
+// it.
 void restore_chest(eng::Node3D* chest, const std::string& item_id, const Game& game);
+
+// The lid swings back on its hinge at the first use, and stays open.
+inline constexpr float CHEST_LID_OPEN_DEG = 105.0f;
+inline constexpr double CHEST_LID_SECONDS = 0.5;
+// Opens the lid of a chest built by `chest`: over CHEST_LID_SECONDS, or at once.
+void open_lid(eng::Node3D* chest, bool at_once);
+// How far the lid stands open, in degrees: 0 shut.
+float lid_deg(const eng::Node3D* chest);
 
 }  // namespace game

@@ -28,6 +28,7 @@ void CyclingLock<T, N>::restore(const Game& game) {
   done = true;
   values = spec_.code;
   for (std::size_t k = 0; k < N; ++k) _show(k);
+  _light_lamp();
 }
 
 template <class T, std::size_t N>

@@ -25,7 +25,7 @@ class CyclingLock : public Puzzle {
 
   // {"done", <key>: the settings}.
   eng::Json describe() const override;
-  // A solved lock stands at its code.
+  // A solved lock stands at its code, its lamp lit.
   void restore(const Game& game) override;
 
   Settings values{};

@@ -19,7 +19,8 @@ constexpr const char* STELE_BODY =
     "على الجدار لوحة صغيرة كُتب عليها: «الرافعة الأولى إلى أعلى، والثانية إلى أسفل، "
     "والثالثة إلى أعلى».";
 
-// The handle's tilt about x, in radians, for a lever up or down.
+// The handle's tilt about x, in radians, for a lever up or down: the handle juts out of the wall
+// from its knob, and the tilt raises or lowers its end.
 float pose(bool up) { return glm::radians(up ? LeversPuzzle::UP_DEG : LeversPuzzle::DOWN_DEG); }
 
 }  // namespace
@@ -32,24 +33,31 @@ void LeversPuzzle::build(const glm::vec3& pos) {
   set_position(pos);
   Util::solid(this, {0.0f, 1.3f, 0.0f}, {7.0f, 2.6f, 0.7f}, Util::mat({0.45f, 0.41f, 0.36f}, 0.85f));
   const eng::MaterialRef metal = Util::mat({0.55f, 0.53f, 0.5f}, 0.4f, 0.7f);
+  const eng::MaterialRef grip = Util::mat({0.78f, 0.6f, 0.3f}, 0.4f, 0.6f);  // brass, to catch the eye
   for (int i = 0; i < 3; ++i) {
     auto* node = add<eng::Node3D>("Lever" + std::to_string(i));
     node->set_position({-2.2f + 2.2f * float(i), 1.2f, -0.45f});
     eng::MeshInstance3D* knob = Util::cyl(node, glm::vec3(0.0f), 0.16f, 0.3f, metal, 10);
     knob->set_rotation({glm::radians(90.0f), 0.0f, 0.0f});  // points out of the wall
-    eng::MeshInstance3D* handle = Util::box(node, {0.0f, 0.45f, 0.0f}, {0.14f, 0.9f, 0.14f}, metal);
+    // The handle turns at the knob: from there it reaches HANDLE_LENGTH out toward the player,
+    // ending in a grip, so an up lever's grip stands above its knob and a down lever's below.
+    auto* handle = node->add<eng::Node3D>("Handle");
     handle->set_rotation({glm::radians(DOWN_DEG), 0.0f, 0.0f});
+    Util::box(handle, {0.0f, 0.0f, -0.5f * HANDLE_LENGTH}, {0.14f, 0.14f, HANDLE_LENGTH}, metal);
+    Util::sphere(handle, {0.0f, 0.0f, -HANDLE_LENGTH}, 0.11f, grip, 10);
     auto* point = node->add<Interactable>("PullPoint");
     point->setup("اسحب الرافعة", [this, i] { toggle_lever(i); });
     handles[std::size_t(i)] = handle;
   }
-  stele(this, notices_, {3.6f, 0.0f, 1.8f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
+  // Clear of the wall's east end, so the wall hides none of it from the levers' side.
+  stele(this, notices_, {4.3f, 0.0f, 1.8f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
+  _build_lamp(this, {0.0f, 2.6f + 0.14f, 0.0f});
 }
 
 void LeversPuzzle::toggle_lever(int i) { _cycle(i); }
 
 void LeversPuzzle::_move(std::size_t k) {
-  eng::MeshInstance3D* h = handles[k];
+  eng::Node3D* h = handles[k];
   // A pull during a swing stops it: the handle then swings from where it is to the new pose.
   h->kill_tweens();
   const float to = pose(states[k]);
@@ -71,6 +79,10 @@ void LeversPuzzle::_show(std::size_t k) {
 
 float LeversPuzzle::handle_deg(int i) const {
   return glm::degrees(handles[std::size_t(i)]->rotation().x);
+}
+
+glm::vec3 LeversPuzzle::handle_tip(int i) const {
+  return glm::vec3(handles[std::size_t(i)]->global_transform() * glm::vec4(0.0f, 0.0f, -HANDLE_LENGTH, 1.0f));
 }
 
 }  // namespace game

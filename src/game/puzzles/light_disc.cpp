@@ -50,6 +50,8 @@ void LightDisc::build(const glm::vec3& pos, Player* /*player*/) {
 
   Util::solid(this, {7.8f, 0.4f, 7.8f}, {1.4f, 0.8f, 1.4f}, stone)->set_name("TargetPedestal");
   Util::sphere(this, target, 0.3f, Util::emissive({0.95f, 0.75f, 0.3f}, 1.6f), 10)->set_name("TargetOrb");
+  // On the base's corner toward the glowing stone, lit once the light has found it.
+  _build_lamp(this, {0.85f, 0.8f + 0.14f, 0.85f});
 
   stele(this, notices_, {-2.4f, 0.0f, 2.4f}, "وجّه الشمس", TITLE,
         "تمثال قديم يحمل قرصًا يشعّ بالنور. أدِر التمثال خطوةً بعد خطوة حتى يسقط ضوؤه "
@@ -76,6 +78,7 @@ void LightDisc::restore(const Game& game) {
   // Three steps from the start: 225 degrees, south-east onto the glowing stone.
   constexpr int SOLVING_TURNS = 3;
   done = true;
+  _light_lamp();
   turns = SOLVING_TURNS;
   if (statue) statue->set_rotation({0.0f, glm::radians(START_DEG + TURN_DEG * float(turns)), 0.0f});
 }

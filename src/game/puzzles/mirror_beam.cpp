@@ -97,7 +97,8 @@ void MirrorBeam::build(const glm::vec3& pos, Player* p) {
   receiver = beam_volume(this, {0.0f, 1.4f, -10.0f}, {1.8f, 2.4f, 1.8f}, LAYER_TRIGGER);
   receiver->mark = RECEIVER_MARK;
   Util::solid(this, {0.0f, 0.5f, -10.0f}, {1.4f, 1.0f, 1.4f}, stone);
-  Util::sphere(this, {0.0f, 1.8f, -10.0f}, 0.35f, Util::emissive(EYE, 1.0f), 10);
+  // The red eye burns brighter once the beam has reached it.
+  _use_as_lamp(Util::sphere(this, {0.0f, 1.8f, -10.0f}, 0.35f, Util::emissive(EYE, 1.0f), 10), EYE, 3.2f);
 
   const eng::MaterialRef beam = Util::emissive(BEAM, 2.5f);
   for (auto*& leg : segments) {
@@ -213,6 +214,7 @@ void MirrorBeam::restore(const Game& game) {
     mirrors[i].disc->set_rotation({0.0f, glm::radians(disc_deg(int(i))), 0.0f});
   }
   done = true;
+  _light_lamp();
   trace();
 }
 

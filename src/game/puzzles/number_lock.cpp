@@ -25,8 +25,10 @@ struct Clue {
   const char* body;
 };
 
+// The first stands north of the second mirror, beyond its reach, so reading it never turns the
+// mirror.
 const std::array<Clue, 4> CLUES = {{
-    {{-16.5f, 0.0f, -14.0f}, "النقش الأول: ٧", "النقش الأول", "يقول الحجر: الرقم الأول هو سبعة."},
+    {{-16.5f, 0.0f, -16.4f}, "النقش الأول: ٧", "النقش الأول", "يقول الحجر: الرقم الأول هو سبعة."},
     {{16.0f, 0.0f, 13.0f}, "النقش الثاني: ٣", "النقش الثاني", "يقول الحجر: الرقم الثاني هو ثلاثة."},
     {{-17.0f, 0.0f, 13.5f}, "النقش الثالث: ١", "النقش الثالث", "يقول الحجر: الرقم الثالث هو واحد."},
     {{17.5f, 0.0f, -13.5f}, "النقش الرابع: ٩", "النقش الرابع", "يقول الحجر: الرقم الرابع هو تسعة."},
@@ -62,6 +64,7 @@ void NumberLock::build(const glm::vec3& pos) {
     point->setup("أدر الرقم", [this, i] { cycle_wheel(i); });
     labels[std::size_t(i)] = sign;
   }
+  _build_lamp(this, {0.0f, 3.0f + 0.14f, 0.0f});
   stele(this, notices_, {0.0f, 0.0f, 2.4f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, TITLE);
   for (std::size_t i = 0; i < CLUES.size(); ++i) {
     // Each clue hangs from a group of its own at the lock's origin.

@@ -1,7 +1,7 @@
 #pragma once
 // SymbolDials (puzzle `dials`): three dials on a stone wall, each cycling through four symbols and
 // turning a quarter turn per use. The moon, sun and star of the stele solve it; solving it opens
-// the second secret room.
+// the second secret room and lights the lamp on the wall.
 #include <array>
 #include <string>
 
@@ -32,7 +32,8 @@ class SymbolDials : public CyclingLock<int, 3> {
   // The dials' interaction callback: dial i shows the next symbol.
   void cycle_dial(int i);
 
-  // `values` holds the symbol each dial shows; a solved wall shows the stele's.
+  // `values` holds the symbol each dial shows; a solved wall shows the stele's. Each word stands
+  // upright before its dial and does not turn with it; the plates (`discs`) turn.
   std::array<eng::Label3D*, 3> labels{};
   std::array<eng::Node3D*, 3> discs{};
 

@@ -40,8 +40,10 @@ void gate_frame(eng::Node* parent, const Boundary::Gate& gate, const eng::Materi
   for (float side : {-1.0f, 1.0f})
     Util::solid(frame, {side * 4.6f, 2.6f, 0.0f}, {1.6f, 5.2f, 1.6f}, stone);
   Util::box(frame, {0.0f, 5.6f, 0.0f}, {11.0f, 0.9f, 1.8f}, stone);
-  Util::label3d(frame, {0.0f, 6.6f, 0.0f}, std::string(gate.title), 56, {0.92f, 0.84f, 0.62f},
-                0.007f);
+  // High enough over the lintel that its top does not cut off the letters, seen from the ground
+  // on either side.
+  Util::label3d(frame, {0.0f, Boundary::TITLE_HEIGHT, 0.0f}, std::string(gate.title), 56,
+                {0.92f, 0.84f, 0.62f}, 0.007f);
 }
 
 }  // namespace

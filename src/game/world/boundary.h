@@ -15,6 +15,7 @@ struct Boundary {
   static constexpr float RING = 38.0f;
   static constexpr int SLOTS = 24;
   static constexpr float GATE_GAP_DEG = 4.0f;  // slots this close to a compass point stay open
+  static constexpr float TITLE_HEIGHT = 7.0f;  // the centre of a gate's title sign
 
   struct Gate {
     std::string_view name;

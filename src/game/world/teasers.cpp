@@ -21,7 +21,8 @@ void build_teasers(World& w) {
   Util::box(west, {0.0f, 0.05f, 0.0f}, {16.0f, 0.1f, 14.0f}, w.stone_mat);
   for (int j = 0; j < 4; ++j)
     Util::solid(west, {-4.0f + 2.6f * float(j), 3.0f, -6.0f}, {1.4f, 6.0f, 1.4f}, w.stone_mat);
-  Util::label3d(west, {0.0f, 3.0f, -6.0f}, "المعبد الأخير", 64, palette::TITLE_INK, 0.007f);
+  // Just before the colonnade's front (+z) faces, not among the columns.
+  Util::label3d(west, {0.0f, 3.0f, -5.2f}, "المعبد الأخير", 64, palette::TITLE_INK, 0.007f);
 }
 
 }  // namespace game

@@ -19,10 +19,6 @@ namespace {
 
 constexpr float TAU = glm::two_pi<float>();
 
-// Houses 8 (315 degrees) and 10 (25 degrees) are not built: the first would cut the hedge maze's
-// only route around its trap, the second crowds the third secret room and overlaps house 0.
-bool left_out(int k) { return k == 8 || k == 10; }
-
 eng::Node3D* group(World& w, std::string name, const glm::vec3& pos, float rot_y = 0.0f) {
   auto* g = w.add<eng::Node3D>(std::move(name));
   g->set_position(pos);
@@ -123,7 +119,7 @@ void build_village(World& w) {
   build_well(w);
   for (int k = 0; k < int(Village::HOUSE_ANGLES.size()); ++k) {
     // A left-out house still draws its turn, so the others keep the draws they always had.
-    if (left_out(k))
+    if (!Village::is_built(k))
       rand_range(rng, -6.0, 6.0);
     else
       build_house(w, rng, k);

@@ -19,6 +19,11 @@ struct Village {
   static constexpr int ROCKS = 26;
   static constexpr int TORCHES = 8;
   static constexpr float TORCH_RING = 12.2f;
+
+  // Houses 8 (315 degrees) and 10 (25 degrees) are not built: the first would cut the hedge
+  // maze's only route around its trap, the second crowds the third secret room and overlaps
+  // house 0. The map leaves them out too.
+  static constexpr bool is_built(int k) { return k != 8 && k != 10; }
 };
 
 // Builds into `world`, using its palette; random jitter comes from the tree's random source.

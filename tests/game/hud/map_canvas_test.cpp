@@ -2,6 +2,7 @@
 // player's dot (clipped at the surface's edge), and one surface per opening of the modal.
 #include <cmath>
 #include <tuple>
+#include <vector>
 
 #include "engine/scene/node3d.h"
 #include "game/hud/map_canvas.h"
@@ -78,11 +79,16 @@ TEST_F(MapCanvasTest, PlanIsCentredOnThePlazaAtAFixedScale) {
   EXPECT_GT(bar->size.x, bar->size.y) << "lying horizontally";
   EXPECT_NEAR(bar->at.x + bar->size.x / 2, 330 + 33 * 440.0f / 90.0f, 1e-3f);
 
-  // Twelve houses on a circle of 20 m, the first due east.
-  int houses = 0;
-  for (const auto& s : map->picture()) houses += s.what == "house" ? 1 : 0;
-  EXPECT_EQ(houses, 12);
-  EXPECT_NEAR(map->find("house")->at.x + map->find("house")->size.x / 2, 330 + 20 * 440.0f / 90.0f, 1e-3f);
+  // The houses on a circle of 20 m, the first due east, 30 degrees apart; the two places of the
+  // houses the village does not build (8 and 10, at 240 and 300 degrees) stay empty.
+  std::vector<int> degrees;
+  for (const auto& sh : map->picture()) {
+    if (sh.what != "house") continue;
+    const Vec2 d = (sh.at + sh.size / 2.0f - Vec2(330, 220)) / (440.0f / 90.0f);
+    EXPECT_NEAR(std::hypot(d.x, d.y), 20.0f, 1e-3f);
+    degrees.push_back(int(std::lround(std::atan2(d.y, d.x) * 180.0 / 3.14159265358979 + 360.0)) % 360);
+  }
+  EXPECT_EQ(degrees, (std::vector<int>{0, 30, 60, 90, 120, 150, 180, 210, 270, 330}));
 }
 
 TEST_F(MapCanvasTest, MarkersAreRedUntilSolvedAndTheSurfaceKeepsItsFirstPicture) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/player/interactable.h"
+#include "game/world/util.h"
 #include "game/player/player_world_fixture.h"
 
 namespace {
@@ -41,15 +42,16 @@ TEST_F(TargetingTest, ReachAndViewDecideWhatIsInRange) {
     glm::vec3 offset;
     bool targeted;
   };
-  // Level with the player, a direction whose dot product with the view is `dot`.
+  // Level with the player, a direction whose dot product with the view is `dot`; to the west,
+  // where nothing stands in the way (the well stands to the east).
   auto level_at = [](float dot) {
     const float c = dot / std::cos(0.16f);
-    return 2.0f * glm::vec3(std::sqrt(1.0f - c * c), 0.0f, -c);
+    return 2.0f * glm::vec3(-std::sqrt(1.0f - c * c), 0.0f, -c);
   };
   const Case cases[] = {
       {"ahead at exactly 3.4", {0.0f, 0.0f, -3.4f}, true},
       {"ahead at 3.41", {0.0f, 0.0f, -3.41f}, false},
-      {"square to the side (dot 0)", {3.0f, 0.0f, 0.0f}, true},
+      {"square to the side (dot 0)", {-3.0f, 0.0f, 0.0f}, true},
       {"behind, on the camera's side", {0.0f, 0.0f, 1.0f}, false},
       {"a little behind the side (dot -0.09)", level_at(-0.09f), true},
       {"further behind the side (dot -0.11)", level_at(-0.11f), false},
@@ -146,6 +148,66 @@ TEST_F(TargetingTest, WhileFrozenTheTargetStaysAndCannotBeUsed) {
   player_->frozen = false;
   step();
   EXPECT_EQ(target(), closer);
+}
+
+TEST_F(TargetingTest, NothingIsUsedThroughAWall) {
+  // A wall across the view, 1.5 ahead, and a point just behind it.
+  const eng::MaterialRef stone = game::Util::mat({0.5f, 0.5f, 0.5f});
+  auto* house = scene_->add<eng::Node3D>("House");
+  auto* wall = game::Util::solid(house, here_ + glm::vec3(0.0f, 1.5f, -1.5f), {4.0f, 3.0f, 0.3f}, stone);
+  Interactable* behind = point_at({0.0f, 1.0f, -2.0f});
+  step();
+  EXPECT_EQ(target(), nullptr);
+
+  // A farther point in sight is the target, though the hidden one is nearer.
+  Interactable* beside = point_at({-2.8f, 1.0f, -1.0f});
+  step();
+  EXPECT_EQ(target(), beside);
+  scene_->remove_child(beside);
+
+  // Off the world's solid layer (an open door) the wall no longer hides anything.
+  wall->collision_layer = 0;
+  step();
+  EXPECT_EQ(target(), behind);
+  wall->collision_layer = game::LAYER_WORLD;
+
+  // Volumes do not hide: a trigger and a mirror's face between the chest and the point.
+  scene_->remove_child(house);
+  auto* volumes = scene_->add<eng::Node3D>("Volumes");
+  game::Util::area(volumes, here_ + glm::vec3(0.0f, 1.0f, -1.0f), {2.0f, 2.0f, 0.3f});
+  auto* face = game::Util::area(volumes, here_ + glm::vec3(0.0f, 1.0f, -1.4f), {2.0f, 2.0f, 0.3f});
+  face->collision_layer = game::LAYER_MIRROR;
+  step();
+  EXPECT_EQ(target(), behind);
+}
+
+TEST_F(TargetingTest, APointInsideItsOwnCarrierOrOnTheGroundIsInSight) {
+  // A stele's point stands inside its slab; a pedestal's inside its block: the body placed beside
+  // the point, under the same parent, does not hide it.
+  const eng::MaterialRef stone = game::Util::mat({0.5f, 0.5f, 0.5f});
+  auto* stele = scene_->add<eng::Node3D>("Stele");
+  stele->set_position(here_ + glm::vec3(0.0f, 0.0f, -2.0f));
+  game::Util::solid(stele, {0.0f, 0.9f, 0.0f}, {1.3f, 1.8f, 0.3f}, stone);
+  auto* read = stele->add<Interactable>();
+  read->set_position({0.0f, 1.0f, 0.0f});
+  step();
+  EXPECT_EQ(target(), read);
+
+  // Another object's body around the point does hide it.
+  auto* other = scene_->add<eng::Node3D>("Other");
+  other->set_position(here_ + glm::vec3(-1.5f, 0.0f, -1.0f));
+  game::Util::solid(other, {0.0f, 0.9f, 0.0f}, {1.3f, 1.8f, 0.3f}, stone);
+  auto* hidden = scene_->add<Interactable>();
+  hidden->set_position(here_ + glm::vec3(-1.5f, 1.0f, -1.0f));
+  step();
+  EXPECT_EQ(target(), read);
+
+  // A point lying on the ground is seen from the chest.
+  scene_->remove_child(stele);
+  scene_->remove_child(other);
+  Interactable* low = point_at({-1.0f, 0.0f, -1.0f});
+  step();
+  EXPECT_EQ(target(), low);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <glm/gtc/constants.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "game/state/game.h"
 #include "game/puzzles/puzzle_b_fixture.h"
@@ -32,7 +34,18 @@ class LeversPuzzleTest : public PuzzleBFixture {
 };
 
 TEST_F(LeversPuzzleTest, AHandleSwingsUpOverAQuarterSecondAndBackDown) {
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(levers->handle_deg(i), -35.0f, 1e-4f);
+  // The handle turns at its knob, jutting out toward the player: its grip stands below the knob
+  // when the lever is down and above it when up, seen from the front.
+  const auto grip_rise = [&](int i) {
+    return levers->handle_tip(i).y - levers->handles[std::size_t(i)]->global_position().y;
+  };
+  const glm::vec3 knob = levers->handles[0]->global_position();
+  EXPECT_TRUE(puzzle_b_test::Near(knob, ANCHOR + glm::vec3(-2.2f, 1.2f, -0.45f)));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(levers->handle_deg(i), -35.0f, 1e-4f);
+    EXPECT_NEAR(grip_rise(i), -LeversPuzzle::HANDLE_LENGTH * std::sin(glm::radians(35.0f)), 1e-4f);
+    EXPECT_LT(levers->handle_tip(i).z, knob.z - 0.5f) << "out in front of the wall";
+  }
   levers->toggle_lever(0);
   EXPECT_TRUE(levers->states[0]);
   EXPECT_EQ(take_sounds(), (Strings{"click 1.00 -6.0"}));
@@ -41,11 +54,14 @@ TEST_F(LeversPuzzleTest, AHandleSwingsUpOverAQuarterSecondAndBackDown) {
   frames(9);
   EXPECT_NEAR(levers->handle_deg(0), 35.0f, 1e-4f);
   EXPECT_NEAR(levers->handle_deg(1), -35.0f, 1e-4f);
+  EXPECT_NEAR(grip_rise(0), LeversPuzzle::HANDLE_LENGTH * std::sin(glm::radians(35.0f)), 1e-4f);
+  EXPECT_LT(grip_rise(1), -0.5f);
 
   levers->toggle_lever(0);
   EXPECT_FALSE(levers->states[0]);
   frames(16);
   EXPECT_NEAR(levers->handle_deg(0), -35.0f, 1e-4f);
+  EXPECT_LT(grip_rise(0), -0.5f);
 }
 
 TEST_F(LeversPuzzleTest, PullsWithinTheSwingEndInThePoseOfTheState) {

@@ -100,7 +100,7 @@ TEST_F(NumberLockTest, FourClueStelesStandAroundTheVillage) {
     const char* title;
   };
   const Clue clues[] = {
-      {{-3.5f, 0.0f, -10.0f}, "النقش الأول: ٧", "النقش الأول"},
+      {{-3.5f, 0.0f, -12.4f}, "النقش الأول: ٧", "النقش الأول"},
       {{29.0f, 0.0f, 17.0f}, "النقش الثاني: ٣", "النقش الثاني"},
       {{-4.0f, 0.0f, 17.5f}, "النقش الثالث: ١", "النقش الثالث"},
       {{30.5f, 0.0f, -9.5f}, "النقش الرابع: ٩", "النقش الرابع"},
@@ -150,13 +150,15 @@ TEST_F(NumberLockTest, AtTheGamesPlacementEveryClueCanBeRead) {
   lock->queue_free();
   frame();
   auto* placed = static_cast<NumberLock*>(place_all().at("numbers"));
-  // From in front of its carved face, the camera turned to look at it.
+  // From in front of its carved face, the camera turned to look at it, and from behind it, the
+  // way a player comes up to it: nothing else (the first clue's mirror) is nearer there.
   for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const auto reads = points(*placed->clues[i], "اقرأ");
     ASSERT_EQ(reads.size(), 1u);
     const glm::vec3 at = reads[0]->global_position();
     EXPECT_EQ(use_from({at.x, 0.0f, at.z - 1.6f}, glm::pi<float>()), reads[0]);
+    EXPECT_EQ(use_from({at.x, 0.0f, at.z + 1.6f}, 0.0f), reads[0]);
   }
   EXPECT_EQ(game_->notes.size(), 4u);
   const auto turns = points(*placed, "أدر الرقم");

@@ -1,8 +1,15 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "game/puzzles/chest.h"
+#include "game/puzzles/levers_puzzle.h"
+#include "game/puzzles/light_disc.h"
+#include "game/puzzles/mirror_beam.h"
+#include "game/puzzles/number_lock.h"
 #include "game/puzzles/plate_sequence.h"
+#include "game/puzzles/symbol_dials.h"
 #include "game/puzzles/puzzle_fixture.h"
 #include "game/puzzles/stele.h"
 
@@ -120,6 +127,8 @@ TEST_F(PuzzleKitTest, EveryChestGivesItsItemOnceAndASecondUseDoesNothing) {
   const std::vector<game::Interactable*> chests = points("افتح الصندوق");
   ASSERT_GE(chests.size(), 3u);  // the three rooms' and any a puzzle keeps
   for (game::Interactable* chest : chests) {
+    auto* box = static_cast<eng::Node3D*>(chest->parent());
+    EXPECT_EQ(game::lid_deg(box), 0.0f) << "shut";
     const Effect first = use(chest);
     EXPECT_EQ(first.items, 1u);
     ASSERT_EQ(first.toasts.size(), 1u);
@@ -129,12 +138,17 @@ TEST_F(PuzzleKitTest, EveryChestGivesItsItemOnceAndASecondUseDoesNothing) {
     EXPECT_EQ(first.sounds[0], "unlock 1.00 0.0");
     EXPECT_TRUE(first.dialog);
 
+    // Its lid swings open and stays open.
+    for (int i = 0; i < 40; ++i) tree_.advance(1.0 / 60.0);
+    EXPECT_NEAR(game::lid_deg(box), game::CHEST_LID_OPEN_DEG, 1e-3f);
+
     const Effect second = use(chest);
     EXPECT_EQ(second.items, 0u);
     EXPECT_TRUE(second.toasts.empty());
     EXPECT_TRUE(second.sounds.empty());
     EXPECT_FALSE(second.dialog);
     EXPECT_EQ(game_->inventory.back().count, 1);
+    EXPECT_NEAR(game::lid_deg(box), game::CHEST_LID_OPEN_DEG, 1e-3f);
   }
 }
 
@@ -151,6 +165,83 @@ TEST_F(PuzzleKitTest, AChestWhoseItemIsHeldIsSpentWithoutGivingAnything) {
   game_->remove_item("seal_a");
   EXPECT_EQ(use(chest).items, 0u);
   EXPECT_FALSE(game_->has_item("seal_a"));
+}
+
+TEST_F(PuzzleKitTest, PuzzlesWithoutALookOfTheirOwnLightALampAtTheSolve) {
+  struct Row {
+    const char* id;
+    std::function<void(game::Puzzle&)> solve;
+  };
+  const Row rows[] = {
+      {"mirror",
+       [](game::Puzzle& p) {
+         auto& m = dynamic_cast<game::MirrorBeam&>(p);
+         m.turn_mirror(0);
+         m.turn_mirror(1);
+       }},
+      {"dials",
+       [](game::Puzzle& p) {
+         auto& d = dynamic_cast<game::SymbolDials&>(p);
+         for (int i : {0, 2, 2}) d.cycle_dial(i);
+       }},
+      {"numbers",
+       [](game::Puzzle& p) {
+         auto& n = dynamic_cast<game::NumberLock&>(p);
+         for (int i = 0; i < 4; ++i)
+           for (int k = 0; k < game::NumberLock::CODE[std::size_t(i)]; ++k) n.cycle_wheel(i);
+       }},
+      {"disc",
+       [](game::Puzzle& p) {
+         for (int k = 0; k < 3; ++k) dynamic_cast<game::LightDisc&>(p).turn_statue();
+       }},
+      {"levers",
+       [](game::Puzzle& p) {
+         auto& l = dynamic_cast<game::LeversPuzzle&>(p);
+         l.toggle_lever(0);
+         l.toggle_lever(2);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    game::Puzzle& p = *puzzles_.at(row.id);
+    ASSERT_NE(p.lamp, nullptr);
+    const bool glowing_before = p.lamp->material->emission_enabled;
+    const float energy_before = p.lamp->material->emission_energy;
+    EXPECT_FALSE(p.lamp_lit());
+    row.solve(p);
+    step();  // the beam and the light are checked in the physics step
+    ASSERT_TRUE(p.done);
+    EXPECT_TRUE(p.lamp_lit());
+    ASSERT_TRUE(p.lamp->material->emission_enabled);
+    // A dull lamp comes alight; a part that glowed already glows brighter.
+    if (glowing_before) {
+      EXPECT_GT(p.lamp->material->emission_energy, energy_before + 1.0f);
+    }
+  }
+}
+
+TEST_F(PuzzleKitTest, TheDialsAndLeversStelesAreNotHiddenBehindTheirWalls) {
+  // Seen from the puzzle's side of its wall, 3 m out and at a camera's height, straight before
+  // the stele: every part of its carved line is in sight.
+  struct Row {
+    const char* id;
+    float wall_front;  // the wall's -z face in the puzzle's frame
+  };
+  for (const Row& row : {Row{"dials", -0.4f}, Row{"levers", -0.35f}}) {
+    SCOPED_TRACE(row.id);
+    game::Puzzle& p = *puzzles_.at(row.id);
+    const auto reads = points("اقرأ", &p);
+    ASSERT_EQ(reads.size(), 1u);
+    const auto* stele = static_cast<const eng::Node3D*>(reads[0]->parent());
+    const glm::vec3 text = world_of(*stele, {0.0f, 1.25f, -0.22f});
+    const glm::vec3 eye{text.x, 2.6f, p.global_position().z + row.wall_front - 3.0f};
+    eng::QueryFilter filter;
+    filter.mask = game::LAYER_WORLD;
+    for (float dx : {-0.5f, 0.0f, 0.5f}) {
+      const glm::vec3 at = text + glm::vec3(dx, 0.0f, 0.0f);
+      EXPECT_FALSE(physics_.intersect_ray(eye, at, filter)) << "hidden at " << dx;
+    }
+  }
 }
 
 }  // namespace

@@ -136,28 +136,34 @@ TEST_F(PuzzleRenderB, TheLockWheelsStandBeforeTheirWallWithTheirDigitsInSight) {
 }
 
 TEST_F(PuzzleRenderB, TheLeversStandUpDownUpWhenSolved) {
-  look({-7.0f, 1.9f, 5.4f}, -5.0f, 110.0f);
-  // A point on each handle's upper half in the down pose, out in front of the wall.
-  auto upper = [&](int i) {
-    const float t = glm::radians(35.0f);
-    const glm::vec3 node{-2.2f + 2.2f * float(i), 1.2f, -0.45f};
-    return world_of(*levers_, node + glm::vec3(0.0f, 0.45f + 0.3f * std::cos(t), -0.3f * std::sin(t)));
+  // From the front, where the player pulls them: each grip below its knob, then levers 1 and 3
+  // with their grips above.
+  look({-13.0f, 2.4f, 3.2f}, -8.0f, 180.0f);
+  const float rise = game::LeversPuzzle::HANDLE_LENGTH * std::sin(glm::radians(35.0f));
+  const float out = game::LeversPuzzle::HANDLE_LENGTH * std::cos(glm::radians(35.0f));
+  auto grip = [&](int i, bool up) {
+    const glm::vec3 knob{-2.2f + 2.2f * float(i), 1.2f, -0.45f};
+    return world_of(*levers_, knob + glm::vec3(0.0f, up ? rise : -rise, -out));
+  };
+  // The brass grip shows brighter than the shaded wall: where it is, the lever points.
+  auto grip_up = [&](int i) {
+    return luma(at(project(*camera_, grip(i, true)), 1)) - luma(at(project(*camera_, grip(i, false)), 1));
   };
   shoot(tree_.root(), "puzzle_levers_unsolved", 960, 540);
-  float down[3];
-  for (int i = 0; i < 3; ++i) down[i] = luma(at(project(*camera_, upper(i)), 1));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_LT(grip_up(i), -0.1f) << "lever " << i << " reads down";
+    // On screen the grip hangs below its knob.
+    const glm::vec3 knob = world_of(*levers_, {-2.2f + 2.2f * float(i), 1.2f, -0.45f});
+    EXPECT_GT(project(*camera_, grip(i, false)).y, project(*camera_, knob).y + 20.0f);
+  }
   levers_->toggle_lever(0);
   levers_->toggle_lever(2);
   ASSERT_TRUE(levers_->done);
   for (int i = 0; i < 20; ++i) tree_.advance(1.0 / 60.0);
   shoot(tree_.root(), "puzzle_levers_solved", 960, 540);
-  for (int i = 0; i < 3; ++i) {
-    const float now = luma(at(project(*camera_, upper(i)), 1));
-    if (i == 1)
-      EXPECT_NEAR(now, down[i], 0.03f) << "the middle lever stays down";
-    else
-      EXPECT_GT(std::abs(now - down[i]), 0.08f) << "lever " << i << ": " << down[i] << " -> " << now;
-  }
+  EXPECT_GT(grip_up(0), 0.1f) << "lever 1 reads up";
+  EXPECT_LT(grip_up(1), -0.1f) << "lever 2 still reads down";
+  EXPECT_GT(grip_up(2), 0.1f) << "lever 3 reads up";
 }
 
 }  // namespace

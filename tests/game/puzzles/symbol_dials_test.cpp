@@ -41,8 +41,6 @@ TEST_F(SymbolDialsTest, EachUseShowsTheNextSymbolAndTurnsAQuarter) {
   EXPECT_EQ(dials->labels[0]->text(), "قمر");
   EXPECT_EQ(quarter_turns(0), 1);
   EXPECT_EQ(take_sounds(), (Strings{"click 1.00 -8.0"}));
-  // The sign turns with its dial.
-  EXPECT_EQ(dials->labels[0]->parent(), dials->discs[0]);
 
   const char* after[] = {"نجم", "ماء", "شمس"};
   for (const char* want : after) {
@@ -54,21 +52,24 @@ TEST_F(SymbolDialsTest, EachUseShowsTheNextSymbolAndTurnsAQuarter) {
   EXPECT_NEAR(std::sin(dials->discs[0]->rotation().y), 0.0f, 1e-5f);
 }
 
-TEST_F(SymbolDialsTest, TheWordLiesOnThePlateClearOfTheWallAtEveryTurn) {
+TEST_F(SymbolDialsTest, TheWordStandsUprightBeforeItsDialFacingThePlayerAtEveryTurn) {
   const float wall_face = ANCHOR.z - 0.4f;
-  for (int k = 0; k < 4; ++k) {
-    SCOPED_TRACE(k);
-    const glm::mat4 m = dials->labels[0]->global_transform();
-    const glm::vec3 at(m[3]), facing = glm::normalize(glm::vec3(m[2])), right = glm::normalize(glm::vec3(m[0]));
-    EXPECT_GT(at.y, dials->discs[0]->global_position().y + 0.11f) << "above the plate's top face";
-    EXPECT_GT(facing.y, 0.999f) << "lying on it, face up";
-    // Half a word, however it is turned, stays in front of the wall.
-    EXPECT_LT(at.z + 0.3f, wall_face);
-    // Upright to a player at -z at the first symbol, then a quarter turn with each use.
-    const float turn = 0.5f * glm::pi<float>() * float(k);
-    EXPECT_NEAR(right.x, -std::cos(turn), 1e-4f);
-    EXPECT_NEAR(right.z, std::sin(turn), 1e-4f);
-    dials->cycle_dial(0);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const eng::Node3D& dial = *dials->discs[std::size_t(i)];
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      const glm::mat4 m = dials->labels[std::size_t(i)]->global_transform();
+      const glm::vec3 at(m[3]), right = glm::normalize(glm::vec3(m[0])), up = glm::normalize(glm::vec3(m[1]));
+      // Over its own dial, above the plate's top face and well out from the wall.
+      EXPECT_NEAR(at.x, dial.global_position().x, 1e-4f);
+      EXPECT_GT(at.y, dial.global_position().y + 0.11f + 0.12f);
+      EXPECT_LT(at.z, wall_face - 0.3f);
+      // Upright and reading left to right for a player at -z, whatever the dial's turn.
+      EXPECT_GT(up.y, 0.9999f);
+      EXPECT_NEAR(right.x, -1.0f, 1e-4f);
+      dials->cycle_dial(i);
+    }
   }
 }
 

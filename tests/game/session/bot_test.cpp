@@ -144,8 +144,8 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
   ASSERT_TRUE(read({-4.0f, 1.0f, 17.5f}, "النقش الثالث"));
 
   // Round the dials' wall and the west statue, read the first clue by the mirrors, into the cave.
-  ASSERT_TRUE(go({{-4.5f, 13.0f}, {-4.5f, -2.0f}, {-1.5f, -7.5f}, {-1.5f, -11.3f}, {-3.5f, -11.3f}}, true));
-  ASSERT_TRUE(read({-3.5f, 1.0f, -10.0f}, "النقش الأول"));
+  ASSERT_TRUE(go({{-4.5f, 13.0f}, {-4.5f, -2.0f}, {-1.5f, -7.5f}, {-1.5f, -13.7f}, {-3.5f, -13.7f}}, true));
+  ASSERT_TRUE(read({-3.5f, 1.0f, -12.4f}, "النقش الأول"));
   ASSERT_TRUE(go({{0.0f, -14.0f}, {0.0f, -20.0f}, {0.0f, -47.0f}, {0.0f, -50.2f}}, true));
   EXPECT_EQ(hud().area_text(), "كهف المفتاح");
   std::string body;
@@ -232,8 +232,8 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
   ASSERT_TRUE(read({29.0f, 1.0f, 17.0f}, "النقش الثاني"));
 
   // The dials: their stele between the wall and the second room, then the dials on the north face.
-  ASSERT_TRUE(go({{22.5f, 13.6f}, {13.5f, 13.7f}, {10.5f, 12.3f}, {6.6f, 12.2f}}));
-  ASSERT_TRUE(read({6.6f, 1.0f, 13.2f}, "الأقراص الدوارة"));
+  ASSERT_TRUE(go({{22.5f, 13.6f}, {13.5f, 13.7f}, {10.5f, 12.3f}, {7.3f, 12.2f}}));
+  ASSERT_TRUE(read({7.3f, 1.0f, 13.2f}, "الأقراص الدوارة"));
   ASSERT_TRUE(go({{8.0f, 12.3f}, {8.0f, 9.4f}, {4.8f, 9.4f}}, false, 0.2f));
   ASSERT_TRUE(use({4.8f, 1.7f, 10.45f}, "أدر القرص", 2));
   ASSERT_TRUE(go({{-0.8f, 9.4f}}, false, 0.2f));
@@ -247,9 +247,9 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
   EXPECT_TRUE(state().has_item("seal_b"));
 
   // The levers: their stele on the south side, then up, down, up on the north face.
-  ASSERT_TRUE(go({{11.3f, 18.0f}, {10.5f, 12.5f}, {8.0f, 9.4f}, {-2.0f, 9.3f}, {-8.0f, 11.2f}, {-9.4f, 11.1f}}, true));
-  ASSERT_TRUE(read({-9.4f, 1.0f, 9.8f}, "الرافعات الثلاث"));
-  ASSERT_TRUE(go({{-8.2f, 9.0f}, {-8.2f, 6.6f}, {-10.8f, 6.6f}}, false, 0.2f));
+  ASSERT_TRUE(go({{11.3f, 18.0f}, {10.5f, 12.5f}, {8.0f, 9.4f}, {-2.0f, 9.3f}, {-8.0f, 11.2f}, {-8.7f, 11.1f}}, true));
+  ASSERT_TRUE(read({-8.7f, 1.0f, 9.8f}, "الرافعات الثلاث"));
+  ASSERT_TRUE(go({{-7.4f, 11.1f}, {-7.4f, 6.6f}, {-10.8f, 6.6f}}, false, 0.2f));
   ASSERT_TRUE(use({-10.8f, 1.2f, 7.55f}, "اسحب الرافعة"));
   ASSERT_TRUE(go({{-15.2f, 6.6f}}, false, 0.2f));
   ASSERT_TRUE(use({-15.2f, 1.2f, 7.55f}, "اسحب الرافعة"));

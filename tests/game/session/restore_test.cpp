@@ -13,6 +13,7 @@
 
 #include "game/world/boundary.h"
 #include "game/puzzles/cave_key.h"
+#include "game/puzzles/chest.h"
 #include "game/world/door.h"
 #include "game/puzzles/hedge_maze.h"
 #include "game/player/interactable.h"
@@ -241,6 +242,7 @@ TEST_F(RestoreTest, EachSolvedPuzzleComesBackSolvedInItsSolvedLookSilently) {
          auto& m = dynamic_cast<game::MirrorBeam&>(p);
          EXPECT_EQ(m.describe(), (eng::Json{{"done", true}, {"turns", {1, 1}}, {"legs", 3}}));
          EXPECT_TRUE(Near(m.leg_end(2), anchor + glm::vec3(0.9f, 1.4f, -10.0f)));  // the red eye
+         EXPECT_TRUE(m.lamp_lit());  // burning brighter
        }},
       {"dials", 70,
        [](game::Harness&, game::Puzzle& p, const glm::vec3&) {
@@ -250,6 +252,7 @@ TEST_F(RestoreTest, EachSolvedPuzzleComesBackSolvedInItsSolvedLookSilently) {
          EXPECT_EQ(d.labels[1]->text(), "شمس");
          EXPECT_EQ(d.labels[2]->text(), "نجم");
          EXPECT_NEAR(glm::degrees(d.discs[2]->rotation().y), 180.0f, 1e-3f);
+         EXPECT_TRUE(d.lamp_lit());
        }},
       {"numbers", 90,
        [](game::Harness&, game::Puzzle& p, const glm::vec3&) {
@@ -257,10 +260,12 @@ TEST_F(RestoreTest, EachSolvedPuzzleComesBackSolvedInItsSolvedLookSilently) {
          EXPECT_EQ(n.describe(), (eng::Json{{"done", true}, {"values", {7, 3, 1, 9}}}));
          EXPECT_EQ(n.labels[0]->text(), "٧");
          EXPECT_EQ(n.labels[3]->text(), "٩");
+         EXPECT_TRUE(n.lamp_lit());
        }},
       {"disc", 80,
        [](game::Harness&, game::Puzzle& p, const glm::vec3&) {
          EXPECT_EQ(dynamic_cast<game::LightDisc&>(p).statue_deg(), 225);
+         EXPECT_TRUE(p.lamp_lit());
        }},
       {"maze", 80,
        [](game::Harness& h, game::Puzzle& p, const glm::vec3& anchor) {
@@ -284,6 +289,9 @@ TEST_F(RestoreTest, EachSolvedPuzzleComesBackSolvedInItsSolvedLookSilently) {
          EXPECT_NEAR(l.handle_deg(0), 35.0f, 1e-3f);
          EXPECT_NEAR(l.handle_deg(1), -35.0f, 1e-3f);
          EXPECT_NEAR(l.handle_deg(2), 35.0f, 1e-3f);
+         EXPECT_GT(l.handle_tip(0).y, l.handles[0]->global_position().y);
+         EXPECT_LT(l.handle_tip(1).y, l.handles[1]->global_position().y);
+         EXPECT_TRUE(l.lamp_lit());
        }},
       {"seals", 120,
        [](game::Harness&, game::Puzzle& p, const glm::vec3&) {
@@ -356,8 +364,12 @@ TEST_F(RestoreTest, PlacedSealsAndOpenedChestsAreKeptInFlagsAndComeBack) {
   rs = rooms();
   EXPECT_TRUE(point_of(*rs[0]->chest, OPEN_CHEST)->used);
   EXPECT_TRUE(point_of(*rs[1]->chest, OPEN_CHEST)->used);
+  // Their lids stand open at once.
+  EXPECT_NEAR(game::lid_deg(rs[0]->chest), game::CHEST_LID_OPEN_DEG, 1e-3f);
+  EXPECT_NEAR(game::lid_deg(rs[1]->chest), game::CHEST_LID_OPEN_DEG, 1e-3f);
   // The third room was never opened: its chest is as it was.
   EXPECT_FALSE(point_of(*rs[2]->chest, OPEN_CHEST)->used);
+  EXPECT_EQ(game::lid_deg(rs[2]->chest), 0.0f);
   EXPECT_FALSE(rs[2]->door->is_open);
 
   // A spent chest gives nothing again, even when its seal is no longer held.
@@ -379,6 +391,7 @@ TEST_F(RestoreTest, TheMazeChestOpenedBeforeStaysSpent) {
   auto& maze = puzzle<game::HedgeMaze>("maze");
   game::Interactable* chest = point_of(*maze.chest, OPEN_CHEST);
   EXPECT_TRUE(chest->used);
+  EXPECT_NEAR(game::lid_deg(maze.chest), game::CHEST_LID_OPEN_DEG, 1e-3f);
   chest->interact(&player());
   EXPECT_FALSE(state().has_item("maze_relic"));
 }

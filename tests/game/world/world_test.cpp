@@ -564,7 +564,7 @@ TEST_F(WorldTest, GateFramesFlankTheirDoorsAndTheDoorsKeepTheirLists) {
     EXPECT_EQ(signs[0]->font_size, 56);
     EXPECT_FLOAT_EQ(signs[0]->pixel_size, 0.007f);
     EXPECT_EQ(signs[0]->modulate, glm::vec4(0.92f, 0.84f, 0.62f, 1.0f));
-    EXPECT_TRUE(Near(signs[0]->global_position(), gate.centre + glm::vec3(0, 6.6f, 0)));
+    EXPECT_TRUE(Near(signs[0]->global_position(), gate.centre + glm::vec3(0, game::Boundary::TITLE_HEIGHT, 0)));
     // The sign stands in the wall's plane, reading toward the village.
     const glm::vec3 normal = world_axis(*signs[0], {0, 0, 1});
     EXPECT_NEAR(glm::dot(normal, gate.width_axis), 0.0f, 1e-5f);
@@ -681,6 +681,9 @@ TEST_F(WorldTest, TeasersStandBeyondTheEastAndWestGates) {
   ASSERT_EQ(west_sign.size(), 1u);
   EXPECT_EQ(west_sign[0]->text(), "المعبد الأخير");
   EXPECT_EQ(west_sign[0]->font_size, 64);
+  // Before the colonnade's front faces, reading toward the gate, not buried among the columns.
+  EXPECT_GT(west_sign[0]->position().z, -6.0f + 0.7f);
+  EXPECT_LT(west_sign[0]->position().z, -6.0f + 1.0f);
   // Both names in the one ink of the great names.
   EXPECT_EQ(east_sign[0]->modulate, glm::vec4(game::palette::TITLE_INK, 1.0f));
   EXPECT_EQ(west_sign[0]->modulate, east_sign[0]->modulate);
