@@ -26,7 +26,11 @@ std::optional<eng::Json> read_json_object(const std::filesystem::path& path) {
   if (!eng::platform::file_exists(path)) return std::nullopt;
   const std::optional<std::string> text = eng::platform::read_file(path, MAX_FILE_BYTES);
   if (!text) return std::nullopt;
-  std::optional<eng::Json> value = eng::parse_json(*text, {MAX_FILE_BYTES, MAX_FILE_DEPTH});
+  return parse_json_object(*text);
+}
+
+std::optional<eng::Json> parse_json_object(std::string_view text) {
+  std::optional<eng::Json> value = eng::parse_json(text, {MAX_FILE_BYTES, MAX_FILE_DEPTH});
   if (!value || !value->is_object()) return std::nullopt;
   return value;
 }
