@@ -18,7 +18,7 @@ struct Inconsistent {
   eng::Json inventory;  // item id -> {name, count}
   eng::Json flags;
   glm::vec3 pos = game::spawn::GROUND;
-  bool walk_out = false;  // he must first walk out before the first room's door
+  int shut_in = -1;  // the secret room (0 to 2) the save puts him in with its door shut
 };
 
 class FinishTest : public SessionFixture {
@@ -60,9 +60,11 @@ TEST_F(FinishTest, EveryInconsistentSaveContinuesAndPlaysToTheEnding) {
       // The key in the bag and the cave key unsolved; the seal gate solved alone.
       {"the key held without its solve", none, {{"bronze_key", seal("المفتاح الأثري", 1)}}, none},
       {"seals solved and nothing else", {{"seals", t}}, none, none},
-      // Saved inside the first room, whose door the file no longer opens.
-      {"inside a shut room", none, {{"seal_a", seal("ختم الشمس", 1)}}, {{"opened_seal_a", t}},
-       {-10.5f, 0.0f, -18.1f}, true},
+      // Saved inside a room whose door the file no longer opens.
+      {"inside the first room, shut", none, {{"seal_a", seal("ختم الشمس", 1)}}, {{"opened_seal_a", t}},
+       {-10.5f, 0.0f, -18.1f}, 0},
+      {"inside the second room, shut", none, none, none, {7.5f, 0.0f, 19.5f}, 1},
+      {"inside the third room, shut", none, none, {{"opened_seal_c", t}}, {16.5f, 0.0f, 10.5f}, 2},
   };
   for (const Inconsistent& row : table) {
     SCOPED_TRACE(row.what);
@@ -71,8 +73,11 @@ TEST_F(FinishTest, EveryInconsistentSaveContinuesAndPlaysToTheEnding) {
     ASSERT_TRUE(h().press(CONTINUE));
     EXPECT_EQ(state().xp, 300) << "Continue pays nothing";
     h().frames(60);
-    if (row.walk_out) {
-      EXPECT_TRUE(h().walk_to(-13.6f, -19.1f, false)) << "shut in";
+    if (row.shut_in >= 0) {
+      const game::SecretRoom& room = *secret_rooms(s()).at(std::size_t(row.shut_in));
+      EXPECT_TRUE(room.encloses(row.pos)) << "the row's place is not in the room";
+      EXPECT_FALSE(room.encloses(player().global_position())) << "shut in";
+      EXPECT_TRUE(player().is_on_floor());
     }
     // Every step is taken even after one failed, so that each row tells its own story.
     for (const auto& [name, step] : story_steps(h())) {
