@@ -4,7 +4,6 @@
 #include <utility>
 
 #include <glm/gtc/constants.hpp>
-
 #include <glm/trigonometric.hpp>
 
 #include "game/puzzles/chest.h"

@@ -137,7 +137,7 @@ bool Session::_free_at(float x, float z) {
 }
 
 bool Session::_playable_place(glm::vec3& pos, float& yaw) {
-  // Shut in a secret room (the file says its door is shut): out before its door.
+  // Inside a secret room whose door the loaded game leaves shut: out before its door.
   for (const auto& child : world_->children())
     if (auto* room = dynamic_cast<SecretRoom*>(child.get());
         room && room->door && !room->door->is_open && room->encloses(pos)) {
