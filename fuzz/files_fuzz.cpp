@@ -166,7 +166,7 @@ void fuzz_settings(std::string_view bytes) {
   put(game::settings_path(), bytes);
   game::Game g(*s.sfx);
   std::map<std::string, eng::Json> want = game::default_settings();
-  if (const std::optional<eng::Json> file = game::parse_json_object(bytes))
+  if (const std::optional<eng::Json> file = game::read_json_object(game::settings_path()))
     for (const auto& item : file->items()) want[item.key()] = item.value();
   require(g.settings == want, "the settings are not the defaults with the file over them");
 

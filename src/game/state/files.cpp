@@ -26,13 +26,13 @@ std::optional<eng::Json> read_json_object(const std::filesystem::path& path) {
   if (!eng::platform::file_exists(path)) return std::nullopt;
   const std::optional<std::string> text = eng::platform::read_file(path, MAX_FILE_BYTES);
   if (!text) return std::nullopt;
-  return parse_json_object(*text);
-}
-
-std::optional<eng::Json> parse_json_object(std::string_view text) {
-  std::optional<eng::Json> value = eng::parse_json(text, {MAX_FILE_BYTES, MAX_FILE_DEPTH});
+  std::optional<eng::Json> value = eng::parse_json(*text, {MAX_FILE_BYTES, MAX_FILE_DEPTH});
   if (!value || !value->is_object()) return std::nullopt;
   return value;
+}
+
+bool fits_file_limits(std::string_view text) {
+  return eng::within_json_limits(text, {MAX_FILE_BYTES, MAX_FILE_DEPTH});
 }
 
 std::map<std::string, eng::Json> default_settings() {

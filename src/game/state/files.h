@@ -30,9 +30,10 @@ std::filesystem::path bad_save_path();
 
 // Nothing when the file is missing, unreadable, over a megabyte, absurdly nested or not an object.
 [[nodiscard]] std::optional<eng::Json> read_json_object(const std::filesystem::path& path);
-// The object that text read from such a file gives, or nothing where read_json_object would give
-// nothing: the writers check their text with it, so that they never write what it refuses.
-[[nodiscard]] std::optional<eng::Json> parse_json_object(std::string_view text);
+// Whether text that the game's writers made (a JSON object, finite numbers) is one that
+// read_json_object would take: within its size and nesting limits. The writers check with it, so
+// that they never write a file the readers refuse.
+[[nodiscard]] bool fits_file_limits(std::string_view text);
 
 // What the settings hold before the file is merged over them.
 std::map<std::string, eng::Json> default_settings();

@@ -23,7 +23,7 @@ void Game::save_settings() {
   // A failed write is silent and keeps the previous file whole; the settings still apply. Nor is
   // a file written that load_settings would refuse (one grown past its limit).
   const std::string text = eng::dump_json(root);
-  if (parse_json_object(text)) (void)eng::platform::write_file_atomic(settings_path(), text);
+  if (fits_file_limits(text)) (void)eng::platform::write_file_atomic(settings_path(), text);
   apply_settings();
 }
 

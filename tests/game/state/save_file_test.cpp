@@ -337,10 +337,17 @@ TEST_F(SaveFile, WhatTheReaderWouldRefuseIsNeverWritten) {
   EXPECT_TRUE(state().load_game());
   EXPECT_EQ(state().xp, 700);
 
-  // Without the file, nothing is left behind; once the flags are sane again, it saves.
+  // Without the file, nothing is left behind; nor is a flag nested deeper than the reader goes
+  // written; once the flags are sane again, it saves.
   state().delete_save();
   EXPECT_FALSE(state().save_game());
   EXPECT_FALSE(state().has_save);
+  EXPECT_FALSE(eng::platform::file_exists(save_path()));
+  state().flags.clear();
+  eng::Json deep = eng::Json::array();
+  for (int i = 0; i < 40; ++i) deep = eng::Json::array({deep});
+  state().set_flag("deep", deep);
+  EXPECT_FALSE(state().save_game());
   EXPECT_FALSE(eng::platform::file_exists(save_path()));
   state().flags.clear();
   ASSERT_TRUE(state().save_game());
