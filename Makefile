@@ -8,7 +8,10 @@ WEB_DIR := build/web
 WEB_BUILD_DIR := build/web-cmake
 WEB_PORT ?= 8000
 
-.PHONY: bootstrap play build test bench clean web web-serve web-test install uninstall package
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: bootstrap play build test bench clean web web-serve web-test install uninstall package fuzz
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -25,6 +28,18 @@ test: bootstrap
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQARM_SANITIZE=ON -DQARM_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The save and settings files fuzzed for FUZZ_SECONDS (clang, libFuzzer, ASan and UBSan). It starts
+# from the committed seeds in fuzz/corpus and keeps what it finds in build/fuzz/corpus; a fault
+# leaves its input in build/fuzz/ and stops with an error.
+fuzz:
+	@bash scripts/bootstrap.sh --fuzz
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DQARM_FUZZ=ON -DQARM_SANITIZE=ON -DQARM_TESTS=OFF
+	cmake --build $(FUZZ_DIR) --target qarmandis_fuzz -j $(JOBS)
+	mkdir -p $(FUZZ_DIR)/corpus
+	cd $(FUZZ_DIR) && ./bin/qarmandis_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=32768 \
+	  -print_final_stats=1 corpus $(CURDIR)/fuzz/corpus
 
 bench: build
 	cd $(RELEASE_DIR)/bin && ./qarmandis_bench

@@ -11,6 +11,10 @@ packages=(
   fonts-hosny-amiri fonts-dejavu-core
   desktop-file-utils appstream lintian dpkg-dev fakeroot gzip
 )
+# --fuzz: also the compiler and the fuzzer's runtime (make fuzz).
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -284,4 +284,28 @@ TEST(Json, ParseRefusesWhatCouldHarmTheReader) {
   EXPECT_FALSE(eng::parse_json(std::string(100, ' ') + "1", {50, 64}).has_value());
 }
 
+// The writers rely on this check alone, so a string's escapes must not hide or fake a bracket.
+TEST(Json, LimitsCountOnlyTheBracketsOutsideStrings) {
+  const struct {
+    const char* text;
+    bool within;  // at most two deep
+  } cases[] = {
+      {R"([{"a":1}])", true},
+      {R"([[[]]])", false},
+      {R"(["\"[[["])", true},           // an escaped quote does not end the string
+      {R"(["\\",[[]]])", false},        // an escaped backslash does not escape the quote
+      {R"(["\\\"[[[",{}])", true},      // nor does it keep the quote after it from being escaped
+      {R"(["[[[)", true},               // an open string: the parser refuses it
+      {R"({"k\\\\":[[1]]})", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(eng::within_json_limits(c.text, {1 << 20, 2}), c.within) << c.text;
+    if (c.within && std::string_view(c.text) != R"(["[[[)") {
+      EXPECT_TRUE(eng::parse_json(c.text, {1 << 20, 2}).has_value()) << c.text;
+    }
+  }
+  EXPECT_FALSE(eng::within_json_limits(std::string(51, ' '), {50, 64}));
+  EXPECT_TRUE(eng::within_json_limits(std::string(50, ' '), {50, 64}));
+}
+
 }  // namespace

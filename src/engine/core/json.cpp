@@ -1,25 +1,31 @@
 #include "engine/core/json.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 namespace {
 
 // Nesting depth of the text, counting brackets outside strings. Cheap, and it runs before the
-// recursive parser so that hostile nesting never reaches the stack.
+// recursive parser so that hostile nesting never reaches the stack; the writers of the game's files
+// run it over every file they write, so a string (most of a save) is crossed with memchr.
 bool depth_within(std::string_view text, int max_depth) {
   int depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
-      continue;
-    }
-    switch (c) {
-      case '"': in_string = true; break;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    switch (*p++) {
+      case '"':
+        // To the closing quote: the first one after an even run of backslashes.
+        for (;;) {
+          const char* q = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+          if (!q) return true;  // an open string, which the parser refuses
+          const char* b = q;
+          while (b > p && b[-1] == '\\') --b;
+          p = q + 1;
+          if ((q - b) % 2 == 0) break;
+        }
+        break;
       case '[':
       case '{':
         if (++depth > max_depth) return false;
@@ -46,9 +52,12 @@ bool all_finite(const Json& v) {
 
 }  // namespace
 
+bool within_json_limits(std::string_view text, JsonLimits limits) {
+  return text.size() <= limits.max_bytes && depth_within(text, limits.max_depth);
+}
+
 std::optional<Json> parse_json(std::string_view text, JsonLimits limits) {
-  if (text.size() > limits.max_bytes) return std::nullopt;
-  if (!depth_within(text, limits.max_depth)) return std::nullopt;
+  if (!within_json_limits(text, limits)) return std::nullopt;
   Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   if (!all_finite(value)) return std::nullopt;

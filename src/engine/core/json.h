@@ -21,6 +21,10 @@ struct JsonLimits {
 // or holding a number that is not finite.
 [[nodiscard]] std::optional<Json> parse_json(std::string_view text, JsonLimits limits = {});
 
+// Whether text is within the limits that parse_json holds it to (its size and its nesting),
+// found by one pass over it without parsing it.
+[[nodiscard]] bool within_json_limits(std::string_view text, JsonLimits limits = {});
+
 // Compact, sorted keys, UTF-8 unescaped. Never throws: invalid UTF-8 in a string is replaced.
 std::string dump_json(const Json& value);
 

@@ -65,7 +65,7 @@ void CaveKey::process(double dt) {
 void CaveKey::take_key() {
   if (taken) return;
   taken = true;
-  game_.add_item("bronze_key", TITLE);
+  game_.add_item(ITEM_ID, TITLE);
   sfx_.play("key", 1.0f, 0.0f);
   if (key) key->set_visible(false);
   // The key's own sound is the solve's; doors open and the session saves inside this call.

@@ -21,6 +21,7 @@ class CaveKey : public Puzzle {
   static constexpr float BOB = 0.08f;         // metres up and down
   static constexpr double BOB_MSEC = 700.0;   // the clock's milliseconds per radian of the bob
   static constexpr const char* TITLE = "المفتاح الأثري";
+  static constexpr const char* ITEM_ID = "bronze_key";  // what taking it puts in the bag
   static constexpr int REWARD = 100;
 
   // The key's note and its story dialog.

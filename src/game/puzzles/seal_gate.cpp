@@ -11,10 +11,6 @@
 
 namespace game {
 
-namespace {
-constexpr std::array<const char*, 3> SEAL_IDS = {"seal_a", "seal_b", "seal_c"};
-}  // namespace
-
 SealGate::SealGate(Game& game, Sfx& sfx, Notices* notices, std::string name)
     : Puzzle({ID, TITLE, REWARD}, game, sfx, notices, std::move(name)) {}
 

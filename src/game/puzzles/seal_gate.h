@@ -20,6 +20,8 @@ class SealGate : public Puzzle {
   static constexpr const char* TITLE = "بوابة الأختام";
   static constexpr const char* REFUSAL = "لا تملك هذا الختم بعد";
   static constexpr int REWARD = 120;
+  // The seal each seat takes, from west to east.
+  static constexpr std::array<const char*, 3> SEAL_IDS = {"seal_a", "seal_b", "seal_c"};
 
   struct Pedestal {
     eng::MeshInstance3D* slot = nullptr;

@@ -1,7 +1,9 @@
 #include "game/puzzles/secret_room.h"
 
+#include <cmath>
 #include <utility>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/trigonometric.hpp>
 
 #include "game/puzzles/chest.h"
@@ -10,6 +12,12 @@
 #include "game/world/util.h"
 
 namespace game {
+
+namespace {
+constexpr float HALF_WIDTH = 3.7f;  // the walls' outer faces
+constexpr float ROOF_TOP = 3.9f;
+constexpr float DOORSTEP = 5.0f;    // from the centre, past the door
+}  // namespace
 
 SecretRoom::SecretRoom(Game& game, Sfx& sfx, Notices* notices, std::string name)
     : eng::Node3D(std::move(name)), game_(game), sfx_(sfx), notices_(notices) {}
@@ -44,5 +52,21 @@ void SecretRoom::build(const glm::vec3& pos, float rot_deg, const std::string& r
 }
 
 void SecretRoom::restore(const Game& game) { restore_chest(chest, seal_item, game); }
+
+bool SecretRoom::encloses(const glm::vec3& p) const {
+  // Into the room's own frame: its centre at the origin, its door on the -z side.
+  const glm::vec3 d = p - position();
+  const float a = rotation().y;
+  const float x = d.x * std::cos(a) - d.z * std::sin(a);
+  const float z = d.x * std::sin(a) + d.z * std::cos(a);
+  return std::abs(x) < HALF_WIDTH && std::abs(z) < HALF_WIDTH && d.y < ROOF_TOP;
+}
+
+glm::vec3 SecretRoom::doorstep() const {
+  const float a = rotation().y;
+  return position() + glm::vec3(-DOORSTEP * std::sin(a), 0.0f, -DOORSTEP * std::cos(a));
+}
+
+float SecretRoom::doorstep_yaw() const { return rotation().y + glm::pi<float>(); }
 
 }  // namespace game

@@ -31,6 +31,11 @@ class SecretRoom : public eng::Node3D {
 
   // After a Continue: a chest opened before stays spent (its door restores itself).
   void restore(const Game& game);
+  // Whether a point on or above the ground lies within the room's walls.
+  bool encloses(const glm::vec3& p) const;
+  // On the ground before its door, outside; facing away from the room is `doorstep_yaw`.
+  glm::vec3 doorstep() const;
+  float doorstep_yaw() const;
 
   std::string seal_item;  // the seal its chest holds
   Door* door = nullptr;

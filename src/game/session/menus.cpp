@@ -19,6 +19,7 @@
 #include "game/hud/hud.h"
 #include "game/player/player.h"
 #include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/reconcile.h"
 #include "game/puzzles/secret_room.h"
 #include "game/session/session.h"
 #include "game/session/story.h"
@@ -135,6 +136,8 @@ void Session::_continue_game() {
 }
 
 void Session::_restore_world() {
+  // The loaded game made whole first, so that what the world takes on can be finished.
+  reconcile_loaded_game(game_);
   // In scene order: the gate doors, the puzzles in roster order, then the rooms with their doors.
   std::vector<eng::Node*> todo{world_};
   while (!todo.empty()) {
@@ -169,6 +172,15 @@ bool Session::_free_at(float x, float z) {
 }
 
 bool Session::_playable_place(glm::vec3& pos, float& yaw) {
+  // Inside a secret room whose door the loaded game leaves shut: out before its door.
+  for (const auto& child : world_->children())
+    if (auto* room = dynamic_cast<SecretRoom*>(child.get());
+        room && room->door && !room->door->is_open && room->encloses(pos)) {
+      pos = room->doorstep();
+      pos.y = CONTINUE_LIFT;
+      yaw = room->doorstep_yaw();
+      return true;
+    }
   const float r = std::hypot(pos.x, pos.z);
   // From the wall's inner face outward; the cave beyond the north gate is a place of its own.
   if (r > Boundary::RING - 1.0f && story::area_at(pos.x, pos.y, pos.z) != story::CAVE_AREA) {

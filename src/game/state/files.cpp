@@ -71,6 +71,10 @@ std::optional<eng::Json> read_json_object(const std::filesystem::path& path, Rea
   return value;
 }
 
+bool fits_file_limits(std::string_view text) {
+  return eng::within_json_limits(text, {MAX_FILE_BYTES, MAX_FILE_DEPTH});
+}
+
 std::map<std::string, eng::Json> default_settings() {
   return {{"volume", DEFAULT_VOLUME},
           {"shadows", true},

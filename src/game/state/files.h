@@ -43,6 +43,10 @@ enum class ReadFailure { None, Missing, Unreadable, Refused };
 // `why` (when given) says which.
 [[nodiscard]] std::optional<eng::Json> read_json_object(const std::filesystem::path& path,
                                                         ReadFailure* why = nullptr);
+// Whether text that the game's writers made (a JSON object, finite numbers) is one that
+// read_json_object would take: within its size and nesting limits. The writers check with it, so
+// that they never write a file the readers refuse.
+[[nodiscard]] bool fits_file_limits(std::string_view text);
 
 // What the settings hold before the file is merged over them.
 std::map<std::string, eng::Json> default_settings();

@@ -201,8 +201,14 @@ bool Game::save_game() {
   root["area_name"] = area_name;
   root["playtime"] = std::isfinite(playtime) ? playtime : 0.0;
 
+  // Never a file that load_game would refuse, such as one grown past the reader's limit because
+  // short numbers loaded from it (1e5) are written out in full (100000.0): the previous save is
+  // kept, and the failure is the caller's to report. Every key has the type the reader wants and
+  // every number is finite, so the limits are all that is left to check.
+  const std::string text = eng::dump_json(root);
+  if (!fits_file_limits(text)) return false;
   // Atomic: a failed or interrupted write keeps the previous save whole.
-  if (!eng::platform::write_file_atomic(save_path(), eng::dump_json(root))) return false;
+  if (!eng::platform::write_file_atomic(save_path(), text)) return false;
   has_save = true;
   return true;
 }

@@ -20,8 +20,10 @@ void Game::load_settings() {
 void Game::save_settings() {
   eng::Json root = eng::Json::object();
   for (const auto& [key, value] : settings) root[key] = value;
-  // A failed write is silent and keeps the previous file whole; the settings still apply.
-  (void)eng::platform::write_file_atomic(settings_path(), eng::dump_json(root));
+  // A failed write is silent and keeps the previous file whole; the settings still apply. Nor is
+  // a file written that load_settings would refuse (one grown past its limit).
+  const std::string text = eng::dump_json(root);
+  if (fits_file_limits(text)) (void)eng::platform::write_file_atomic(settings_path(), text);
   apply_settings();
 }
 

@@ -29,6 +29,7 @@
 #include "game/puzzles/symbol_dials.h"
 #include "game/world/world.h"
 #include "game/session/session_fixture.h"
+#include "game/session/story_steps.h"
 
 namespace session_test {
 namespace {
@@ -46,12 +47,6 @@ struct Progress {
   int xp = 0;
   int level = 1;
 };
-
-template <class Fn>
-void each_node(eng::Node& n, const Fn& fn) {
-  fn(n);
-  for (const auto& c : n.children()) each_node(*c, fn);
-}
 
 class RestoreTest : public SessionFixture {
  protected:
@@ -103,20 +98,7 @@ class RestoreTest : public SessionFixture {
     return *found;
   }
 
-  std::vector<game::SecretRoom*> rooms() {
-    std::vector<game::SecretRoom*> out;
-    for (const auto& c : s().world().children())
-      if (auto* r = dynamic_cast<game::SecretRoom*>(c.get())) out.push_back(r);
-    return out;
-  }
-
-  static game::Interactable* point_of(eng::Node& under, const std::string& prompt) {
-    game::Interactable* found = nullptr;
-    each_node(under, [&](eng::Node& n) {
-      if (auto* p = dynamic_cast<game::Interactable*>(&n); p && !found && p->prompt == prompt) found = p;
-    });
-    return found;
-  }
+  std::vector<game::SecretRoom*> rooms() { return secret_rooms(s()); }
 
   // Every use of the puzzle's own points (not its steles or chests) does nothing.
   ::testing::AssertionResult ignores_uses(game::Puzzle& p) {
@@ -436,97 +418,36 @@ TEST_F(RestoreTest, ASavedPlaceWhereNoOneCanPlayOnBecomesOneWhereHeCan) {
 // each of those saves, continued in a fresh program, plays on to the ending: nothing is stuck, no
 // puzzle pays twice, and the ending shows the same totals.
 TEST_F(RestoreTest, EverySaveOfTheStoryPlaysOnToTheSameEnding) {
-  auto room_chest = [this](int i) {
-    point_of(*rooms()[std::size_t(i)]->chest, OPEN_CHEST)->interact(&player());
-  };
-  auto at_maze_exit = [this] {
-    auto& maze = puzzle<game::HedgeMaze>("maze");
-    h().teleport(maze.global_position() + game::HedgeMaze::cell_center(4, 5) + glm::vec3(0.0f, 0.3f, 0.0f), 0.0f);
-    h().frames(5);
-    point_of(*maze.chest, OPEN_CHEST)->interact(&player());
-  };
-  const std::vector<std::pair<std::string, std::function<void()>>> story = {
-      {"key", [this] { puzzle<game::CaveKey>("cave_key").take_key(); }},
-      {"disc",
-       [this] {
-         for (int i = 0; i < 3; ++i) puzzle<game::LightDisc>("disc").turn_statue();
-         h().frames(1);
-       }},
-      {"push",
-       [this] {
-         auto& push = puzzle<game::PushBlockPuzzle>("push");
-         push.block->set_position(push.plate_pos);
-         h().frames(1);
-       }},
-      {"maze", at_maze_exit},
-      {"numbers",
-       [this] {
-         const int uses[] = {7, 3, 1, 9};
-         for (int w = 0; w < 4; ++w)
-           for (int i = 0; i < uses[w]; ++i) puzzle<game::NumberLock>("numbers").cycle_wheel(w);
-       }},
-      {"third room", [=] { room_chest(2); }},
-      {"dials",
-       [this] {
-         auto& d = puzzle<game::SymbolDials>("dials");
-         d.cycle_dial(0);
-         d.cycle_dial(2);
-         d.cycle_dial(2);
-       }},
-      {"second room", [=] { room_chest(1); }},
-      {"levers",
-       [this] {
-         puzzle<game::LeversPuzzle>("levers").toggle_lever(0);
-         puzzle<game::LeversPuzzle>("levers").toggle_lever(2);
-       }},
-      {"mirror",
-       [this] {
-         puzzle<game::MirrorBeam>("mirror").turn_mirror(0);
-         puzzle<game::MirrorBeam>("mirror").turn_mirror(1);
-         h().frames(1);
-       }},
-      {"plates",
-       [this] {
-         for (int i : {1, 3, 0, 2}) puzzle<game::PlateSequence>("plates").plate_entered(i);
-       }},
-      {"first room", [=] { room_chest(0); }},
-      {"star seal", [this] { puzzle<game::SealGate>("seals").place_seal(2); }},
-      {"moon seal", [this] { puzzle<game::SealGate>("seals").place_seal(1); }},
-      {"sun seal", [this] { puzzle<game::SealGate>("seals").place_seal(0); }},
-      {"ending",
-       [this] {
-         h().teleport({-35.0f, 0.5f, 0.0f}, -1.5707963f);
-         h().frames(30);
-         ASSERT_TRUE(h().walk_to(-46.0f, 0.0f, false, 0.5f, [&] { return hud().blocking; }));
-         ASSERT_EQ(modal()["title"], "نهاية المرحلة الأولى");
-         const std::string body = modal()["body"];
-         EXPECT_NE(body.find("ألغاز محلولة: 10 من ١٠\nالمستوى: 5   |   الخبرة: 820"), std::string::npos);
-       }},
-  };
-  // One step, with the dialogs it opens closed after it (the ending's is left open).
-  auto run = [&](std::size_t k) {
-    SCOPED_TRACE(story[k].first);
-    story[k].second();
-    if (k + 1 < story.size())
-      while (hud().blocking && h().press(DONE)) {
-      }
-  };
-
   // One game from New game, saved by the game itself after every step.
   launch();
   ASSERT_TRUE(h().press(NEW_GAME));
   ASSERT_TRUE(h().press(DONE));
+  const std::size_t steps = story_steps(h()).size();
+  // Step k of the harness running now: each launch makes a new one.
+  auto run = [&](std::size_t k) {
+    const std::vector<StoryStep> story = story_steps(h());
+    SCOPED_TRACE(story[k].first);
+    story[k].second();
+    if (k + 1 == steps) {
+      const std::string body = modal()["body"];
+      EXPECT_NE(body.find("ألغاز محلولة: 10 من ١٠\nالمستوى: 5   |   الخبرة: 820"), std::string::npos);
+      return;
+    }
+    // The dialogs it opened are closed after it (the ending's is left open).
+    while (hud().blocking && h().press(DONE)) {
+    }
+  };
   std::vector<std::string> saves;
-  for (std::size_t k = 0; k < story.size(); ++k) {
+  for (std::size_t k = 0; k < steps; ++k) {
     run(k);
-    ASSERT_FALSE(HasFatalFailure()) << story[k].first;
+    ASSERT_FALSE(HasFatalFailure()) << k;
     ASSERT_TRUE(state().save_game());
     saves.push_back(read_text(save_path()));
   }
   EXPECT_EQ(state().xp, 820);
 
   for (std::size_t k = 0; k < saves.size(); ++k) {
-    SCOPED_TRACE("continued after " + story[k].first);
+    SCOPED_TRACE("continued after step " + std::to_string(k));
     write_text(save_path(), saves[k]);
     launch();
     std::map<std::string, int> paid;
@@ -535,9 +456,9 @@ TEST_F(RestoreTest, EverySaveOfTheStoryPlaysOnToTheSameEnding) {
     const std::map<std::string, bool> before = state().solved;
     h().frames(60);
     // After the ending's save the ending is walked to once more.
-    for (std::size_t j = std::min(k + 1, story.size() - 1); j < story.size(); ++j) {
+    for (std::size_t j = std::min(k + 1, steps - 1); j < steps; ++j) {
       run(j);
-      ASSERT_FALSE(HasFatalFailure()) << story[j].first;
+      ASSERT_FALSE(HasFatalFailure()) << j;
     }
     EXPECT_EQ(state().solved_count(), 10);
     EXPECT_EQ(state().xp, 820);

@@ -314,6 +314,61 @@ TEST_F(SaveFile, DeleteSaveRemovesTheFileQuietly) {
   EXPECT_TRUE(take_log().empty());
 }
 
+// A file just under the reader's limit whose flags hold short numbers that the writer spells out
+// (1e5 as 100000.0), so that writing what was read would more than double it.
+std::string swelling_file(const std::string& before_flags) {
+  std::string text = "{" + before_flags + "\"flags\":{";
+  for (int i = 0; text.size() < (std::size_t(1) << 20) - 16; ++i)
+    text += "\"" + std::to_string(i) + "\":1e5,";
+  text.back() = '}';
+  return text + "}";
+}
+
+TEST_F(SaveFile, WhatTheReaderWouldRefuseIsNeverWritten) {
+  // The writer's own text stays readable: refused, the old save kept whole, and it loads again.
+  const std::string text = swelling_file("\"xp\":700,");
+  ASSERT_LE(text.size(), std::size_t(1) << 20);
+  write_text(save_path(), text);
+  ASSERT_TRUE(state().load_game());
+  EXPECT_EQ(state().xp, 700);
+  EXPECT_FALSE(state().save_game());
+  EXPECT_EQ(read_text(save_path()), text);
+  make_game();
+  EXPECT_TRUE(state().load_game());
+  EXPECT_EQ(state().xp, 700);
+
+  // Without the file, nothing is left behind; nor is a flag nested deeper than the reader goes
+  // written; once the flags are sane again, it saves.
+  state().delete_save();
+  EXPECT_FALSE(state().save_game());
+  EXPECT_FALSE(state().has_save);
+  EXPECT_FALSE(eng::platform::file_exists(save_path()));
+  state().flags.clear();
+  eng::Json deep = eng::Json::array();
+  for (int i = 0; i < 40; ++i) deep = eng::Json::array({deep});
+  state().set_flag("deep", deep);
+  EXPECT_FALSE(state().save_game());
+  EXPECT_FALSE(eng::platform::file_exists(save_path()));
+  state().flags.clear();
+  ASSERT_TRUE(state().save_game());
+  make_game();
+  ASSERT_TRUE(state().load_game());
+  EXPECT_EQ(state().xp, 700);
+}
+
+TEST_F(SettingsFile, WhatTheReaderWouldRefuseIsNeverWritten) {
+  const std::string text = swelling_file("\"volume\":0.3,");
+  write_text(settings_path(), text);
+  make_game();
+  ASSERT_EQ(state().settings.at("volume"), eng::Json(0.3));
+  state().settings["volume"] = 0.5;
+  state().save_settings();
+  EXPECT_EQ(read_text(settings_path()), text);  // kept, not grown past what the next start reads
+  EXPECT_NEAR(device_.master_gain_db, -6.0206f, 1e-3);  // applied all the same
+  make_game();
+  EXPECT_EQ(state().settings.at("volume"), eng::Json(0.3));
+}
+
 // --- settings --------------------------------------------------------------------------------
 
 TEST_F(SettingsFile, CreationMergesSettingsAndNotesTheSaveWithoutReadingIt) {
