@@ -31,6 +31,8 @@ bool FramePainter::init() {
   return true;
 }
 
+RenderSettings& FramePainter::render_settings() { return parts_->renderer.settings; }
+
 void FramePainter::paint(Node& root, ui::UiRoot& ui, int width, int height, unsigned framebuffer) {
   if (!parts_ || width <= 0 || height <= 0) return;
   parts_->renderer.render(root, width, height, framebuffer);

@@ -11,6 +11,7 @@
 namespace eng {
 
 class Node;
+struct RenderSettings;
 
 namespace ui {
 class UiRoot;
@@ -27,6 +28,8 @@ class FramePainter {
   // with `error()` saying which and why.
   [[nodiscard]] bool init();
   const std::string& error() const { return error_; }
+  // The renderer's settings (shadows, shadow-map size, render scale); after a successful init().
+  RenderSettings& render_settings();
 
   // The scene under `root` seen by its current camera, then the UI's frame on top, into
   // `framebuffer` (0: the window's) of `width` × `height` pixels, the size the UI's window has.
