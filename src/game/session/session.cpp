@@ -151,7 +151,8 @@ void Session::process(double dt) {
   // and inversion to both alike.
   const glm::vec2 pad_look = pad_stick({pad_axes_[int(PadAxis::RightX)], pad_axes_[int(PadAxis::RightY)]});
   glm::vec2 look = touch_->consume_look();
-  if (!hud_->blocking) look += pad_look * PAD_LOOK_SPEED * float(dt);
+  if (!hud_->blocking) look += pad_look * PAD_LOOK_SPEED * float(dt) + mouse_look_;
+  mouse_look_ = glm::vec2(0.0f);
   cam_->apply_look(look);
 
   game_.playtime += dt;
@@ -199,6 +200,43 @@ void Session::_update_run() {
              pad_axes_[int(PadAxis::TriggerLeft)] > PAD_TRIGGER_HELD ||
              pad_axes_[int(PadAxis::TriggerRight)] > PAD_TRIGGER_HELD;
   if (player_) player_->run_held = touch_running_ || run_key_ || pad_run_;
+}
+
+void Session::key_pressed(Key key) {
+  const bool dialog = hud_ && hud_->modal_visible();
+  switch (key) {
+    case Key::Escape:
+      (void)key_back();
+      break;
+    case Key::Enter:
+      (void)key_nav(eng::ui::NavKey::Accept);
+      break;
+    case Key::Space:
+      if (dialog)
+        (void)key_nav(eng::ui::NavKey::Accept);
+      else
+        key_jump();
+      break;
+    case Key::Up:
+      (void)key_nav(eng::ui::NavKey::Up);
+      break;
+    case Key::Down:
+      (void)key_nav(eng::ui::NavKey::Down);
+      break;
+    case Key::Left:
+      (void)key_nav(eng::ui::NavKey::Left);
+      break;
+    case Key::Right:
+      (void)key_nav(eng::ui::NavKey::Right);
+      break;
+    case Key::E:
+      key_interact();
+      break;
+  }
+}
+
+void Session::mouse_look(glm::vec2 drag) {
+  if (hud_ && !hud_->blocking && std::isfinite(drag.x) && std::isfinite(drag.y)) mouse_look_ += drag;
 }
 
 bool Session::key_back() {

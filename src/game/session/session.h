@@ -63,6 +63,13 @@ class Session : public eng::Node3D {
   void set_key_run(bool held);
   void key_jump();
   void key_interact();
+  // One press of a desktop key (held keys steer through set_key_move and set_key_run): Escape as
+  // key_back; Enter, or Space in a dialog, presses the focused control; the arrows move the
+  // focus in a dialog (outside one they steer while held); Space jumps and E interacts.
+  enum class Key { Escape, Enter, Space, Up, Down, Left, Right, E };
+  void key_pressed(Key key);
+  // A look drag of the mouse's right button, in logical pixels; ignored while a dialog is open.
+  void mouse_look(glm::vec2 drag);
   // Escape (and the gamepad's B or Back): closes the open dialog when it has a closing button,
   // otherwise opens the pause screen while a game runs. True when it did either.
   bool key_back();
@@ -136,7 +143,8 @@ class Session : public eng::Node3D {
   float pad_axes_[PAD_AXES] = {};
   bool pad_held_[PAD_BUTTONS] = {};
   bool pad_run_ = false;
-  glm::vec2 pad_nav_{0.0f};  // the left stick's last push in a dialog, to move once a push
+  glm::vec2 pad_nav_{0.0f};
+  glm::vec2 mouse_look_{0.0f};  // the left stick's last push in a dialog, to move once a push
   void _update_run();
   bool started_ = false;
   bool ending_done_ = false;
