@@ -1,4 +1,5 @@
 // UiRoot's keyboard and gamepad navigation: which control the focus moves to.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -45,14 +46,21 @@ bool UiRoot::navigate(NavKey key, Control& scope) {
   } else if (key != NavKey::Accept) {
     const Vec2 dir = key == NavKey::Left ? Vec2(-1, 0) : key == NavKey::Right ? Vec2(1, 0)
                    : key == NavKey::Up   ? Vec2(0, -1) : Vec2(0, 1);
-    const Vec2 from = now->global_rect().center();
+    const Rect at = now->global_rect();
+    const Vec2 from = at.center();
+    const bool vertical = dir.y != 0;
     float best = std::numeric_limits<float>::max();
     for (Control* c : all) {
       if (c == now) continue;
-      const Vec2 d = c->global_rect().center() - from;
+      const Rect r = c->global_rect();
+      const Vec2 d = r.center() - from;
       const float ahead = d.x * dir.x + d.y * dir.y;
       if (ahead < 1) continue;  // not that way
-      const float aside = std::abs(d.x * dir.y - d.y * dir.x);
+      // Sideways: the gap between the two across the key's way, none where they overlap (a
+      // short control under a long one is straight below it).
+      const float a0 = vertical ? at.left() : at.top(), a1 = vertical ? at.right() : at.bottom();
+      const float b0 = vertical ? r.left() : r.top(), b1 = vertical ? r.right() : r.bottom();
+      const float aside = std::max({0.0f, b0 - a1, a0 - b1});
       // Along the key's way first; off to the side counts double.
       const float score = ahead + 2 * aside;
       if (score < best) {

@@ -383,6 +383,22 @@ bool HUD::navigate(eng::ui::NavKey key) {
   return u->navigate(key, *modal_);
 }
 
+void HUD::ensure_focus() {
+  if (!modal_->visible() || !focused_text().empty()) return;
+  eng::ui::Control* first = nullptr;
+  auto pick = [&first](eng::ui::Control& under, auto& self) -> void {
+    for (const auto& c : under.children()) {
+      auto* k = dynamic_cast<eng::ui::Control*>(c.get());
+      if (first || !k || !k->visible() || k->is_queued_for_deletion()) continue;
+      if (k->focusable()) first = k;
+      else self(*k, self);
+    }
+  };
+  if (extra_->visible()) pick(*extra_, pick);
+  if (!first) pick(*modal_buttons_, pick);
+  if (first) first->grab_focus();
+}
+
 std::string HUD::focused_text() const {
   const eng::ui::UiRoot* u = ui();
   const eng::ui::Control* f = u ? u->focused() : nullptr;

@@ -83,6 +83,9 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   // Moves the visible focus among the open dialog's controls, or presses the focused one; false
   // when no dialog is open or the key did nothing.
   bool navigate(eng::ui::NavKey key);
+  // Keys or the gamepad came into use: the open dialog shows its focus on its first control (the
+  // settings screen's first setting, otherwise its first button) when none has it yet.
+  void ensure_focus();
   // The text of the focused control in the open dialog (a button's text, else its name); empty
   // when none is focused.
   std::string focused_text() const;

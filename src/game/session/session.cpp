@@ -250,6 +250,12 @@ bool Session::key_back() {
 bool Session::key_nav(eng::ui::NavKey key) {
   if (!hud_ || !hud_->modal_visible()) return false;
   hud_->focus_on_open = true;
+  // The first key shows where the focus is and, for accept, presses that first control: the
+  // dialog's first button is its default.
+  if (hud_->focused_text().empty()) {
+    hud_->ensure_focus();
+    if (key != eng::ui::NavKey::Accept) return true;
+  }
   return hud_->navigate(key);
 }
 
