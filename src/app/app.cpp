@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
 #include "engine/audio/audio_device.h"
@@ -15,6 +16,8 @@
 #include "engine/ui/input.h"
 #include "game/assets.h"
 #include "game/audio/sfx.h"
+#include "game/player/camera_rig.h"
+#include "game/hud/hud.h"
 #include "game/session/host.h"
 #include "game/session/session.h"
 #include "game/state/files.h"
@@ -26,6 +29,11 @@ namespace app {
 namespace {
 
 constexpr double MAX_FRAME_SECONDS = 0.25;  // a stall (a dragged window) is not replayed in full
+// Behind an open dialog (the menu, a stele, the pause screen) the player stands still and the
+// backdrop dims the view: the 3D picture is drawn once and kept while the camera does not move
+// (it still glides into place after the start), and a frame whose interface did not change
+// either is neither drawn nor swapped, so an idle menu costs next to nothing.
+constexpr float STILL_CAMERA = 1e-4f;
 
 // The stick the keys give: x right, y down.
 glm::vec2 key_stick() {
@@ -265,7 +273,25 @@ bool App::frame() {
   game::apply_render_settings(game::read_settings(*game_), painter_->render_settings());
   int w = 0, h = 0;
   window_->drawable_size(w, h);
-  painter_->paint(host_->tree().root(), host_->ui(), w, h);
+  using Scene = eng::FramePainter::Scene;
+  Scene scene = Scene::Draw;
+  game::Session& shown = host_->session();
+  if (shown.hud().blocking) {
+    const glm::mat4 view = shown.camera().get_camera()->global_transform();
+    bool still = kept_ && w == kept_w_ && h == kept_h_;
+    for (int c = 0; still && c < 4; ++c)
+      for (int r = 0; still && r < 4; ++r) still = std::abs(view[c][r] - kept_view_[c][r]) <= STILL_CAMERA;
+    scene = still ? Scene::Kept : Scene::DrawAndKeep;
+    kept_ = true;
+    kept_view_ = view;
+    kept_w_ = w;
+    kept_h_ = h;
+  } else {
+    kept_ = false;
+  }
+  // Behind a dialog with nothing new in the interface, the frame on screen stays as it is.
+  if (scene == Scene::Kept && !host_->ui().needs_redraw()) return running;
+  painter_->paint(host_->tree().root(), host_->ui(), w, h, 0, scene);
   window_->swap();
   return running;
 }

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 
+#include <glm/mat4x4.hpp>
+
 struct SDL_KeyboardEvent;
 union SDL_Event;
 struct _SDL_GameController;
@@ -86,6 +88,11 @@ class App {
   void handle_pad(const SDL_Event& e);
 
   std::uint64_t last_ = 0;
+  // The 3D picture kept behind a dialog: whether there is one, and the camera and size it was
+  // drawn with.
+  bool kept_ = false;
+  glm::mat4 kept_view_{1.0f};
+  int kept_w_ = 0, kept_h_ = 0;
   bool paused_ = false;
   bool background_ = false;  // minimized, hidden or in the background
   std::map<std::int32_t, _SDL_GameController*> pads_;  // by joystick instance id
