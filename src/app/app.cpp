@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
 #include "engine/audio/audio_device.h"
@@ -15,16 +16,24 @@
 #include "engine/ui/input.h"
 #include "game/assets.h"
 #include "game/audio/sfx.h"
+#include "game/player/camera_rig.h"
+#include "game/hud/hud.h"
 #include "game/session/host.h"
 #include "game/session/session.h"
 #include "game/state/files.h"
 #include "game/state/game.h"
+#include "game/state/settings.h"
 
 namespace app {
 
 namespace {
 
 constexpr double MAX_FRAME_SECONDS = 0.25;  // a stall (a dragged window) is not replayed in full
+// Behind an open dialog (the menu, a stele, the pause screen) the player stands still and the
+// backdrop dims the view: the 3D picture is drawn once and kept while the camera does not move
+// (it still glides into place after the start), and a frame whose interface did not change
+// either is neither drawn nor swapped, so an idle menu costs next to nothing.
+constexpr float STILL_CAMERA = 1e-4f;
 
 // The stick the keys give: x right, y down.
 glm::vec2 key_stick() {
@@ -46,18 +55,132 @@ bool run_key_held() {
 
 App::App(AppOptions options) : options_(options) {}
 
-App::~App() = default;
+App::~App() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
+bool App::vsync() const { return window_ && window_->vsync(); }
+
+int App::refresh_rate() const { return window_ ? window_->refresh_rate() : 0; }
+
+void App::toggle_fullscreen() {
+  if (!window_) return;
+  (void)window_->set_fullscreen(!window_->fullscreen());  // a refusal keeps the window as it was
+  eng::ui::SdlInput::sync_window(host_->ui(), window_->sdl_window());
+}
+
+void App::set_background(bool background) {
+  if (background == background_) return;
+  background_ = background;
+  if (audio_) audio_->set_paused(background);
+  if (!background) last_ = SDL_GetPerformanceCounter();  // the time away is not played
+}
+
+void App::handle_key(const SDL_KeyboardEvent& k) {
+  game::Session& session = host_->session();
+  using Key = game::Session::Key;
+  const SDL_Scancode sc = k.keysym.scancode;
+  const bool arrow = sc == SDL_SCANCODE_UP || sc == SDL_SCANCODE_DOWN || sc == SDL_SCANCODE_LEFT || sc == SDL_SCANCODE_RIGHT;
+  if (k.repeat && !arrow) return;  // a held arrow steps through a dialog's focus
+  const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+  switch (sc) {
+    case SDL_SCANCODE_ESCAPE: session.key_pressed(Key::Escape); break;
+    case SDL_SCANCODE_F11: toggle_fullscreen(); break;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      if (alt) toggle_fullscreen();
+      else session.key_pressed(Key::Enter);
+      break;
+    case SDL_SCANCODE_SPACE: session.key_pressed(Key::Space); break;
+    case SDL_SCANCODE_E: session.key_pressed(Key::E); break;
+    case SDL_SCANCODE_UP: session.key_pressed(Key::Up); break;
+    case SDL_SCANCODE_DOWN: session.key_pressed(Key::Down); break;
+    case SDL_SCANCODE_LEFT: session.key_pressed(Key::Left); break;
+    case SDL_SCANCODE_RIGHT: session.key_pressed(Key::Right); break;
+    default: break;
+  }
+}
+
+void App::handle_pad(const SDL_Event& e) {
+  game::Session& session = host_->session();
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads_.count(id)) SDL_GameControllerClose(pad);  // told twice: already open
+        else pads_[id] = pad;
+      }
+      break;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      const auto it = pads_.find(e.cdevice.which);
+      if (it == pads_.end()) break;
+      SDL_GameControllerClose(it->second);
+      pads_.erase(it);
+      session.pad_release_all();  // nothing stays held by a pad that is gone
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      using B = game::PadButton;
+      B b;
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A: b = B::A; break;
+        case SDL_CONTROLLER_BUTTON_B: b = B::B; break;
+        case SDL_CONTROLLER_BUTTON_X: b = B::X; break;
+        case SDL_CONTROLLER_BUTTON_Y: b = B::Y; break;
+        case SDL_CONTROLLER_BUTTON_BACK: b = B::Back; break;
+        case SDL_CONTROLLER_BUTTON_START: b = B::Start; break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: b = B::LeftShoulder; break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: b = B::RightShoulder; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: b = B::DpadUp; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: b = B::DpadDown; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: b = B::DpadLeft; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: b = B::DpadRight; break;
+        default: return;
+      }
+      session.pad_button(b, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      using A = game::PadAxis;
+      A a;
+      switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: a = A::LeftX; break;
+        case SDL_CONTROLLER_AXIS_LEFTY: a = A::LeftY; break;
+        case SDL_CONTROLLER_AXIS_RIGHTX: a = A::RightX; break;
+        case SDL_CONTROLLER_AXIS_RIGHTY: a = A::RightY; break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: a = A::TriggerLeft; break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: a = A::TriggerRight; break;
+        default: return;
+      }
+      session.pad_axis(a, std::max(-1.0f, float(e.caxis.value) / 32767.0f));
+      break;
+    }
+    default:
+      break;
+  }
+}
 
 bool App::open() {
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   window_ = std::make_unique<eng::GlWindow>();
-  if (!window_->open("قرمنديس", 1280, 720, false)) {
+  if (!window_->open("قرمنديس", options_.width, options_.height, false)) {
     std::fprintf(stderr, "qarmandis: cannot open an OpenGL ES 3 window: %s\n", SDL_GetError());
     return false;
   }
+  if (options_.fullscreen) (void)window_->set_fullscreen(true);  // a refusal keeps the window
+  // Controllers plugged in now arrive as added devices with the first events.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
   // The global services live for the whole run, before and after every session.
-  game::use_game_data_dir();
+  if (options_.data_dir.empty()) {
+    game::use_game_data_dir();
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.data_dir, ec);
+    eng::platform::set_data_dir(options_.data_dir);
+  }
   switch (eng::platform::claim_data_dir()) {  // the game also says so in a toast
     case eng::platform::DataDirAccess::Busy:
       std::fprintf(stderr, "qarmandis: the game is already running on %s; nothing will be saved\n",
@@ -104,23 +227,52 @@ bool App::frame() {
         running = false;
         break;
       case SDL_APP_TERMINATING:
-      case SDL_APP_WILLENTERBACKGROUND:
         (void)session.save_now();  // the app may end now; a failed save keeps the previous one
         break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        (void)session.save_now();  // as above
+        set_background(true);
+        break;
+      case SDL_APP_DIDENTERBACKGROUND:
+        set_background(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        set_background(false);
+        break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) (void)session.save_now();  // as above
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST: (void)session.save_now(); break;  // as above
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN: set_background(true); break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SHOWN: set_background(false); break;
+          default: break;
+        }
         break;
       case SDL_KEYDOWN:
-        if (e.key.repeat) break;
-        if (e.key.keysym.scancode == SDL_SCANCODE_SPACE) session.key_jump();
-        if (e.key.keysym.scancode == SDL_SCANCODE_E) session.key_interact();
+        handle_key(e.key);
+        break;
+      case SDL_MOUSEMOTION:
+        // The right button held drags the look; the left one is a finger (below).
+        if ((e.motion.state & SDL_BUTTON_RMASK) && e.motion.which != SDL_TOUCH_MOUSEID) {
+          const eng::ui::UiRoot& ui = host_->ui();
+          session.mouse_look(ui.points_to_logical({float(e.motion.xrel), float(e.motion.yrel)}));
+        }
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION:
+        handle_pad(e);
         break;
       default:
         break;
     }
     input_->handle(e);
   }
-  if (paused_) return running;
+  if (idle()) return running;
 
   game::Session& session = host_->session();
   session.set_key_move(key_stick());
@@ -131,9 +283,28 @@ bool App::frame() {
   last_ = now;
   host_->advance(dt);
 
+  game::apply_render_settings(game::read_settings(*game_), painter_->render_settings());
   int w = 0, h = 0;
   window_->drawable_size(w, h);
-  painter_->paint(host_->tree().root(), host_->ui(), w, h);
+  using Scene = eng::FramePainter::Scene;
+  Scene scene = Scene::Draw;
+  game::Session& shown = host_->session();
+  if (shown.hud().blocking) {
+    const glm::mat4 view = shown.camera().get_camera()->global_transform();
+    bool still = kept_ && w == kept_w_ && h == kept_h_;
+    for (int c = 0; still && c < 4; ++c)
+      for (int r = 0; still && r < 4; ++r) still = std::abs(view[c][r] - kept_view_[c][r]) <= STILL_CAMERA;
+    scene = still ? Scene::Kept : Scene::DrawAndKeep;
+    kept_ = true;
+    kept_view_ = view;
+    kept_w_ = w;
+    kept_h_ = h;
+  } else {
+    kept_ = false;
+  }
+  // Behind a dialog with nothing new in the interface, the frame on screen stays as it is.
+  if (scene == Scene::Kept && !host_->ui().needs_redraw()) return running;
+  painter_->paint(host_->tree().root(), host_->ui(), w, h, 0, scene);
   window_->swap();
   return running;
 }

@@ -2,10 +2,21 @@
 // App: the game program's window and global services, and one frame of it. The desktop loop and
 // the browser's main loop both run frame(). Touches (and the mouse, as one finger) go to the
 // interface; the keys steer too: WASD or the arrows for the stick, Space to jump, Shift held to
-// run, E to interact. Going to the background, losing focus or closing the window saves a running
-// game.
+// run, E to interact, Escape to close a dialog or pause, F11 or Alt+Enter for fullscreen; the
+// right mouse button drags the look. Game controllers are taken as they are plugged in (see
+// game/session/pad.h). Going to the background, losing focus or closing the window saves a running game; while the
+// window is minimized or the app is in the background the game's time stands still and its
+// sound is held.
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
+
+#include <glm/mat4x4.hpp>
+
+struct SDL_KeyboardEvent;
+union SDL_Event;
+struct _SDL_GameController;
 
 namespace eng {
 class AudioDevice;
@@ -27,6 +38,9 @@ namespace app {
 
 struct AppOptions {
   bool log_sounds = false;  // keep a list of the sounds played, for a state report
+  std::filesystem::path data_dir;  // empty: the per-user data directory
+  bool fullscreen = false;
+  int width = 1280, height = 720;
 };
 
 class App {
@@ -45,6 +59,12 @@ class App {
   // While paused the events are still taken but the game's time stands still and nothing is
   // drawn; resuming does not replay the time spent paused.
   void set_paused(bool paused);
+  // Nothing advances: paused, minimized or in the background. The loop may then wait longer.
+  bool idle() const { return paused_ || background_; }
+  // Whether the window's swaps wait for the display, and its refresh rate (0: unknown).
+  bool vsync() const;
+  int refresh_rate() const;
+  void toggle_fullscreen();
 
   // After open().
   game::GameHost& host() { return *host_; }
@@ -63,8 +83,19 @@ class App {
   std::unique_ptr<eng::FramePainter> painter_;
   std::unique_ptr<game::GameHost> host_;
   std::unique_ptr<eng::ui::SdlInput> input_;
+  void set_background(bool background);
+  void handle_key(const SDL_KeyboardEvent& key);
+  void handle_pad(const SDL_Event& e);
+
   std::uint64_t last_ = 0;
+  // The 3D picture kept behind a dialog: whether there is one, and the camera and size it was
+  // drawn with.
+  bool kept_ = false;
+  glm::mat4 kept_view_{1.0f};
+  int kept_w_ = 0, kept_h_ = 0;
   bool paused_ = false;
+  bool background_ = false;  // minimized, hidden or in the background
+  std::map<std::int32_t, _SDL_GameController*> pads_;  // by joystick instance id
 };
 
 }  // namespace app

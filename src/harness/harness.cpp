@@ -21,6 +21,8 @@
 #include "game/session/session.h"
 #include "game/session/state_report.h"
 #include "game/hud/touch_controls.h"
+#include "game/session/pad.h"
+#include "game/state/settings.h"
 
 namespace game {
 
@@ -87,7 +89,75 @@ bool Harness::rendering() const { return gpu_ != nullptr; }
 glm::vec2 Harness::logical_size() const { return {host_.ui().logical_size().x, host_.ui().logical_size().y}; }
 
 void Harness::frames(int n) {
-  for (int i = 0; i < n; ++i) host_.advance(FRAME_DT);
+  for (int i = 0; i < n; ++i) {
+    if (!keys_held_.empty()) {
+      // As the program reads the keyboard every frame: the steering keys held now.
+      auto held = [this](const char* a, const char* b) { return keys_held_.count(a) || keys_held_.count(b); };
+      glm::vec2 v{0.0f};
+      if (held("a", "left")) v.x -= 1.0f;
+      if (held("d", "right")) v.x += 1.0f;
+      if (held("w", "up")) v.y -= 1.0f;
+      if (held("s", "down")) v.y += 1.0f;
+      session().set_key_move(v);
+      session().set_key_run(keys_held_.count("shift") > 0);
+    }
+    host_.advance(FRAME_DT);
+  }
+}
+
+void Harness::drag(glm::vec2 from, glm::vec2 to) {
+  const int f = free_finger();
+  touch(eng::ui::TouchPhase::Down, f, from);
+  for (int i = 1; i <= 10; ++i) touch(eng::ui::TouchPhase::Move, f, from + (to - from) * (float(i) / 10.0f));
+  touch(eng::ui::TouchPhase::Up, f, to);
+  frames(1);
+}
+
+bool Harness::key(std::string_view name, bool down) {
+  using K = Session::Key;
+  static const std::map<std::string_view, std::optional<K>> KEYS = {
+      {"escape", K::Escape}, {"enter", K::Enter}, {"space", K::Space}, {"e", K::E},
+      {"up", K::Up},         {"down", K::Down},   {"left", K::Left},   {"right", K::Right},
+      {"w", std::nullopt},   {"a", std::nullopt}, {"s", std::nullopt}, {"d", std::nullopt},
+      {"shift", std::nullopt}};
+  const auto it = KEYS.find(name);
+  if (it == KEYS.end()) return false;
+  const bool steers = !it->second || name == "up" || name == "down" || name == "left" || name == "right";
+  if (steers) {
+    if (down)
+      keys_held_[std::string(name)] = true;
+    else
+      keys_held_.erase(std::string(name));
+    if (keys_held_.empty()) {
+      session().set_key_move({0.0f, 0.0f});
+      session().set_key_run(false);
+    }
+  }
+  if (down && it->second) session().key_pressed(*it->second);
+  return true;
+}
+
+bool Harness::pad(std::string_view button, bool down) {
+  const std::optional<PadButton> b = pad_button_named(button);
+  if (!b) return false;
+  session().pad_button(*b, down);
+  return true;
+}
+
+bool Harness::pad_axis(std::string_view axis, float value) {
+  const std::optional<PadAxis> a = pad_axis_named(axis);
+  if (!a) return false;
+  session().pad_axis(*a, value);
+  return true;
+}
+
+bool Harness::setting(const std::string& key, const std::string& json_value) {
+  const std::optional<eng::Json> v = eng::parse_json(json_value);
+  if (!v) return false;
+  game_.settings[key] = *v;
+  game_.save_settings();
+  session().apply_settings();
+  return true;
 }
 
 bool Harness::touch(eng::ui::TouchPhase phase, int index, glm::vec2 p) {
@@ -208,6 +278,7 @@ eng::Json Harness::state() {
 
 bool Harness::render_frame(std::vector<std::uint8_t>& rgba) {
   if (!gpu_) return false;
+  apply_render_settings(read_settings(game_), gpu_->painter.render_settings());
   gpu_->painter.paint(tree().root(), ui(), options_.render_width, options_.render_height,
                       gpu_->target.framebuffer());
   gpu_->target.read(rgba);

@@ -86,6 +86,17 @@ class Harness {
   // Turns the camera, standing still, until the view looks toward world (x, z), and lets the
   // player's targeting see the new view.
   void face(float x, float z);
+  // A drag by finger from one overlay pixel to another in ten moves, then the lift, then a frame.
+  void drag(glm::vec2 from, glm::vec2 to);
+  // A desktop key by name ("escape", "enter", "space", "e", "up", "down", "left", "right", "w",
+  // "a", "s", "d", "shift"), pressed or released as the program does; false for another name.
+  bool key(std::string_view name, bool down);
+  // A gamepad button or axis by the names of game/session/pad.h; false for another name.
+  bool pad(std::string_view button, bool down);
+  bool pad_axis(std::string_view axis, float value);
+  // Stores a setting as the settings screen does (written to the file) and applies it; false for
+  // a value that is not JSON.
+  bool setting(const std::string& key, const std::string& json_value);
   // Puts the player there, as `teleport` does.
   void teleport(const glm::vec3& pos, float yaw);
 
@@ -112,6 +123,7 @@ class Harness {
   std::unique_ptr<Gpu> gpu_;  // before the host: GL objects die after the scene
   GameHost host_;
   std::map<int, glm::vec2> fingers_;  // held fingers and where they are
+  std::map<std::string, bool, std::less<>> keys_held_;  // the steering keys held down
   int stick_finger_ = -1;
   std::size_t sounds_seen_ = 0;
 };

@@ -52,4 +52,44 @@ TEST_F(FramePainterTest, DrawsTheSceneThenTheUiIntoTheTargetAtItsSize) {
   }
 }
 
+TEST_F(FramePainterTest, AKeptSceneComesBackUnderANewInterfaceWithoutBeingDrawn) {
+  constexpr int W = 160, H = 90;
+  eng::SceneTree tree;
+  eng::ui::UiRoot ui;
+  ui.attach(tree);
+  ui.set_window({float(W), float(H)});
+  eng::Node* scene = tree.set_scene(std::make_unique<eng::Node>("scene"));
+  desert_dusk(scene->add<eng::WorldEnvironment>()->environment);
+  eng::Camera3D* cam = add_camera(*scene, {0, 2, 0}, 30.0f);  // up into the sky
+  auto* layer = scene->add<eng::ui::CanvasLayer>("layer", 1);
+  auto* panel = layer->add<eng::ui::ColorRect>(eng::ui::Color{1, 0, 1, 1});
+  panel->place(eng::ui::AnchorPreset::TopRight, {640, 720});
+
+  eng::FramePainter painter;
+  ASSERT_TRUE(painter.init()) << painter.error();
+  eng::CaptureTarget target;
+  ASSERT_TRUE(target.resize(W, H));
+  using Scene = eng::FramePainter::Scene;
+  auto frame = [&](Scene how) {
+    painter.paint(tree.root(), ui, W, H, target.framebuffer(), how);
+    std::vector<std::uint8_t> rgba;
+    target.read(rgba);
+    return rgba;
+  };
+  auto px = [&](const std::vector<std::uint8_t>& rgba, int x, int y) {
+    const std::size_t i = (std::size_t(y) * W + std::size_t(x)) * 4;
+    return glm::ivec3(rgba[i], rgba[i + 1], rgba[i + 2]);
+  };
+  const std::vector<std::uint8_t> sky = frame(Scene::DrawAndKeep);
+  // The camera turns down to the ground and the panel turns green: the kept sky comes back
+  // unchanged beside the panel as it is now; a drawn frame shows the ground.
+  cam->set_rotation({glm::radians(-80.0f), 0.0f, 0.0f});
+  panel->set_color({0, 1, 0, 1});
+  const std::vector<std::uint8_t> kept = frame(Scene::Kept);
+  EXPECT_EQ(px(kept, 5, 5), px(sky, 5, 5)) << "the sky as it was kept";
+  EXPECT_EQ(px(kept, W - 5, 5), glm::ivec3(0, 255, 0));
+  const std::vector<std::uint8_t> drawn = frame(Scene::Draw);
+  EXPECT_NE(px(drawn, 5, 5), px(sky, 5, 5)) << "the ground, drawn anew";
+}
+
 }  // namespace

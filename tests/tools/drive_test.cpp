@@ -122,6 +122,56 @@ state
   EXPECT_EQ(back["hud"]["objective"], "ادخل الكهف شمال القرية وابحث عن المفتاح الأثري");
 }
 
+TEST_F(DriveTest, AGamepadPlaysAStretch) {
+  // A from the main menu presses its first button (New game), A again closes the intro; the left
+  // stick walks north with a shoulder held to run, the right stick turns the view, Start pauses,
+  // the d-pad moves the focus to the save button and A saves.
+  const DriveRun r = run(R"(pad a down
+pad a up
+state
+pad a down
+pad a up
+frames 30
+state
+pad_axis left_y -1
+pad right_shoulder down
+frames 60
+pad_axis left_y 0
+pad right_shoulder up
+pad_axis right_x 1
+frames 30
+pad_axis right_x 0.1
+frames 30
+pad_axis right_x 0
+state
+pad start down
+pad dpad_right down
+pad a down
+frames 1
+state
+setting interface_size 150
+state
+)");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.states.size(), 5u);
+  EXPECT_EQ(r.states[0]["hud"]["modal"]["title"], "البداية");
+  EXPECT_EQ(r.states[0]["hud"]["focused"], "تم");
+  const eng::Json& play = r.states[1];
+  EXPECT_FALSE(play["hud"]["modal"]["visible"]);
+  EXPECT_FALSE(play["player"]["frozen"]);
+  const eng::Json& walked = r.states[2];
+  EXPECT_LT(walked["player"]["pos"][2].get<double>(), play["player"]["pos"][2].get<double>() - 4.0)
+      << "a second's run north";
+  // 30 frames at full tilt turn the view right; the tilt inside the dead zone turns nothing.
+  EXPECT_NEAR(walked["camera"]["yaw"].get<double>(), -0.5 * 700 * 0.0042, 0.01);
+  const eng::Json& saved = r.states[3];
+  EXPECT_FALSE(saved["hud"]["modal"]["visible"]);
+  EXPECT_EQ(saved["hud"]["toasts"].back(), "تم الحفظ");
+  const eng::Json& bigger = r.states[4];
+  EXPECT_EQ(bigger["settings"]["interface_size"], 150);
+  EXPECT_NEAR(bigger["ui"]["logical_size"][1].get<double>(), 480.0, 0.01);
+}
+
 TEST_F(DriveTest, ACommandThatCannotBeDoneEndsTheRun) {
   struct Case {
     std::string script, error;
@@ -140,6 +190,10 @@ TEST_F(DriveTest, ACommandThatCannotBeDoneEndsTheRun) {
       {"touch move 3 10 10\n", "error: line 1: finger 3 is not down\n"},
       {"screenshot a.png\n", "error: line 1: screenshot needs --render WxH\n"},
       {"walk_to 0 -20\n", "error: line 1: did not reach (0, -20) within 60 s\n"},  // frozen at the menu
+      {"pad z down\n", "error: line 1: no such gamepad button: z\n"},
+      {"pad_axis left_x 2\n", "error: line 1: an axis lies within -1..1, not 2\n"},
+      {"key f13 down\n", "error: line 1: no such key: f13\n"},
+      {"setting volume {bad\n", "error: line 1: not a JSON value: {bad\n"},
   };
   for (const Case& c : cases) {
     const DriveRun r = run(c.script, c.args);

@@ -176,6 +176,26 @@ class Driver {
       } else {
         h_.look({dx, dy});
       }
+    } else if (cmd == "drag") {
+      float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      if (!want(4, 4) || !real(1, x1) || !real(2, y1) || !real(3, x2) || !real(4, y2)) return false;
+      h_.drag({x1, y1}, {x2, y2});
+    } else if (cmd == "key" || cmd == "pad") {
+      if (!want(2, 2)) return false;
+      if (w[2] != "down" && w[2] != "up") return why = cmd + " is followed by a name and down or up, not " + w[2], false;
+      const bool down = w[2] == "down";
+      if (cmd == "key" ? !h_.key(w[1], down) : !h_.pad(w[1], down))
+        return why = "no such " + std::string(cmd == "key" ? "key" : "gamepad button") + ": " + w[1], false;
+    } else if (cmd == "pad_axis") {
+      float v = 0;
+      if (!want(2, 2) || !real(2, v)) return false;
+      if (v < -1.0f || v > 1.0f) return why = "an axis lies within -1..1, not " + w[2], false;
+      if (!h_.pad_axis(w[1], v)) return why = "no such gamepad axis: " + w[1], false;
+    } else if (cmd == "setting") {
+      if (n < 2) return why = "'setting' takes a key and a JSON value", false;
+      std::string value = w[2];
+      for (std::size_t i = 3; i < w.size(); ++i) value += " " + w[i];
+      if (!h_.setting(w[1], value)) return why = "not a JSON value: " + value, false;
     } else if (cmd == "walk_to") {
       float x = 0, z = 0;
       if (!want(2, 3) || !real(1, x) || !real(2, z)) return false;

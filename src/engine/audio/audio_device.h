@@ -22,6 +22,9 @@ class AudioDevice {
   virtual void stop_voice(VoiceId voice) = 0;
   virtual void set_master_gain_db(float gain_db) = 0;
   virtual void set_master_mute(bool muted) = 0;
+  // Holds every playing voice where it is (the app in the background) and lets them go on from
+  // there; a device without voices of its own does nothing.
+  virtual void set_paused(bool /*paused*/) {}
 };
 
 [[nodiscard]] std::unique_ptr<AudioDevice> open_audio_device();

@@ -35,6 +35,7 @@ class RecordingAudioDevice final : public AudioDevice {
   void stop_voice(VoiceId voice) override { stops.push_back(voice); }
   void set_master_gain_db(float gain_db) override { master_gain_db = gain_db; }
   void set_master_mute(bool muted) override { master_muted = muted; }
+  void set_paused(bool p) override { paused = p; }
 
   // The file name without folder and extension of a recorded play ("step" for audio/step.wav).
   static std::string stem(const Play& p) { return p.stem(); }
@@ -45,6 +46,7 @@ class RecordingAudioDevice final : public AudioDevice {
   std::vector<VoiceId> stops;
   float master_gain_db = 0.0f;
   bool master_muted = false;
+  bool paused = false;
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include "engine/render/gl_window.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas_gl.h"
 #include "engine/ui/ui_root.h"
@@ -11,6 +12,8 @@ namespace eng {
 struct FramePainter::Parts {
   Renderer renderer;
   ui::CanvasGL canvas;
+  CaptureTarget kept;  // the last scene drawn with DrawAndKeep
+  bool kept_valid = false;
 };
 
 FramePainter::FramePainter() = default;
@@ -31,9 +34,27 @@ bool FramePainter::init() {
   return true;
 }
 
-void FramePainter::paint(Node& root, ui::UiRoot& ui, int width, int height, unsigned framebuffer) {
+RenderSettings& FramePainter::render_settings() { return parts_->renderer.settings; }
+
+void FramePainter::paint(Node& root, ui::UiRoot& ui, int width, int height, unsigned framebuffer, Scene scene) {
   if (!parts_ || width <= 0 || height <= 0) return;
-  parts_->renderer.render(root, width, height, framebuffer);
+  Parts& p = *parts_;
+  if (scene == Scene::Kept && !(p.kept_valid && p.kept.width() == width && p.kept.height() == height))
+    scene = Scene::DrawAndKeep;
+  if (scene == Scene::DrawAndKeep) {
+    if (p.kept.width() != width || p.kept.height() != height || !p.kept_valid)
+      p.kept_valid = p.kept.resize(width, height);
+    if (!p.kept_valid) scene = Scene::Draw;  // no target to keep it in: drawn as usual
+  }
+  if (scene == Scene::Draw) {
+    p.renderer.render(root, width, height, framebuffer);
+  } else {
+    if (scene == Scene::DrawAndKeep) p.renderer.render(root, width, height, p.kept.framebuffer());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(p.kept.framebuffer()));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  }
   // The renderer leaves the target bound only when it drew; the UI goes on top either way.
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
   glViewport(0, 0, width, height);

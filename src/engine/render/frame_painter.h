@@ -11,6 +11,7 @@
 namespace eng {
 
 class Node;
+struct RenderSettings;
 
 namespace ui {
 class UiRoot;
@@ -27,10 +28,18 @@ class FramePainter {
   // with `error()` saying which and why.
   [[nodiscard]] bool init();
   const std::string& error() const { return error_; }
+  // The renderer's settings (shadows, shadow-map size, render scale); after a successful init().
+  RenderSettings& render_settings();
+
+  // How the 3D part of a frame is had: drawn; drawn and kept aside; or the kept one again (for a
+  // scene that stands still behind a dialog: only the UI is drawn anew). Kept falls back to Keep
+  // when nothing of that size is kept.
+  enum class Scene { Draw, DrawAndKeep, Kept };
 
   // The scene under `root` seen by its current camera, then the UI's frame on top, into
   // `framebuffer` (0: the window's) of `width` × `height` pixels, the size the UI's window has.
-  void paint(Node& root, ui::UiRoot& ui, int width, int height, unsigned framebuffer = 0);
+  void paint(Node& root, ui::UiRoot& ui, int width, int height, unsigned framebuffer = 0,
+             Scene scene = Scene::Draw);
 
  private:
   struct Parts;

@@ -39,8 +39,25 @@ bool GlWindow::open(const char* title, int width, int height, bool hidden, bool 
     close();
     return false;
   }
-  SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+  vsync_ = vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
+  if (!vsync) SDL_GL_SetSwapInterval(0);
   return true;
+}
+
+int GlWindow::refresh_rate() const {
+  if (!window_) return 0;
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
+bool GlWindow::set_fullscreen(bool fullscreen) {
+  return window_ && SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+bool GlWindow::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void GlWindow::drawable_size(int& width, int& height) const {

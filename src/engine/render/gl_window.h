@@ -26,6 +26,13 @@ class GlWindow {
   void drawable_size(int& width, int& height) const;
   void swap();
   SDL_Window* sdl_window() const { return window_; }
+  // Whether the swaps wait for the display (the driver took the swap interval asked for).
+  bool vsync() const { return vsync_; }
+  // The refresh rate of the window's display in hertz; 0 when the display does not say.
+  int refresh_rate() const;
+  // Desktop fullscreen (the display's own mode, no mode switch) or back to the window.
+  bool set_fullscreen(bool fullscreen);
+  bool fullscreen() const;
 
  private:
   void close();
@@ -33,6 +40,7 @@ class GlWindow {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool video_ = false;
+  bool vsync_ = false;
 };
 
 // An 8-bit RGBA colour target of its own (with no depth: the renderer keeps its own).

@@ -47,6 +47,9 @@ struct RenderSettings {
   // Samples per pixel against jagged edges: cheap on a GPU, dear on a software rasterizer,
   // so off unless asked for. Where the driver cannot, there is none.
   int msaa_samples = 0;
+  // The share of the target's pixels the 3D view is drawn at before it is stretched to fill it
+  // (below 1: fewer pixels to shade on a slow device); the 2D overlay is always drawn sharp.
+  float render_scale = 1.0f;
 };
 
 class Renderer {

@@ -117,6 +117,12 @@ void Button::on_touch(const TouchEvent& e) {
   }
 }
 
+bool Button::on_nav(NavKey key) {
+  if (key != NavKey::Accept || disabled_ || !visible_in_tree()) return false;
+  activate();
+  return true;
+}
+
 void Button::activate() {
   // A handler may free the button or the screen it stands on.
   const Handle<Node> self = handle();

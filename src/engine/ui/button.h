@@ -45,6 +45,8 @@ class Button : public Control {
   // Normal, Hovered, Pressed or Disabled: the look drawn under any focus look.
   ButtonLook current_look() const;
 
+  bool on_nav(NavKey key) override;  // accept presses it, as a completed tap does
+
   Signal<> pressed;      // a tap completed over it
   Signal<bool> toggled;  // toggle mode: the new state, before `pressed`
 

@@ -131,6 +131,13 @@ class Control : public Node {
   // A mouse wheel over the control; true when it used it.
   virtual bool on_wheel(float /*steps*/) { return false; }
 
+ public:
+  // A navigation key while the control has focus; true when it used it (a slider takes left and
+  // right, a button takes accept). What it does not use moves the focus on.
+  virtual bool on_nav(NavKey /*key*/) { return false; }
+
+ protected:
+
   // Subclasses hook into the tree here: enter_tree and exit_tree belong to Control.
   virtual void on_enter_tree() {}
   virtual void on_exit_tree() {}

@@ -25,6 +25,14 @@ void ScrollBox::set_indicator_color(Color color) {
   queue_redraw();
 }
 
+void ScrollBox::scroll_into_view(const Rect& r) {
+  const Rect box = global_rect();
+  float offset = scroll_;
+  if (r.bottom() > box.bottom()) offset += r.bottom() - box.bottom();
+  if (r.top() - (offset - scroll_) < box.top()) offset -= box.top() - (r.top() - (offset - scroll_));
+  set_scroll(std::clamp(offset, 0.0f, max_scroll_));
+}
+
 Control* ScrollBox::content() {
   Control* found = nullptr;
   for_each_child_control([&found](Control& c) {

@@ -26,6 +26,9 @@ class ScrollBox : public Control {
   float max_scroll() const { return max_scroll_; }
   float content_height() const { return content_height_; }
   void set_indicator_color(Color color);
+  // Scrolls the least that brings a rectangle of the content (window space, as laid out now)
+  // into the frame.
+  void scroll_into_view(const Rect& global);
 
  protected:
   Vec2 content_min_size() override;

@@ -5,6 +5,9 @@
 
 namespace eng::ui {
 
+// A key of keyboard or gamepad navigation, given to the focused control: a direction, or accept.
+enum class NavKey : std::uint8_t { Left, Right, Up, Down, Accept };
+
 enum class TouchPhase : std::uint8_t { Down, Move, Up };
 
 struct TouchEvent {

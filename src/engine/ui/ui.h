@@ -14,9 +14,11 @@
 #include "engine/ui/label.h"         // Label: a text with shadow, outline and wrapping
 #include "engine/ui/progress_bar.h"  // ProgressBar: a fill for a value's share of a range
 #include "engine/ui/scroll_box.h"    // ScrollBox: content that slides inside a frame
+#include "engine/ui/slider.h"        // Slider: a value on a track, by drag, mouse or keys
 #include "engine/ui/style.h"         // FlatStyle: background, corner radius, border, margins
 #include "engine/ui/text_block.h"    // TextBlock: plain or rich text, shaped once per change
 #include "engine/ui/text_cache.h"    // TextCache: strings that self-drawn controls keep shaped
 #include "engine/ui/theme.h"         // Theme: the font and size of controls that name none
-#include "engine/ui/touch_event.h"   // TouchEvent: a press, move or release of one finger
+#include "engine/ui/toggle.h"        // Toggle: an on/off switch, by tap or the accept key
+#include "engine/ui/touch_event.h"   // TouchEvent: a press, move or release of one finger; NavKey
 #include "engine/ui/ui_root.h"       // UiRoot: the logical window, layout, touch routing

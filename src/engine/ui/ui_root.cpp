@@ -25,15 +25,31 @@ void UiRoot::attach(SceneTree& tree) { tree.set_service<UiRoot>(this); }
 void UiRoot::set_window(Vec2 points, Vec2 pixels) {
   if (pixels.x < 1 || pixels.y < 1) return;  // minimized: keep the last layout
   if (points.x < 1 || points.y < 1) points = pixels;
-  const float scale = std::min(pixels.x / BASE_WIDTH, pixels.y / BASE_HEIGHT);
-  const Vec2 logical = pixels / scale;
-  const bool logical_changed = logical != logical_;
-  if (points == points_ && pixels == pixels_ && scale == scale_) return;
+  if (points == points_ && pixels == pixels_) return;
   points_ = points;
   pixels_ = pixels;
+  window_dirty_ = relayout_all_ = true;
+  fit();
+}
+
+void UiRoot::set_interface_scale(float scale) {
+  if (!(scale == scale)) return;  // NaN
+  scale = std::clamp(scale, 0.5f, 3.0f);
+  if (scale == interface_scale_) return;
+  interface_scale_ = scale;
+  fit();
+}
+
+void UiRoot::fit() {
+  const float scale = std::min(pixels_.x / BASE_WIDTH, pixels_.y / BASE_HEIGHT) * interface_scale_;
+  const Vec2 logical = pixels_ / scale;
+  if (scale == scale_ && logical == logical_) return;
+  const bool logical_changed = logical != logical_;
   scale_ = scale;
   logical_ = logical;
   window_dirty_ = relayout_all_ = true;
+  // Glyphs are drawn at the new pixel size.
+  Control::invalidate_all_minimum_sizes();
   if (logical_changed) viewport_resized.emit(logical_);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // UiRoot: the window as the interface sees it. It maps the real window onto a logical space of at
 // least 1280 × 720 pixels (the constraining side is scaled to fit, the window's aspect adds to the
-// other), holds the theme, lays out and draws every CanvasLayer of its scene tree, and routes
+// other), divided by the interface scale (at 1.5 everything is drawn half as large again and the
+// logical space shrinks to match), holds the theme, lays out and draws every CanvasLayer of its scene tree, and routes
 // touches: a press goes to the top-most visible control under it that does not ignore touches,
 // the first control that takes it keeps that finger until it lifts, and what no control took goes
 // to the unhandled-touch listeners, which then keep that finger until it lifts.
@@ -52,6 +53,10 @@ class UiRoot {
   Vec2 pixel_size() const { return pixels_; }
   Vec2 point_size() const { return points_; }
   float scale() const { return scale_; }  // framebuffer pixels per logical pixel
+  // Enlarges the whole interface about the fitted layout: 1 fits 1280 × 720, 1.5 draws every
+  // control half as large again. Kept within 0.5..3.
+  void set_interface_scale(float scale);
+  float interface_scale() const { return interface_scale_; }
   Vec2 points_to_logical(Vec2 p) const;
   // Raised with the new logical size when it changes.
   Signal<Vec2> viewport_resized;
@@ -81,6 +86,12 @@ class UiRoot {
   Control* hovered() const { return hovered_.get(); }
   Control* focused() const { return focused_.get(); }
   void set_focus(Control* control);
+  // Keyboard and gamepad navigation within `scope` (a dialog): the focused control inside it
+  // takes the key first; a direction it does not use moves the focus to the nearest focusable
+  // visible control that way (the first one when none has focus), and a scroll box around the new
+  // one scrolls it into view. Accept with nothing focused focuses the first one. True when the
+  // key did something.
+  bool navigate(NavKey key, Control& scope);
 
   // --- frame ---
   // Lays out what changed (raising resize notifications).
@@ -118,10 +129,13 @@ class UiRoot {
   void deliver(Control& c, TouchEvent e);
   void release_while(Control& subtree_root);
 
+  void fit();
+
   Vec2 points_{BASE_WIDTH, BASE_HEIGHT};
   Vec2 pixels_{BASE_WIDTH, BASE_HEIGHT};
   Vec2 logical_{BASE_WIDTH, BASE_HEIGHT};
   float scale_ = 1;
+  float interface_scale_ = 1;
   bool window_dirty_ = true;  // redraw everything
   bool relayout_all_ = true;
   Theme theme_;

@@ -184,8 +184,11 @@ void HUD::_build_modal() {
 
   modal_scroll_ = stack->add<eng::ui::ScrollBox>("scroll");
   modal_scroll_->set_indicator_color({GOLD.r, GOLD.g, GOLD.b, 0.5f});
+  auto* content = modal_scroll_->add<eng::ui::VStack>("content");
+  content->set_separation(14);
+  content->set_touch_filter(TouchFilter::Ignore);
   // The scroll indicator runs down the right edge, where right-to-left lines begin: keep them apart.
-  auto* body_margin = modal_scroll_->add<eng::ui::MarginBox>("body_margin");
+  auto* body_margin = content->add<eng::ui::MarginBox>("body_margin");
   body_margin->set_margins({12, 0, 12, 0});
   body_margin->set_touch_filter(TouchFilter::Ignore);
   modal_body_ = body_margin->add<eng::ui::RichTextLabel>("", "body");
@@ -194,6 +197,10 @@ void HUD::_build_modal() {
   modal_body_->set_color(PARCH);
   modal_body_->set_synthetic_bold(false);
   modal_body_->set_min_size({700, 240});
+  extra_ = content->add<eng::ui::VStack>("extra");
+  extra_->set_separation(8);
+  extra_->set_touch_filter(TouchFilter::Ignore);
+  extra_->hide();
 
   map_slot_ = stack->add<eng::ui::CenterBox>("map_slot");
   map_slot_->set_touch_filter(TouchFilter::Ignore);
@@ -331,9 +338,12 @@ void HUD::_open(const std::string& title, const std::string& body, std::vector<D
   modal_body_->show();
   modal_scroll_->show();
   modal_scroll_->set_scroll(0);
+  for (const auto& c : extra_->children()) c->queue_free();
+  extra_->hide();
   _clear_buttons();
   if (buttons.empty()) buttons.push_back({"تم", [this] { close_modal(); }});
-  _add_buttons(std::move(buttons));
+  eng::ui::Control* first = _add_buttons(std::move(buttons));
+  if (focus_on_open && first) first->grab_focus();
   _show_modal();
 }
 
@@ -346,11 +356,59 @@ void HUD::_clear_buttons() {
   }
 }
 
-void HUD::_add_buttons(std::vector<DialogButton> buttons) {
+eng::ui::Control* HUD::_add_buttons(std::vector<DialogButton> buttons) {
+  eng::ui::Control* first = nullptr;
   for (DialogButton& entry : buttons) {
     auto* b = put(modal_buttons_, _button(entry.text, std::move(entry.action)));
     b->set_min_size({150, 54});
+    if (!first) first = b;
   }
+  return first;
+}
+
+bool HUD::back() {
+  if (!modal_->visible()) return false;
+  for (const auto& c : modal_buttons_->children()) {
+    auto* b = dynamic_cast<eng::ui::Button*>(c.get());
+    if (!b || b->is_queued_for_deletion() || !b->visible()) continue;
+    const std::string& t = b->text();
+    if (t == "تم" || t == "إغلاق" || t == "استكمال" || t == "استكمال الاستكشاف") return b->on_nav(eng::ui::NavKey::Accept);
+  }
+  return false;
+}
+
+bool HUD::navigate(eng::ui::NavKey key) {
+  eng::ui::UiRoot* u = ui();
+  if (!u || !modal_->visible()) return false;
+  return u->navigate(key, *modal_);
+}
+
+void HUD::ensure_focus() {
+  if (!modal_->visible() || !focused_text().empty()) return;
+  eng::ui::Control* first = nullptr;
+  auto pick = [&first](eng::ui::Control& under, auto& self) -> void {
+    for (const auto& c : under.children()) {
+      auto* k = dynamic_cast<eng::ui::Control*>(c.get());
+      if (first || !k || !k->visible() || k->is_queued_for_deletion()) continue;
+      if (k->focusable()) first = k;
+      else self(*k, self);
+    }
+  };
+  if (extra_->visible()) pick(*extra_, pick);
+  if (!first) pick(*modal_buttons_, pick);
+  if (first) first->grab_focus();
+}
+
+std::string HUD::focused_text() const {
+  const eng::ui::UiRoot* u = ui();
+  const eng::ui::Control* f = u ? u->focused() : nullptr;
+  if (!f || !modal_->visible() || !f->visible_in_tree()) return {};
+  for (const eng::Node* n = f; n; n = n->parent())
+    if (n == modal_) {
+      if (auto* b = dynamic_cast<const eng::ui::Button*>(f)) return b->text();
+      return f->name();
+    }
+  return {};
 }
 
 void HUD::_show_modal() {
@@ -369,6 +427,8 @@ void HUD::_remove_map() {
 
 void HUD::open_map() {
   modal_title_->set_text("خريطة القرية المنسية");
+  for (const auto& c : extra_->children()) c->queue_free();
+  extra_->hide();
   _clear_buttons();
   _remove_map();
   modal_body_->hide();
@@ -376,7 +436,8 @@ void HUD::open_map() {
   auto* m = map_slot_->add<MapCanvas>(game_, player_ref, this);
   map_ = m->handle_as<MapCanvas>();
   map_slot_->show();
-  _add_buttons({{"إغلاق", [this] { _close_map(); }}});
+  eng::ui::Control* close = _add_buttons({{"إغلاق", [this] { _close_map(); }}});
+  if (focus_on_open && close) close->grab_focus();
   _show_modal();
 }
 

@@ -6,12 +6,14 @@
 // pause and ending screens. It is the Notices the puzzles are handed. Its widgets are its own:
 // others read what they show through the accessors below, and layout checks find them by name
 // ("area", "objective", "level", "xp_bar", "menu_row", "prompt", "toast_box", "modal", "frame",
-// "title", "scroll", "body", "map_slot", "buttons").
+// "title", "scroll", "body", "extra", "map_slot", "buttons"; on the settings screen "volume",
+// "shadows", "sensitivity", "invert_y", "quality_0".."quality_2", "interface_100".."interface_150").
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/json.h"
 #include "engine/core/signal.h"
 #include "engine/scene/node3d.h"
 #include "engine/ui/canvas_layer.h"
@@ -19,6 +21,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/scroll_box.h"
+#include "engine/ui/touch_event.h"
 #include "game/hud/notices.h"
 #include "game/hud/style.h"
 
@@ -73,7 +76,26 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   void open_map();
   void _close_map();
 
+  // --- keys and the gamepad ---
+  // Escape or the gamepad's B: presses the open dialog's closing button ("تم", "إغلاق",
+  // "استكمال", "استكمال الاستكشاف"); false when no dialog is open or it has none to close with.
+  bool back();
+  // Moves the visible focus among the open dialog's controls, or presses the focused one; false
+  // when no dialog is open or the key did nothing.
+  bool navigate(eng::ui::NavKey key);
+  // Keys or the gamepad came into use: the open dialog shows its focus on its first control (the
+  // settings screen's first setting, otherwise its first button) when none has it yet.
+  void ensure_focus();
+  // The text of the focused control in the open dialog (a button's text, else its name); empty
+  // when none is focused.
+  std::string focused_text() const;
+  // Set by the session once a key or the gamepad steers the dialogs: every opening then focuses
+  // its first button (the settings screen its first control), so the focus shows at once.
+  bool focus_on_open = false;
+
   eng::Signal<bool> ui_blocking_changed;
+  // A setting changed on the settings screen (already in Game's map; the volume already applied).
+  eng::Signal<> settings_changed;
   eng::Signal<const std::string&> menu_action;
 
   bool blocking = false;
@@ -112,7 +134,12 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   void _open(const std::string& title, const std::string& body, std::vector<DialogButton> buttons);
   void _clear_buttons();
   void _remove_map();
-  void _add_buttons(std::vector<DialogButton> buttons);
+  // Returns the first of the new buttons, or null.
+  eng::ui::Control* _add_buttons(std::vector<DialogButton> buttons);
+  void _build_settings_controls();
+  // A setting the settings screen changed: into Game, written (unless a drag is still going on)
+  // and applied.
+  void _set_setting(std::string_view key, eng::Json value, bool write = true);
   void _show_modal();
   // Keeps the frame within the screen: the body scrolls beyond this height.
   void _fit_body(eng::ui::Vec2 logical);
@@ -132,6 +159,7 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   eng::ui::Label* modal_title_ = nullptr;
   eng::ui::ScrollBox* modal_scroll_ = nullptr;  // the body scrolls here when it is taller than the screen
   eng::ui::RichTextLabel* modal_body_ = nullptr;
+  eng::ui::VStack* extra_ = nullptr;        // under the body, scrolled with it: the settings' controls
   eng::ui::CenterBox* map_slot_ = nullptr;  // between the body and the buttons
   eng::ui::HStack* modal_buttons_ = nullptr;
 

@@ -1,11 +1,55 @@
 // The fixed screens of the modal: bag, notebook, settings, pause and the ending.
+#include <cmath>
+#include <cstdio>
+
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
+#include "game/audio/sfx.h"
 #include "game/state/game.h"
+#include "game/state/settings.h"
 #include "game/hud/hud.h"
 
 namespace game {
 
 namespace {
+using eng::ui::HAlign;
+using eng::ui::TouchFilter;
+
 constexpr const char* BULLET = "[color=#d9b45a]•[/color] ";
+
+template <class T>
+T* put(eng::Node* parent, std::unique_ptr<T> child) {
+  return static_cast<T*>(parent->add_child(std::move(child)));
+}
+
+eng::Node* named(const eng::Node& under, std::string_view name) {
+  for (const auto& c : under.children()) {
+    if (c->name() == name) return c.get();
+    if (eng::Node* n = named(*c, name)) return n;
+  }
+  return nullptr;
+}
+constexpr float SETTING_NAME_WIDTH = 210;
+constexpr float SETTING_VALUE_WIDTH = 70;
+constexpr float SETTING_ROW_HEIGHT = 46;
+
+// "٠٫٨" for 0.8: Arabic-Indic digits and the Arabic decimal separator.
+std::string arabic_decimal(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", double(v));
+  std::string out;
+  for (const char* c = buf; *c; ++c) {
+    if (*c >= '0' && *c <= '9') {
+      out.push_back(char(0xD9));
+      out.push_back(char(0xA0 + (*c - '0')));
+    } else if (*c == '.') {
+      out += "٫";
+    } else {
+      out.push_back(*c);
+    }
+  }
+  return out;
+}
 }  // namespace
 
 void HUD::open_inventory() {
@@ -58,6 +102,118 @@ void HUD::open_settings() {
   body += "\n";
   body += "التحكم: عصا التحكم يسار الشاشة للحركة، اسحب بأي مكان آخر لتدوير الكاميرا، وأزرار (قفز / جري / تفاعل) يمين الشاشة.";
   _open("الإعدادات", body, {{"إغلاق", [this] { close_modal(); }}});
+  _build_settings_controls();
+}
+
+void HUD::_set_setting(std::string_view key, eng::Json value, bool write) {
+  game_.settings[std::string(key)] = std::move(value);
+  if (write)
+    game_.save_settings();  // written whole and atomically, then the volume applied
+  else
+    game_.apply_settings();  // a drag is still going on: heard now, written when it lifts
+  settings_changed.emit();
+}
+
+// Under the text lines, one row a setting: its name on the right, its control to the left of it.
+void HUD::_build_settings_controls() {
+  using eng::ui::HStack;
+  const Settings now = read_settings(game_);
+  const Color track{0.2f, 0.16f, 0.1f, 0.95f}, knob = PARCH, focus = eng::ui::lightened(GOLD, 0.4f);
+
+  auto row = [this](const char* name) {
+    auto* r = extra_->add<HStack>();
+    r->set_separation(12);
+    r->set_touch_filter(TouchFilter::Ignore);
+    r->set_min_size({0, SETTING_ROW_HEIGHT});
+    auto label = _label(name, 21, GOLD, HAlign::Right, true);
+    label->set_min_size({SETTING_NAME_WIDTH, 0});
+    label->set_v_align(eng::ui::VAlign::Center);
+    // Added last: a stack lays out left to right, so the name stands at the right end.
+    return std::pair<HStack*, std::unique_ptr<eng::ui::Label>>(r, std::move(label));
+  };
+  auto slider = [&](const char* name, const char* id, float lo, float hi, float step, float key_step, float value,
+                    std::function<std::string(float)> shown, std::function<void(float, bool)> set) {
+    auto [r, label] = row(name);
+    auto* value_label = put(r, _label(shown(value), 20, PARCH, HAlign::Center));
+    value_label->set_min_size({SETTING_VALUE_WIDTH, 0});
+    value_label->set_v_align(eng::ui::VAlign::Center);
+    auto* s = r->add<eng::ui::Slider>(id);
+    s->set_h_size(eng::ui::SizeMode::Fill, true);
+    s->set_range(lo, hi);
+    s->set_step(step);
+    s->set_key_step(key_step);
+    s->set_value(value);
+    s->set_from_right(true);  // right to left: the least at the right end
+    s->set_colors(track, GOLD, knob, focus);
+    s->value_changed.connect([value_label, shown, set](float v) {
+      value_label->set_text(shown(v));
+      set(v, false);
+    }).release();
+    s->committed.connect([set](float v) { set(v, true); }).release();
+    put(r, std::move(label));
+  };
+  auto toggle = [&](const char* name, const char* id, bool on, std::string_view key) {
+    auto [r, label] = row(name);
+    auto* spacer = r->add<eng::ui::Control>();
+    spacer->set_h_size(eng::ui::SizeMode::Fill, true);
+    spacer->set_touch_filter(TouchFilter::Ignore);
+    auto* t = r->add<eng::ui::Toggle>(id);
+    t->set_on(on);
+    t->set_mirrored(true);
+    t->set_v_size(eng::ui::SizeMode::Center);
+    t->set_colors({0.3f, 0.26f, 0.2f, 0.95f}, GOLD, knob, focus);
+    const std::string k(key);
+    t->toggled.connect([this, k](bool v) { _set_setting(k, v); }).release();
+    put(r, std::move(label));
+  };
+  // One of several, drawn right to left: the first choice at the right end.
+  auto choice = [&](const char* name, const char* id_prefix, const std::vector<std::pair<std::string, int>>& options,
+                    int current, std::string_view key) {
+    auto [r, label] = row(name);
+    auto* spacer = r->add<eng::ui::Control>();
+    spacer->set_h_size(eng::ui::SizeMode::Fill, true);
+    spacer->set_touch_filter(TouchFilter::Ignore);
+    auto group = std::make_shared<std::vector<eng::ui::Button*>>();
+    const std::string k(key);
+    for (auto it = options.rbegin(); it != options.rend(); ++it) {
+      const int value = it->second;
+      auto b = _button(it->first, {}, 19);
+      b->set_name(id_prefix + std::to_string(value));
+      b->set_min_size({96, 42});
+      b->set_toggle_mode(true);
+      b->set_on(value == current);
+      eng::ui::Button* raw = put(r, std::move(b));
+      group->push_back(raw);
+      raw->pressed.connect([this, group, raw, k, value] {
+        for (eng::ui::Button* other : *group) other->set_on(other == raw);
+        _set_setting(k, value);
+      }).release();
+    }
+    put(r, std::move(label));
+  };
+
+  slider("الصوت", "volume", 0, 100, 1, 5, std::round(now.volume * 100),
+         [](float v) { return _arabic_num(std::lround(v)) + "٪"; },
+         [this, last_click = std::make_shared<long>(std::lround(now.volume * 10))](float v, bool commit) {
+           _set_setting(setting::VOLUME, double(v) / 100.0, commit);
+           // Heard while dragged: a click at every tenth crossed, at the new volume.
+           const long tenth = std::lround(v / 10);
+           if (!commit && tenth != *last_click) sfx_.play("click", 1.0f, -10.0f);
+           *last_click = tenth;
+         });
+  toggle("الظلال", "shadows", now.shadows, setting::SHADOWS);
+  slider("الحساسية", "sensitivity", SENSITIVITY_MIN, SENSITIVITY_MAX, 0.1f, 0.2f, now.sensitivity,
+         [](float v) { return arabic_decimal(v); },
+         [this](float v, bool commit) { _set_setting(setting::SENSITIVITY, std::round(double(v) * 10) / 10, commit); });
+  toggle("عكس المحور العمودي", "invert_y", now.invert_y, setting::INVERT_Y);
+  choice("الجودة", "quality_", {{"منخفضة", QUALITY_LOW}, {"متوسطة", QUALITY_MEDIUM}, {"عالية", QUALITY_HIGH}},
+         now.quality, setting::QUALITY);
+  std::vector<std::pair<std::string, int>> sizes;
+  for (int size : INTERFACE_SIZES) sizes.push_back({_arabic_num(size) + "٪", size});
+  choice("حجم الواجهة", "interface_", sizes, now.interface_size, setting::INTERFACE_SIZE);
+  extra_->show();
+  if (focus_on_open)
+    if (auto* first = dynamic_cast<eng::ui::Control*>(named(*extra_, "volume"))) first->grab_focus();
 }
 
 void HUD::open_pause() {

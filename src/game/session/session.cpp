@@ -13,6 +13,7 @@
 #include "game/audio/sfx.h"
 #include "game/player/camera_rig.h"
 #include "game/state/game.h"
+#include "game/state/settings.h"
 #include "game/hud/hud.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
@@ -24,20 +25,6 @@
 namespace game {
 
 namespace {
-
-// A stored number within [lo, hi]; anything that is not a finite number gives the default.
-float setting_number(const Game& game, const char* key, float fallback, float lo, float hi) {
-  const auto it = game.settings.find(key);
-  if (it == game.settings.end() || !it->second.is_number()) return fallback;
-  const double v = it->second.get<double>();
-  if (!std::isfinite(v)) return fallback;
-  return float(std::clamp(v, double(lo), double(hi)));
-}
-
-bool setting_flag(const Game& game, const char* key, bool fallback) {
-  const auto it = game.settings.find(key);
-  return it != game.settings.end() && it->second.is_boolean() ? it->second.get<bool>() : fallback;
-}
 
 }  // namespace
 
@@ -109,8 +96,9 @@ void Session::start() {
   });
   run_conn_ = touch_->run_changed.connect([this](bool running) {
     touch_running_ = running;
-    player_->run_held = running || run_key_;
+    _update_run();
   });
+  settings_conn_ = hud_->settings_changed.connect([this] { apply_settings(); });
 
   // The secret-room doors subscribe to puzzle_solved here, after the gates.
   puzzles_ = PuzzleKit::spawn_all(world_, world_->anchors, player_, hud_);
@@ -122,7 +110,7 @@ void Session::start() {
   hud_->update_xp(game_.xp, game_.level);
   hud_->set_area(game_.area_name);
 
-  _apply_settings();
+  apply_settings();
 
   _main_menu();
   _data_dir_notice();
@@ -137,26 +125,36 @@ void Session::_connect_events() {
   blocking_conn_ = hud_->ui_blocking_changed.connect([this](bool blocking) { player_->frozen = blocking; });
 }
 
-// The stored settings reach the master volume, the look drag and the sun's shadow.
-void Session::_apply_settings() {
+void Session::apply_settings() {
+  if (!built_) return;
+  const Settings s = read_settings(game_);
   game_.apply_settings();
-  cam_->sensitivity = setting_number(game_, "sensitivity", 1.0f, 0.1f, 5.0f);
-  cam_->invert_y = setting_flag(game_, "invert_y", false);
-  if (world_->sun) world_->sun->shadow = setting_flag(game_, "shadows", true);
+  cam_->sensitivity = s.sensitivity;
+  cam_->invert_y = s.invert_y;
+  if (world_->sun) world_->sun->shadow = s.shadows;
+  if (auto* ui = tree()->service<eng::ui::UiRoot>()) ui->set_interface_scale(float(s.interface_size) / 100.0f);
 }
 
 void Session::process(double dt) {
   if (!built_) start();
   if (!started_) return;
 
-  // The keys steer only while the touch stick rests.
+  // The gamepad and then the keys steer only while the touch stick rests.
   glm::vec2 move = touch_->move_vec;
+  const glm::vec2 pad_move = pad_stick({pad_axes_[int(PadAxis::LeftX)], pad_axes_[int(PadAxis::LeftY)]});
+  if (move == glm::vec2(0.0f) && pad_move != glm::vec2(0.0f) && !hud_->blocking) move = pad_move;
   if (move == glm::vec2(0.0f) && key_move_ != glm::vec2(0.0f)) {
     move = key_move_;
     if (glm::length(move) > 1.0f) move = glm::normalize(move);
   }
   player_->input_dir = move;
-  cam_->apply_look(touch_->consume_look());
+  // The right stick looks like a drag of so many pixels a second; the rig applies sensitivity
+  // and inversion to both alike.
+  const glm::vec2 pad_look = pad_stick({pad_axes_[int(PadAxis::RightX)], pad_axes_[int(PadAxis::RightY)]});
+  glm::vec2 look = touch_->consume_look();
+  if (!hud_->blocking) look += pad_look * PAD_LOOK_SPEED * float(dt) + mouse_look_;
+  mouse_look_ = glm::vec2(0.0f);
+  cam_->apply_look(look);
 
   game_.playtime += dt;
   game_.player_pos = player_->global_position();
@@ -195,7 +193,155 @@ bool Session::save_now() { return started_ && game_.save_game(); }
 
 void Session::set_key_run(bool held) {
   run_key_ = held;
-  if (player_) player_->run_held = touch_running_ || run_key_;
+  _update_run();
+}
+
+void Session::_update_run() {
+  pad_run_ = pad_held_[int(PadButton::LeftShoulder)] || pad_held_[int(PadButton::RightShoulder)] ||
+             pad_axes_[int(PadAxis::TriggerLeft)] > PAD_TRIGGER_HELD ||
+             pad_axes_[int(PadAxis::TriggerRight)] > PAD_TRIGGER_HELD;
+  if (player_) player_->run_held = touch_running_ || run_key_ || pad_run_;
+}
+
+void Session::key_pressed(Key key) {
+  const bool dialog = hud_ && hud_->modal_visible();
+  switch (key) {
+    case Key::Escape:
+      (void)key_back();
+      break;
+    case Key::Enter:
+      (void)key_nav(eng::ui::NavKey::Accept);
+      break;
+    case Key::Space:
+      if (dialog)
+        (void)key_nav(eng::ui::NavKey::Accept);
+      else
+        key_jump();
+      break;
+    case Key::Up:
+      (void)key_nav(eng::ui::NavKey::Up);
+      break;
+    case Key::Down:
+      (void)key_nav(eng::ui::NavKey::Down);
+      break;
+    case Key::Left:
+      (void)key_nav(eng::ui::NavKey::Left);
+      break;
+    case Key::Right:
+      (void)key_nav(eng::ui::NavKey::Right);
+      break;
+    case Key::E:
+      key_interact();
+      break;
+  }
+}
+
+void Session::mouse_look(glm::vec2 drag) {
+  if (hud_ && !hud_->blocking && std::isfinite(drag.x) && std::isfinite(drag.y)) mouse_look_ += drag;
+}
+
+bool Session::key_back() {
+  if (!hud_) return false;
+  if (hud_->modal_visible()) return hud_->back();
+  if (!started_) return false;
+  hud_->open_pause();
+  return true;
+}
+
+bool Session::key_nav(eng::ui::NavKey key) {
+  if (!hud_ || !hud_->modal_visible()) return false;
+  hud_->focus_on_open = true;
+  // The first key shows where the focus is and, for accept, presses that first control: the
+  // dialog's first button is its default.
+  if (hud_->focused_text().empty()) {
+    hud_->ensure_focus();
+    if (key != eng::ui::NavKey::Accept) return true;
+  }
+  return hud_->navigate(key);
+}
+
+void Session::pad_button(PadButton button, bool down) {
+  const int i = int(button);
+  if (i < 0 || i >= PAD_BUTTONS) return;
+  const bool was = pad_held_[i];
+  pad_held_[i] = down;
+  _update_run();
+  if (!down || was || !hud_) return;
+  // A gamepad in use: dialogs show their focus from their opening on.
+  hud_->focus_on_open = true;
+  const bool dialog = hud_->modal_visible();
+  switch (button) {
+    case PadButton::A:
+      if (dialog)
+        (void)key_nav(eng::ui::NavKey::Accept);
+      else
+        key_jump();
+      break;
+    case PadButton::B:
+    case PadButton::Back:
+      (void)key_back();
+      break;
+    case PadButton::X:
+      key_interact();
+      break;
+    case PadButton::Start:
+      if (dialog)
+        (void)hud_->back();
+      else
+        (void)key_back();
+      break;
+    case PadButton::DpadUp:
+      (void)key_nav(eng::ui::NavKey::Up);
+      break;
+    case PadButton::DpadDown:
+      (void)key_nav(eng::ui::NavKey::Down);
+      break;
+    case PadButton::DpadLeft:
+      (void)key_nav(eng::ui::NavKey::Left);
+      break;
+    case PadButton::DpadRight:
+      (void)key_nav(eng::ui::NavKey::Right);
+      break;
+    default:
+      break;
+  }
+}
+
+void Session::pad_axis(PadAxis axis, float value) {
+  const int i = int(axis);
+  if (i < 0 || i >= PAD_AXES) return;
+  if (!std::isfinite(value)) value = 0.0f;
+  pad_axes_[i] = std::clamp(value, -1.0f, 1.0f);
+  if (axis == PadAxis::TriggerLeft || axis == PadAxis::TriggerRight) {
+    _update_run();
+    return;
+  }
+  if (axis != PadAxis::LeftX && axis != PadAxis::LeftY) return;
+  // In a dialog the left stick moves the focus once per push past PAD_NAV_PUSH, along the
+  // stronger axis; it must come back inside the dead zone before the next push counts.
+  const glm::vec2 v{pad_axes_[int(PadAxis::LeftX)], pad_axes_[int(PadAxis::LeftY)]};
+  if (!hud_ || !hud_->modal_visible()) {
+    pad_nav_ = glm::vec2(0.0f);
+    return;
+  }
+  if (glm::length(v) < PAD_DEAD_ZONE) {
+    pad_nav_ = glm::vec2(0.0f);
+    return;
+  }
+  if (pad_nav_ != glm::vec2(0.0f)) return;
+  if (std::max(std::abs(v.x), std::abs(v.y)) < PAD_NAV_PUSH) return;
+  const bool horizontal = std::abs(v.x) >= std::abs(v.y);
+  pad_nav_ = v;
+  hud_->focus_on_open = true;
+  (void)key_nav(horizontal ? (v.x > 0 ? eng::ui::NavKey::Right : eng::ui::NavKey::Left)
+                           : (v.y > 0 ? eng::ui::NavKey::Down : eng::ui::NavKey::Up));
+}
+
+void Session::pad_release_all() {
+  for (bool& held : pad_held_) held = false;
+  for (float& a : pad_axes_) a = 0.0f;
+  pad_nav_ = glm::vec2(0.0f);
+  _update_run();
 }
 
 void Session::key_jump() {

@@ -15,6 +15,8 @@
 
 #include "engine/core/signal.h"
 #include "engine/scene/node3d.h"
+#include "engine/ui/touch_event.h"
+#include "game/session/pad.h"
 #include "game/world/spawn.h"
 
 namespace game {
@@ -64,6 +66,28 @@ class Session : public eng::Node3D {
   void set_key_run(bool held);
   void key_jump();
   void key_interact();
+  // One press of a desktop key (held keys steer through set_key_move and set_key_run): Escape as
+  // key_back; Enter, or Space in a dialog, presses the focused control; the arrows move the
+  // focus in a dialog (outside one they steer while held); Space jumps and E interacts.
+  enum class Key { Escape, Enter, Space, Up, Down, Left, Right, E };
+  void key_pressed(Key key);
+  // A look drag of the mouse's right button, in logical pixels; ignored while a dialog is open.
+  void mouse_look(glm::vec2 drag);
+  // Escape (and the gamepad's B or Back): closes the open dialog when it has a closing button,
+  // otherwise opens the pause screen while a game runs. True when it did either.
+  bool key_back();
+  // Arrows, Tab, Enter in an open dialog: moves its visible focus or presses the focused control.
+  bool key_nav(eng::ui::NavKey key);
+
+  // The gamepad: a button pressed or released, an axis at a value in -1..1 (triggers 0..1).
+  void pad_button(PadButton button, bool down);
+  void pad_axis(PadAxis axis, float value);
+  // The pad let go of everything (unplugged).
+  void pad_release_all();
+
+  // Every stored setting into what it changes: master volume, look sensitivity and inversion, the
+  // sun's shadow and the interface size (the front end reads the render settings from Game).
+  void apply_settings();
 
   // The parts the start-up built; only after start().
   World& world() const { return *world_; }
@@ -83,7 +107,6 @@ class Session : public eng::Node3D {
 
  private:
   // Start-up steps.
-  void _apply_settings();
   void _connect_events();
 
   // The frame loop's steps after the routing.
@@ -125,6 +148,12 @@ class Session : public eng::Node3D {
   TouchControls* touch_ = nullptr;
   std::map<std::string, Puzzle*> puzzles_;
   glm::vec2 key_move_{0.0f};
+  float pad_axes_[PAD_AXES] = {};
+  bool pad_held_[PAD_BUTTONS] = {};
+  bool pad_run_ = false;
+  glm::vec2 pad_nav_{0.0f};
+  glm::vec2 mouse_look_{0.0f};  // the left stick's last push in a dialog, to move once a push
+  void _update_run();
   bool started_ = false;
   bool ending_done_ = false;
   double autosave_timer_ = 0.0;
@@ -141,7 +170,7 @@ class Session : public eng::Node3D {
   std::uint64_t objective_key_ = ~0ull;  // what the cached objective line was made from
 
   eng::Connection toast_conn_, solved_conn_, xp_conn_, area_conn_, blocking_conn_, menu_conn_;
-  eng::Connection jump_conn_, interact_conn_, run_conn_;
+  eng::Connection jump_conn_, interact_conn_, run_conn_, settings_conn_;
 };
 
 }  // namespace game

@@ -15,7 +15,10 @@
 #include "game/puzzles/puzzle.h"
 #include "game/session/session.h"
 #include "game/state/files.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/ui_root.h"
 #include "game/state/game.h"
+#include "game/state/settings.h"
 #include "game/world/door.h"
 
 namespace game {
@@ -74,7 +77,24 @@ eng::Json state_report(Session& s, const Game& g, std::span<const eng::SoundPlay
                  {{"visible", h.modal_visible()},
                   {"title", h.modal_title()},
                   {"body", h.modal_body()},
-                  {"buttons", h.modal_buttons()}}}};
+                  {"buttons", h.modal_buttons()}}},
+                {"focused", h.focused_text().empty() ? eng::Json(nullptr) : eng::Json(h.focused_text())}};
+
+  // The settings as they take effect (each within its range), and what they make of the screen.
+  const Settings set = read_settings(g);
+  eng::RenderSettings render;
+  apply_render_settings(set, render);
+  out["settings"] = {{"volume", num(set.volume)},
+                     {"shadows", set.shadows},
+                     {"sensitivity", num(set.sensitivity)},
+                     {"invert_y", set.invert_y},
+                     {"quality", set.quality},
+                     {"interface_size", set.interface_size},
+                     {"render_scale", num(render.render_scale)},
+                     {"shadow_map_size", render.shadow_map_size}};
+  if (const eng::ui::UiRoot* ui = s.tree() ? s.tree()->service<eng::ui::UiRoot>() : nullptr)
+    out["ui"] = {{"interface_scale", num(ui->interface_scale())},
+                 {"logical_size", {num(ui->logical_size().x), num(ui->logical_size().y)}}};
 
   eng::Json puzzles = eng::Json::object();
   for (const auto& [id, p] : s.puzzles()) puzzles[id] = p->describe();

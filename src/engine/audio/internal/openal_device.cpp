@@ -164,6 +164,27 @@ void OpenAlAudioDevice::set_master_mute(bool muted) {
   apply_listener_gain();
 }
 
+void OpenAlAudioDevice::set_paused(bool paused) {
+  if (!make_current()) return;
+  if (paused) {
+    if (!paused_.empty()) return;  // held already
+    for (const AlSource& s : sources_) {
+      ALint state = 0;
+      alGetSourcei(s.id(), AL_SOURCE_STATE, &state);
+      if (state != AL_PLAYING) continue;
+      alSourcePause(s.id());
+      paused_.push_back(s.id());
+    }
+  } else {
+    for (unsigned id : paused_) {
+      ALint state = 0;
+      alGetSourcei(id, AL_SOURCE_STATE, &state);
+      if (state == AL_PAUSED) alSourcePlay(id);  // a voice restarted meanwhile is left as it is
+    }
+    paused_.clear();
+  }
+}
+
 void OpenAlAudioDevice::apply_listener_gain() {
   if (make_current()) alListenerf(AL_GAIN, muted_ ? 0.0f : master_gain_);
 }

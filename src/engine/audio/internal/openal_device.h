@@ -74,6 +74,7 @@ class OpenAlAudioDevice final : public AudioDevice {
   void stop_voice(VoiceId voice) override;
   void set_master_gain_db(float gain_db) override;
   void set_master_mute(bool muted) override;
+  void set_paused(bool paused) override;
 
   // What a voice's source holds, read back from OpenAL (for tests and diagnostics).
   struct VoiceState {
@@ -91,6 +92,7 @@ class OpenAlAudioDevice final : public AudioDevice {
   bool make_current() const;
   bool has_voice(VoiceId voice) const;
   void apply_listener_gain();
+  std::vector<unsigned> paused_;  // the sources set_paused(true) held, to go on again
 
   // Declared in this order so that sources go before buffers, and both before their context.
   DevicePtr device_;

@@ -1,0 +1,53 @@
+#pragma once
+// The settings as the game uses them: each stored value read back within its range (a value of
+// the wrong kind gives the default, a number out of range is clamped), the quality steps, and the
+// keys the settings screen writes. The map in Game keeps what the file held, unknown keys too.
+#include <string_view>
+
+#include "engine/render/renderer.h"
+
+namespace game {
+
+class Game;
+
+namespace setting {
+inline constexpr std::string_view VOLUME = "volume";
+inline constexpr std::string_view SHADOWS = "shadows";
+inline constexpr std::string_view SENSITIVITY = "sensitivity";
+inline constexpr std::string_view INVERT_Y = "invert_y";
+inline constexpr std::string_view QUALITY = "quality";
+// Not among the defaults written at first: absent means 100.
+inline constexpr std::string_view INTERFACE_SIZE = "interface_size";
+}  // namespace setting
+
+inline constexpr float SENSITIVITY_MIN = 0.1f;  // the range the camera rig takes
+inline constexpr float SENSITIVITY_MAX = 5.0f;
+inline constexpr int QUALITY_LOW = 0, QUALITY_MEDIUM = 1, QUALITY_HIGH = 2;
+// The interface sizes offered, in percent of the fitted layout.
+inline constexpr int INTERFACE_SIZES[] = {100, 125, 150};
+
+struct Settings {
+  float volume = 0.8f;  // 0..1
+  bool shadows = true;
+  float sensitivity = 1.0f;
+  bool invert_y = false;
+  int quality = QUALITY_MEDIUM;
+  int interface_size = 100;  // one of INTERFACE_SIZES
+};
+
+// What a quality level draws with. Medium is the full picture with a 2048 shadow map; low draws
+// the 3D view at 0.6 of the window's pixels with a 1024 map; high at full size with a 4096 map.
+struct QualityStep {
+  float render_scale;
+  int shadow_map_size;
+};
+QualityStep quality_step(int quality);
+
+// The stored values, each within its range; defaults for what is missing or of the wrong kind.
+// A quality is rounded and clamped to 0..2; an interface size goes to the nearest offered one.
+Settings read_settings(const Game& game);
+
+// The renderer's part of the settings: shadows, shadow-map size and render scale.
+void apply_render_settings(const Settings& s, eng::RenderSettings& out);
+
+}  // namespace game
