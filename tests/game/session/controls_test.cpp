@@ -180,7 +180,9 @@ TEST_F(Controls, EscapeAndTheGamepadCloseADialogThenPause) {
     }
     h().frames(1);
     EXPECT_EQ(hud().modal_visible(), st.open_after);
-    if (st.open_after) EXPECT_EQ(title(), PAUSE_TITLE);
+    if (st.open_after) {
+      EXPECT_EQ(title(), PAUSE_TITLE);
+    }
   }
   // The settings from the pause screen, and the map, close the same way.
   open_settings();

@@ -21,7 +21,9 @@ TEST(PadStick, DeadZoneThenRescaledToFullTilt) {
     SCOPED_TRACE(testing::Message() << c.raw.x << ", " << c.raw.y);
     const glm::vec2 v = game::pad_stick(c.raw);
     EXPECT_NEAR(glm::length(v), c.length, 1e-5f);
-    if (c.length > 0) EXPECT_NEAR(glm::dot(glm::normalize(v), glm::normalize(c.raw)), 1.0f, 1e-5f) << "keeps its way";
+    if (c.length > 0) {
+      EXPECT_NEAR(glm::dot(glm::normalize(v), glm::normalize(c.raw)), 1.0f, 1e-5f) << "keeps its way";
+    }
   }
   EXPECT_FALSE(game::pad_button_named("z"));
   EXPECT_EQ(game::pad_button_named("dpad_left"), game::PadButton::DpadLeft);
