@@ -382,9 +382,13 @@ void Renderer::Impl::gather(const Frustum& view, const Frustum& shadowed,
 
 void Renderer::Impl::upload_instances() {
   instance_data.clear();
+  // The unused corner of the model matrix, m[0].w, carries how much of a faded surface is left
+  // out (0: drawn whole); the shaders read it there and set it back to 0.
   auto put = [this](std::uint32_t item) {
-    const glm::mat4& m = scene.draws[item].model;
-    instance_data.insert(instance_data.end(), {m[0], m[1], m[2], m[3]});
+    const DrawItem& d = scene.draws[item];
+    const glm::mat4& m = d.model;
+    instance_data.insert(instance_data.end(),
+                         {glm::vec4(glm::vec3(m[0]), 1.0f - d.fade), m[1], m[2], m[3]});
   };
   auto next = [this] { return GLint(instance_data.size()); };
   for (std::uint32_t bi : order) {
