@@ -12,6 +12,7 @@
 #include "game/assets.h"
 #include "game/audio/sfx.h"
 #include "game/player/camera_rig.h"
+#include "game/player/occluder_fade.h"
 #include "game/state/game.h"
 #include "game/hud/hud.h"
 #include "game/player/interactable.h"
@@ -91,6 +92,9 @@ void Session::start() {
   cam_ = add<CameraRig>("CameraRig");
   cam_->set_target(player_);
   player_->set_camera_rig(cam_);
+  // The world's meshes, the puzzles' among them, that hide the player from the camera fade out.
+  occluders_ = add<OccluderFade>("OccluderFade");
+  occluders_->watch(world_, player_, cam_->get_camera());
 
   auto hud_node = std::make_unique<HUD>(game_, sfx_, "HUD");
   hud_node->add_tag("hud");

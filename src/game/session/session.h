@@ -24,6 +24,7 @@ class Sfx;
 class World;
 class Player;
 class CameraRig;
+class OccluderFade;
 class HUD;
 class TouchControls;
 class Puzzle;
@@ -66,6 +67,8 @@ class Session : public eng::Node3D {
   World& world() const { return *world_; }
   Player& player() const { return *player_; }
   CameraRig& camera() const { return *cam_; }
+  // Fades what stands between the camera and the player.
+  OccluderFade& occluders() const { return *occluders_; }
   HUD& hud() const { return *hud_; }
   TouchControls& touch() const { return *touch_; }
   // The puzzles by id.
@@ -113,6 +116,7 @@ class Session : public eng::Node3D {
   World* world_ = nullptr;
   Player* player_ = nullptr;
   CameraRig* cam_ = nullptr;
+  OccluderFade* occluders_ = nullptr;
   HUD* hud_ = nullptr;
   TouchControls* touch_ = nullptr;
   std::map<std::string, Puzzle*> puzzles_;
