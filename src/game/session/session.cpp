@@ -77,7 +77,7 @@ void Session::start() {
   tree()->set_service<Sfx>(&sfx_);
 
   // The game font at 20 for every control without a font of its own.
-  if (auto* ui = tree()->service<eng::ui::UiRoot>()) ui->set_theme({eng::ui::load_font(FONT_FILE)});
+  if (auto* ui = tree()->service<eng::ui::UiRoot>()) ui->set_theme({eng::ui::load_font(FONT_FILE, BOLD_FONT_FILE)});
 
   // Attached before it builds; the gate doors subscribe to puzzle_solved here.
   world_ = add<World>(game_, sfx_);
