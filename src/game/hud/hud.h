@@ -5,8 +5,8 @@
 // `ui_blocking_changed` when the modal opens or closes and `menu_action` for the menu row and the
 // pause and ending screens. It is the Notices the puzzles are handed. Its widgets are its own:
 // others read what they show through the accessors below, and layout checks find them by name
-// ("area", "objective", "level", "xp_bar", "menu_row", "prompt", "toast_box", "modal", "frame",
-// "title", "scroll", "body", "map_slot", "buttons").
+// ("area", "objective", "level", "xp_bar", "menu_row", "prompt", "prompt_plate", "toast_box",
+// "modal", "frame", "title", "scroll", "body", "map_slot", "buttons").
 #include <functional>
 #include <string>
 #include <string_view>
@@ -44,6 +44,7 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
  public:
   static constexpr int DRAW_INDEX = 5;
   static constexpr float DIALOG_MARGIN = 20;  // the frame keeps this far from the screen's edges
+  static constexpr float PROMPT_PLATE_MARGIN = 18;  // the prompt's plate reaches past its text
 
   // Both services outlive the HUD.
   HUD(Game& game, Sfx& sfx, std::string name = "HUD");
@@ -75,6 +76,8 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
 
   eng::Signal<bool> ui_blocking_changed;
   eng::Signal<const std::string&> menu_action;
+  // A tap on the shown prompt: the session treats it as a tap on Interact.
+  eng::Signal<> prompt_tapped;
 
   bool blocking = false;
   // The player, set by the session; read by the map. May be empty.
@@ -126,6 +129,7 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   eng::ui::Label* level_label_ = nullptr;
   eng::ui::ProgressBar* xp_bar_ = nullptr;
   eng::ui::Label* prompt_label_ = nullptr;
+  eng::ui::Panel* prompt_plate_ = nullptr;  // beneath the prompt, shown with it
   eng::ui::VStack* toast_box_ = nullptr;
 
   eng::ui::Control* modal_ = nullptr;

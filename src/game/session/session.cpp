@@ -111,6 +111,9 @@ void Session::start() {
   interact_conn_ = touch_->interact_pressed.connect([this] {
     if (!hud_->blocking) player_->try_interact();
   });
+  prompt_conn_ = hud_->prompt_tapped.connect([this] {
+    if (!hud_->blocking) player_->try_interact();
+  });
   run_conn_ = touch_->run_changed.connect([this](bool running) {
     touch_running_ = running;
     player_->run_held = running || run_key_;

@@ -136,7 +136,7 @@ class Session : public eng::Node3D {
   std::uint64_t objective_key_ = ~0ull;  // what the cached objective line was made from
 
   eng::Connection toast_conn_, solved_conn_, xp_conn_, area_conn_, blocking_conn_, menu_conn_;
-  eng::Connection jump_conn_, interact_conn_, run_conn_;
+  eng::Connection jump_conn_, interact_conn_, run_conn_, prompt_conn_;
 };
 
 }  // namespace game
