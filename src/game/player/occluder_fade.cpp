@@ -78,11 +78,27 @@ void OccluderFade::watch(eng::Node* scene, eng::Node3D* player, eng::Node3D* cam
   scanned_ = false;
 }
 
-void OccluderFade::place(Tracked& t, const glm::mat4& world) {
+void OccluderFade::place(Tracked& t, eng::MeshInstance3D& mesh) {
+  if (mesh.parent() != frame_of_) {
+    frame_of_ = mesh.parent();
+    frame_ = glm::mat4(1.0f);
+    frame_shown_ = true;
+    for (const eng::Node* n = frame_of_; n; n = n->parent()) {
+      if (auto* n3 = dynamic_cast<const eng::Node3D*>(n)) {
+        frame_ = n3->transform() * frame_;
+        frame_shown_ = frame_shown_ && n3->visible();
+      }
+    }
+  }
+  const glm::mat4 world = frame_ * mesh.transform();
   t.world_centre = glm::vec3(world * glm::vec4(t.centre, 1.0f));
   const glm::mat3 a(world);
   t.world_radius = glm::length(glm::abs(a[0]) * t.half.x + glm::abs(a[1]) * t.half.y +
                                glm::abs(a[2]) * t.half.z);
+  // A flattened mesh has no inside to cross: it is left out like a hidden one.
+  const bool flat = glm::determinant(a) == 0.0f;
+  t.to_local = flat ? glm::mat4(1.0f) : glm::inverse(world);
+  t.shown = !flat && frame_shown_ && mesh.visible();
 }
 
 void OccluderFade::scan(eng::Node& node) {
@@ -90,7 +106,7 @@ void OccluderFade::scan(eng::Node& node) {
     Tracked t;
     t.mesh = m->handle_as<eng::MeshInstance3D>();
     local_box(m->mesh, t.centre, t.half);
-    place(t, m->global_transform());
+    place(t, *m);
     meshes_.push_back(t);
   }
   for (const auto& c : node.children()) scan(*c);
@@ -101,6 +117,7 @@ void OccluderFade::rescan() {
   std::erase_if(meshes_, [](const Tracked& t) { return !t.mesh; });
   known_.clear();
   for (const Tracked& t : meshes_) known_.insert(t.mesh.get());
+  frame_of_ = nullptr;
   if (eng::Node* s = scene_.get()) scan(*s);
   since_scan_ = 0.0;
   scanned_ = true;
@@ -129,35 +146,30 @@ void OccluderFade::update(float dt) {
   const glm::vec3 middle = soles + glm::vec3(0, 0.5f * (HEAD + FEET), 0);
   float spread = 0.0f;
   for (const glm::vec3& p : points) spread = std::max(spread, glm::length(p - middle));
-  constexpr float SLACK = 1.0f;  // how far a moving part may have gone since its last look
 
   const float step = dt > 0.0f ? dt * (1.0f - FADED) / EASE_SECONDS : 0.0f;
   const std::size_t n = meshes_.size();
+  frame_of_ = nullptr;  // parents may have moved since the last frame
   for (std::size_t k = 0; k < std::min(REFRESH_PER_FRAME, n); ++k) {
     Tracked& t = meshes_[(refresh_next_ + k) % n];
-    if (eng::MeshInstance3D* m = t.mesh.get()) place(t, m->global_transform());
+    if (eng::MeshInstance3D* m = t.mesh.get()) place(t, *m);
   }
   refresh_next_ = (refresh_next_ + REFRESH_PER_FRAME) % n;
 
   for (Tracked& t : meshes_) {
-    const bool near =
-        distance_to_segment(t.world_centre, eye, middle) <= t.world_radius + spread + SLACK;
+    const bool near = t.shown && distance_to_segment(t.world_centre, eye, middle) <=
+                                     t.world_radius + spread;
     if (!near && !t.fading) continue;
     eng::MeshInstance3D* m = t.mesh.get();
     if (!m) continue;
     bool blocks = false;
-    if (near && m->is_visible_in_tree()) {
-      const glm::mat4 world = m->global_transform();
-      place(t, world);
-      if (distance_to_segment(t.world_centre, eye, middle) <= t.world_radius + spread) {
-        const glm::mat4 inv = glm::inverse(world);
-        const glm::vec3 a(inv * glm::vec4(eye, 1.0f));
-        const glm::vec3 lo = t.centre - t.half, hi = t.centre + t.half;
-        for (const glm::vec3& p : points) {
-          if (segment_meets_box(a, glm::vec3(inv * glm::vec4(p, 1.0f)), lo, hi)) {
-            blocks = true;
-            break;
-          }
+    if (near) {
+      const glm::vec3 a(t.to_local * glm::vec4(eye, 1.0f));
+      const glm::vec3 lo = t.centre - t.half, hi = t.centre + t.half;
+      for (const glm::vec3& p : points) {
+        if (segment_meets_box(a, glm::vec3(t.to_local * glm::vec4(p, 1.0f)), lo, hi)) {
+          blocks = true;
+          break;
         }
       }
     }

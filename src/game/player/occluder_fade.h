@@ -6,9 +6,10 @@
 // stands between the camera and the player fades: nothing beyond him, nothing of his own.
 //
 // The meshes are found by a walk of the watched branch, repeated now and then for what is added
-// later. Each keeps a bounding sphere from its last look; only those near the lines are placed
-// anew and tested exactly, and a few others are placed anew every frame, so that moving parts
-// (doors, the statue's turn, the push block) never keep a stale place for long.
+// later. Each keeps its place from its last look (a bounding sphere, and the inverse of its
+// transform for the exact test); a few are placed anew every frame in turn, so that moving parts
+// (doors, the statue's turn, the push block) never keep a stale place for more than a quarter of
+// a second, and every frame costs the same few lookups whatever the scene.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,7 +30,7 @@ class OccluderFade : public eng::Node {
   static constexpr float FADED = 0.15f;        // what is left of a mesh that stands in the way
   static constexpr float EASE_SECONDS = 0.2f;  // from whole to faded, and back
   static constexpr double RESCAN_SECONDS = 2.0;
-  static constexpr std::size_t REFRESH_PER_FRAME = 48;  // cached places renewed each frame
+  static constexpr std::size_t REFRESH_PER_FRAME = 32;  // cached places renewed each frame
   // Heights above the soles of the points looked at, and how far beside the feet the ground
   // points lie, across the view.
   static constexpr float FEET = 0.15f, CHEST = 0.95f, HEAD = 1.6f, SIDE = 0.5f;
@@ -56,12 +57,16 @@ class OccluderFade : public eng::Node {
     glm::vec3 half{0.0f};
     glm::vec3 world_centre{0.0f};  // its bounding sphere at the last look
     float world_radius = 0.0f;
+    glm::mat4 to_local{1.0f};  // world to its own frame, at the last look
+    bool shown = true;         // visible in the tree at the last look
     bool fading = false;  // below 1, or on its way there
   };
 
   void rescan();
   void scan(eng::Node& node);
-  static void place(Tracked& t, const glm::mat4& world);
+  // Where the mesh is now. Meshes of one parent come one after the other in the walk's order, so
+  // the parent's frame is worked out once for the lot of them.
+  void place(Tracked& t, eng::MeshInstance3D& mesh);
 
   eng::Handle<eng::Node> scene_;
   eng::Handle<eng::Node3D> player_;
@@ -70,6 +75,9 @@ class OccluderFade : public eng::Node {
   std::unordered_set<const eng::Node*> known_;
   std::vector<eng::MeshInstance3D*> in_the_way_;
   std::size_t refresh_next_ = 0;
+  const eng::Node* frame_of_ = nullptr;  // the parent whose frame below is cached, this frame
+  glm::mat4 frame_{1.0f};
+  bool frame_shown_ = true;
   double since_scan_ = 0.0;
   bool scanned_ = false;
 };

@@ -154,7 +154,9 @@ TEST_F(OccluderFadeTest, RenderedFramesShowTheHeroThroughWhatStandsInTheWay) {
   auto seen = [&](const std::string& name) {
     Frame with, without;
     EXPECT_TRUE(h().render_frame(with.rgba));
-    if (!name.empty()) EXPECT_TRUE(eng::write_png(dir / (name + ".png"), W, H, with.rgba));
+    if (!name.empty()) {
+      EXPECT_TRUE(eng::write_png(dir / (name + ".png"), W, H, with.rgba));
+    }
     player().model->set_visible(false);
     EXPECT_TRUE(h().render_frame(without.rgba));
     player().model->set_visible(true);
