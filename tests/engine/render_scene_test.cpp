@@ -367,7 +367,7 @@ TEST_F(RenderScene, AFadedSurfaceLeavesOutItsShareOfPixelsAndKeepsItsShadow) {
     return m;
   };
   add_box(root, {0, 0, -8}, {20, 20, 0.1f}, glow({1, 0, 0}));
-  // Two panes of one mesh and one material, so one batch: the fade is each instance's own.
+  // Two panes of one mesh and one material: the fade is each instance's own.
   auto* left = add_box(root, {-1.2f, 0, -4}, {2, 2, 0.1f}, glow({0, 0, 1}));
   auto* right = add_box(root, {1.2f, 0, -4}, {2, 2, 0.1f}, glow({0, 0, 1}));
   auto* cam = add_camera(root, {0, 0, 0}, 0.0f);
@@ -388,8 +388,9 @@ TEST_F(RenderScene, AFadedSurfaceLeavesOutItsShareOfPixelsAndKeepsItsShadow) {
     left->set_fade(k.fade);
     shoot(root, "render_fade", 320, 180);
     EXPECT_NEAR(red_share(*left), k.shown, 0.07f) << "fade " << k.fade;
-    EXPECT_EQ(red_share(*right), 0.0f) << "the other pane of the batch stays whole";
-    EXPECT_EQ(renderer().stats().batches, 2);
+    EXPECT_EQ(red_share(*right), 0.0f) << "the other pane stays whole";
+    // The wall and the whole pane; a faded pane is drawn apart, by the program that dithers.
+    EXPECT_EQ(renderer().stats().batches, k.fade < 1.0f ? 3 : 2);
   }
 
   // A box faded out entirely still shades the sand.

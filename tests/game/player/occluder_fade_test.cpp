@@ -194,5 +194,67 @@ TEST_F(OccluderFadeTest, RenderedFramesShowTheHeroThroughWhatStandsInTheWay) {
   EXPECT_LT(seen(""), 0.02f);
 }
 
+// A small scene: the camera 6 m south of the player, looking at him. What stands between fades,
+// whatever its shape, turn or scale; what stands beyond him, beside the lines or hidden does not;
+// a mesh added later is found at the next walk, and a freed one is let go.
+TEST(OccluderFadeScene, OnlyWhatCrossesTheLinesFadesAndTheWalkFollowsTheScene) {
+  eng::SceneTree tree;
+  auto* scene = tree.root().add<eng::Node3D>("Scene");
+  auto* player = tree.root().add<eng::Node3D>("Player");
+  auto* camera = tree.root().add<eng::Node3D>("Camera");
+  camera->set_position({0.0f, 2.0f, 6.0f});
+  auto* fade = tree.root().add<OccluderFade>();
+  fade->watch(scene, player, camera);
+  auto mesh = [&](eng::Node* parent, const eng::PrimitiveMesh& m, const glm::vec3& at) {
+    auto* n = parent->add<eng::MeshInstance3D>();
+    n->mesh = m;
+    n->set_position(at);
+    return n;
+  };
+  auto* group = scene->add<eng::Node3D>("Turned");
+  group->set_position({0.0f, 0.0f, 3.0f});
+  group->set_rotation({0.0f, 0.7f, 0.0f});
+  group->set_scale(glm::vec3(2.0f));
+  struct Case {
+    const char* what;
+    eng::MeshInstance3D* mesh;
+    bool fades;
+  };
+  auto* hidden = mesh(scene, eng::PrimitiveMesh::box({3, 3, 0.2f}), {0, 1, 4});
+  hidden->set_visible(false);
+  const Case cases[] = {
+      {"a pane between", mesh(scene, eng::PrimitiveMesh::box({1, 1, 0.1f}), {0, 1.5f, 2}), true},
+      {"a ball in a turned, grown group", mesh(group, eng::PrimitiveMesh::sphere(0.2f, 0.4f), {0, 0.5f, 0}), true},
+      {"a low wall before his feet", mesh(scene, eng::PrimitiveMesh::box({0.4f, 0.5f, 0.3f}), {0, 0.25f, 0.6f}), true},
+      {"a wall beyond him", mesh(scene, eng::PrimitiveMesh::box({4, 4, 0.2f}), {0, 1, -1}), false},
+      {"a post beside the lines", mesh(scene, eng::PrimitiveMesh::cylinder(0.1f, 0.1f, 3), {2, 1.5f, 3}), false},
+      {"a hidden screen", hidden, false},
+  };
+  for (int i = 0; i < 15; ++i) fade->update(1.0f / 60.0f);
+  for (const Case& c : cases)
+    EXPECT_EQ(c.mesh->fade(), c.fades ? OccluderFade::FADED : 1.0f) << c.what;
+
+  // Added after the first walk: found by the next, two seconds on.
+  auto* late = mesh(scene, eng::PrimitiveMesh::box({1, 1, 0.1f}), {0, 1.5f, 4.5f});
+  fade->update(1.0f / 60.0f);
+  EXPECT_EQ(late->fade(), 1.0f);
+  for (int i = 0; i < 150; ++i) fade->update(1.0f / 60.0f);
+  EXPECT_EQ(late->fade(), OccluderFade::FADED);
+
+  // The camera turns round to his north: everything eases back, and a freed mesh is let go.
+  cases[0].mesh->queue_free();
+  tree.advance(0.0);
+  camera->set_position({0.0f, 2.0f, -6.0f});
+  for (int i = 0; i < 150; ++i) fade->update(1.0f / 60.0f);
+  for (const Case& c : cases) {
+    if (c.mesh != cases[0].mesh && c.mesh != cases[3].mesh) {
+      EXPECT_EQ(c.mesh->fade(), 1.0f) << c.what;
+    }
+  }
+  EXPECT_EQ(late->fade(), 1.0f);
+  EXPECT_EQ(fade->tracked(), 6u);
+  EXPECT_EQ(cases[3].mesh->fade(), OccluderFade::FADED) << "the wall now stands between";
+}
+
 }  // namespace
 }  // namespace session_test

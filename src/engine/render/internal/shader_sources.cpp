@@ -162,15 +162,18 @@ vec3 brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
   return (diffuse * (1.0 - f) + f * (a2 * vis / (d * d))) * ndl;
 }
 
+#ifdef FADED
 // The 4 x 4 ordered dither: a faded surface leaves out the pixels whose rank is below its cut.
+// Only the program for faded instances has it (renderer.cpp).
 const float BAYER[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
                                   3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+#endif
 
 void main() {
-  if (v_cut > 0.0) {
-    ivec2 q = ivec2(gl_FragCoord.xy) & 3;
-    if ((BAYER[q.y * 4 + q.x] + 0.5) * (1.0 / 16.0) < v_cut) discard;
-  }
+#ifdef FADED
+  ivec2 q = ivec2(gl_FragCoord.xy) & 3;
+  if ((BAYER[q.y * 4 + q.x] + 0.5) * (1.0 / 16.0) < v_cut) discard;
+#endif
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
   vec4 base = u_albedo * texture(u_albedo_map, v_uv);
