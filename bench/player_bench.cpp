@@ -2,6 +2,7 @@
 
 #include "bench_world.h"
 #include "engine/physics/physics_world.h"
+#include "game/player/occluder_fade.h"
 #include "game/world/layers.h"
 
 namespace {
@@ -40,5 +41,24 @@ void BM_CameraBoomSweep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CameraBoomSweep)->Unit(benchmark::kMicrosecond);
+
+// One frame's look for what hides the player, over the village with every puzzle: on the plaza
+// with nothing in the way (0), and beside the well seen from high above its roof (1).
+void BM_OccluderFade(benchmark::State& state) {
+  Village v(true);
+  auto* fade = v.tree.scene()->add<game::OccluderFade>();
+  fade->watch(v.world, v.player, v.rig->get_camera());
+  if (state.range(0) == 1) {
+    v.player->teleport({1.4f, 0.1f, 4.0f}, glm::pi<float>());
+    v.rig->set_yaw(glm::half_pi<float>());
+    v.rig->pitch = -0.6f;
+  }
+  for (int i = 0; i < 60; ++i) v.tree.step_physics();
+  fade->update(1.0f / 60.0f);
+  for (auto _ : state) fade->update(1.0f / 60.0f);
+  state.counters["meshes"] = double(fade->tracked());
+  state.counters["in_the_way"] = double(fade->in_the_way().size());
+}
+BENCHMARK(BM_OccluderFade)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

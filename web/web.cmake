@@ -16,7 +16,7 @@ target_link_options(qarmandis PRIVATE
   "SHELL:--preload-file ${QARM_BIN_DIR}/fonts@/fonts"
   "SHELL:--preload-file ${QARM_BIN_DIR}/audio@/audio")
 set_property(TARGET qarmandis APPEND PROPERTY LINK_DEPENDS
-  ${QARM_WEB_SOURCE}/pre.js ${QARM_BIN_DIR}/fonts/Amiri-Regular.ttf
+  ${QARM_WEB_SOURCE}/pre.js ${QARM_BIN_DIR}/fonts/Amiri-Regular.ttf ${QARM_BIN_DIR}/fonts/Amiri-Bold.ttf
   ${QARM_BIN_DIR}/fonts/fallback/DejaVuSans.ttf ${QARM_SOUND_FILES})
 
 # The page's files as they are, and the icons drawn from shapes.

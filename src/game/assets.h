@@ -5,6 +5,8 @@ namespace game {
 // The Arabic face of every text; the faces in fonts/fallback/ beside it fill in the signs it
 // lacks (the engine adds them when it loads this one).
 inline constexpr const char* FONT_FILE = "fonts/Amiri-Regular.ttf";
+// Its bold cut: what bold markup in a text is drawn in.
+inline constexpr const char* BOLD_FONT_FILE = "fonts/Amiri-Bold.ttf";
 // The effects and the ambient loop.
 inline constexpr const char* AUDIO_DIR = "audio";
 

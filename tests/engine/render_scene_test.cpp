@@ -356,4 +356,58 @@ TEST_F(RenderScene, SignsAreRasterizedOncePerTextChange) {
   EXPECT_EQ(atlas.place(*tree.root().add<eng::Label3D>()), nullptr);  // no text, nothing shown
 }
 
+TEST_F(RenderScene, AFadedSurfaceLeavesOutItsShareOfPixelsAndKeepsItsShadow) {
+  eng::SceneTree tree;
+  Node& root = tree.root();
+  auto glow = [](const glm::vec3& c) {
+    auto m = std::make_shared<eng::Material>();
+    m->albedo = glm::vec4(0, 0, 0, 1);
+    m->emission_enabled = true;
+    m->emission = c;
+    return m;
+  };
+  add_box(root, {0, 0, -8}, {20, 20, 0.1f}, glow({1, 0, 0}));
+  // Two panes of one mesh and one material: the fade is each instance's own.
+  auto* left = add_box(root, {-1.2f, 0, -4}, {2, 2, 0.1f}, glow({0, 0, 1}));
+  auto* right = add_box(root, {1.2f, 0, -4}, {2, 2, 0.1f}, glow({0, 0, 1}));
+  auto* cam = add_camera(root, {0, 0, 0}, 0.0f);
+  // The share of the pane's middle through which the red wall shows.
+  auto red_share = [&](const eng::MeshInstance3D& pane) {
+    const glm::vec2 c = project(*cam, pane.position());
+    int red = 0, n = 0;
+    for (int y = int(c.y) - 12; y < int(c.y) + 12; ++y)
+      for (int x = int(c.x) - 12; x < int(c.x) + 12; ++x, ++n)
+        if (at(x, y, 0).r > at(x, y, 0).b) ++red;
+    return float(red) / float(n);
+  };
+  struct Case {
+    float fade, shown;  // the fade set, the share of red wanted
+  };
+  for (const Case& k : {Case{1.0f, 0.0f}, Case{0.75f, 0.25f}, Case{0.5f, 0.5f},
+                        Case{0.2f, 0.8f}, Case{0.0f, 1.0f}, Case{-3.0f, 1.0f}, Case{7.0f, 0.0f}}) {
+    left->set_fade(k.fade);
+    shoot(root, "render_fade", 320, 180);
+    EXPECT_NEAR(red_share(*left), k.shown, 0.07f) << "fade " << k.fade;
+    EXPECT_EQ(red_share(*right), 0.0f) << "the other pane stays whole";
+    // The wall and the whole pane; a faded pane is drawn apart, by the program that dithers.
+    EXPECT_EQ(renderer().stats().batches, k.fade < 1.0f ? 3 : 2);
+  }
+
+  // A box faded out entirely still shades the sand.
+  Yard yard;
+  auto* tall = static_cast<eng::MeshInstance3D*>(yard.root.child(yard.root.child_count() - 2));
+  ASSERT_EQ(tall->mesh.size, glm::vec3(2, 3, 2));
+  tall->set_fade(0.0f);
+  shoot(yard.root, "render_yard_faded");
+  const glm::vec3 shaded = at(project(*yard.camera, {-2.0f, 0, -1.5f}), 3);
+  const glm::vec3 lit = at(project(*yard.camera, {-2.0f, 0, 2.5f}), 3);
+  EXPECT_LT(luma(shaded), 0.7f * luma(lit));
+  // And the box itself is gone: where its face stood, the sand behind it shows.
+  const glm::vec3 face = at(project(*yard.camera, {-1.0f, 1.5f, 1.0f}), 3);
+  tall->set_visible(false);
+  shoot(yard.root, "render_yard_hidden");
+  const glm::vec3 bare = at(project(*yard.camera, {-1.0f, 1.5f, 1.0f}), 3);
+  EXPECT_LT(glm::length(face - bare), 0.04f);
+}
+
 }  // namespace

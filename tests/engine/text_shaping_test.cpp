@@ -2,6 +2,7 @@
 // and span attributes carried through shaping by cluster.
 #include <set>
 
+#include "engine/text/markup.h"
 #include "engine/text/shaped_text.h"
 #include "text_fixture.h"
 
@@ -178,6 +179,68 @@ TEST_F(TextShaping, MalformedUtf8IsShapedWithoutCrashing) {
   ASSERT_EQ(layout.lines.size(), 1u);
   EXPECT_GT(layout.width, 0);
   for (const auto& g : layout.glyphs) EXPECT_LT(g.cluster, text.size());
+}
+
+// A font with its bold cut shapes and draws bold spans in that face, synthetic bold on or off;
+// the rest of the text, the letters' joining and a font without the cut are as they were.
+TEST_F(TextShaping, ABoldFaceTakesTheBoldSpansInPlaceOfSyntheticBold) {
+  eng::Font with_bold;
+  ASSERT_TRUE(with_bold.load(ARABIC_FONT));
+  EXPECT_FALSE(with_bold.has_bold_face());
+  ASSERT_TRUE(with_bold.set_bold_face(BOLD_FONT));
+  ASSERT_TRUE(with_bold.has_bold_face());
+  const auto bold_face = std::uint8_t(with_bold.face_count() - 1);
+
+  const eng::RichText rich = eng::parse_markup("[b]الحساسية[/b]: سرعة دوران الكاميرا");
+  const std::size_t bold_end = std::string("الحساسية").size();
+  eng::TextStyle plain_bold;
+  plain_bold.synthetic_bold = false;  // as the HUD draws
+  for (const eng::TextStyle& style : {eng::TextStyle{}, plain_bold}) {
+    const auto cut = eng::layout_text(with_bold, rich.text, style, {}, rich.spans);
+    const auto synthetic = lay(rich.text, style, {}, rich.spans);
+    const auto regular = lay(rich.text, style);
+    ASSERT_EQ(cut.glyphs.size(), regular.glyphs.size()) << "the bold word still joins";
+    float cut_bold = 0, regular_bold = 0, cut_rest = 0, regular_rest = 0;
+    int cut_ink = 0, regular_ink = 0;
+    for (std::size_t i = 0; i < cut.glyphs.size(); ++i) {
+      const eng::LaidGlyph& g = cut.glyphs[i];
+      const eng::LaidGlyph& r = regular.glyphs[i];
+      ASSERT_EQ(g.cluster, r.cluster);
+      const bool in_bold = g.cluster < bold_end;
+      EXPECT_EQ(g.face, in_bold ? bold_face : 0) << g.cluster;
+      EXPECT_FALSE(g.embolden) << "the cut is bold already";
+      EXPECT_EQ(g.bold, in_bold);
+      if (!in_bold) {
+        EXPECT_EQ(g.id, r.id);
+        cut_rest += g.advance;
+        regular_rest += r.advance;
+        continue;
+      }
+      cut_bold += g.advance;
+      regular_bold += r.advance;
+      for (const auto& [font, glyph, sum] :
+           {std::tuple{&with_bold, g, &cut_ink}, std::tuple{&font(), r, &regular_ink}}) {
+        const eng::GlyphBitmap& b = font->glyph_bitmap({glyph.id, 20, false, 0, 0, glyph.face});
+        for (auto a : b.alpha) *sum += a;
+      }
+    }
+    EXPECT_FLOAT_EQ(cut_rest, regular_rest);
+    EXPECT_NEAR(cut_bold, regular_bold, 0.05f * regular_bold) << "the cut sets as wide";
+    EXPECT_GT(cut_ink, regular_ink * 1.15) << "but darker";
+    // The game font alone still makes bold synthetically when asked to.
+    for (const auto& g : synthetic.glyphs)
+      EXPECT_EQ(g.embolden, g.cluster < bold_end && style.synthetic_bold) << g.cluster;
+  }
+
+  // A bold face that cannot be had leaves the font as it was.
+  eng::Font empty, other;
+  EXPECT_FALSE(empty.set_bold_face(BOLD_FONT));
+  ASSERT_TRUE(other.load(ARABIC_FONT));
+  const int faces = other.face_count();
+  EXPECT_FALSE(other.set_bold_face("fonts/no-such-face.ttf"));
+  EXPECT_FALSE(other.set_bold_face("fonts"));
+  EXPECT_FALSE(other.has_bold_face());
+  EXPECT_EQ(other.face_count(), faces);
 }
 
 }  // namespace

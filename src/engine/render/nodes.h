@@ -18,6 +18,14 @@ class MeshInstance3D : public Node3D {
   PrimitiveMesh mesh;
   MaterialRef material;
   bool cast_shadow = true;
+
+  // How much of the surface is drawn: 1 all of it, 0 none; between, an ordered dither leaves out
+  // that share of its pixels, so it needs no sorting. The shadow stays whole.
+  void set_fade(float f) { fade_ = f > 0.0f ? (f < 1.0f ? f : 1.0f) : (f == f ? 0.0f : 1.0f); }
+  float fade() const { return fade_; }
+
+ private:
+  float fade_ = 1.0f;
 };
 
 // Flat text in the node's local x-y plane, centred on its origin, readable from both sides and

@@ -113,6 +113,7 @@ float longest_axis(const glm::mat4& m) {
 struct Renderer::Impl {
   struct Batch {
     std::uint32_t mesh = 0, material = 0;
+    bool faded = false;  // its instances are drawn by the dithering program
     std::vector<std::uint32_t> items;
     float nearest = 0.0f;
     GLint first = 0;  // texel of the first instance in the instance texture
@@ -125,12 +126,22 @@ struct Renderer::Impl {
     std::uint32_t mesh, material;
     GLint first;
     GLsizei count;
+    bool faded;
+  };
+  // The lit surfaces' program and its locations: one draws whole, the other leaves a faded share
+  // of each surface out (a shader that can discard forgoes the early depth test, so only faded
+  // instances pay for it).
+  struct SurfaceProgram {
+    gl::Program prog;
+    GLint uv_scale = -1, albedo = -1, emission = -1, surface = -1, first = -1;
   };
 
   bool ready = false;
   std::string error;
 
-  gl::Program mesh_prog, depth_prog, sky_prog, label_prog, post_prog;
+  gl::Program depth_prog, sky_prog, label_prog, post_prog;
+  SurfaceProgram surfaces[2];  // whole, faded
+  // The locations in the surface program in use (use_surface).
   GLint u_uv_scale = -1, u_albedo = -1, u_emission = -1, u_surface = -1, u_mesh_first = -1;
   GLint u_light_view_proj = -1, u_depth_first = -1;
   GLint u_label_first = -1;
@@ -184,6 +195,7 @@ struct Renderer::Impl {
   void gather_labels(const Frustum& view, const ColorGrade& grade);
   void upload_instances();
   void upload_lights();
+  void use_surface(bool faded, std::uint32_t& last_material);
   void draw_batch(std::uint32_t mesh, std::uint32_t material, GLint first, GLsizei count,
                   std::uint32_t& last_material);
   void draw_labels();
@@ -200,24 +212,29 @@ bool Renderer::Impl::init() {
     const char* vs;
     const char* fs;
   };
-  for (const Build& b : {Build{mesh_prog, shaders::MESH_VS, shaders::MESH_FS},
+  const std::string faded_fs = std::string("#define FADED\n") + shaders::MESH_FS;
+  for (const Build& b : {Build{surfaces[0].prog, shaders::MESH_VS, shaders::MESH_FS},
+                         Build{surfaces[1].prog, shaders::MESH_VS, faded_fs.c_str()},
                          Build{depth_prog, shaders::DEPTH_VS, shaders::DEPTH_FS},
                          Build{sky_prog, shaders::SKY_VS, shaders::SKY_FS},
                          Build{label_prog, shaders::LABEL_VS, shaders::LABEL_FS},
                          Build{post_prog, shaders::POST_VS, shaders::POST_FS}}) {
     if (!gl::build_program(b.vs, b.fs, b.prog, error)) return false;
   }
-  glUseProgram(mesh_prog.get());
-  u_uv_scale = glGetUniformLocation(mesh_prog.get(), "u_uv_scale");
-  u_albedo = glGetUniformLocation(mesh_prog.get(), "u_albedo");
-  u_emission = glGetUniformLocation(mesh_prog.get(), "u_emission");
-  u_surface = glGetUniformLocation(mesh_prog.get(), "u_surface");
-  u_mesh_first = glGetUniformLocation(mesh_prog.get(), "u_first");
-  glUniform1i(glGetUniformLocation(mesh_prog.get(), "u_instances"), UNIT_INSTANCES);
-  glUniform1i(glGetUniformLocation(mesh_prog.get(), "u_albedo_map"), UNIT_ALBEDO);
-  glUniform1i(glGetUniformLocation(mesh_prog.get(), "u_shadow_map"), UNIT_SHADOW);
-  glUniform1i(glGetUniformLocation(mesh_prog.get(), "u_light_grid"), UNIT_GRID);
-  glUniform1i(glGetUniformLocation(mesh_prog.get(), "u_sky_lut"), UNIT_SKY);
+  for (SurfaceProgram& sp : surfaces) {
+    const GLuint p = sp.prog.get();
+    glUseProgram(p);
+    sp.uv_scale = glGetUniformLocation(p, "u_uv_scale");
+    sp.albedo = glGetUniformLocation(p, "u_albedo");
+    sp.emission = glGetUniformLocation(p, "u_emission");
+    sp.surface = glGetUniformLocation(p, "u_surface");
+    sp.first = glGetUniformLocation(p, "u_first");
+    glUniform1i(glGetUniformLocation(p, "u_instances"), UNIT_INSTANCES);
+    glUniform1i(glGetUniformLocation(p, "u_albedo_map"), UNIT_ALBEDO);
+    glUniform1i(glGetUniformLocation(p, "u_shadow_map"), UNIT_SHADOW);
+    glUniform1i(glGetUniformLocation(p, "u_light_grid"), UNIT_GRID);
+    glUniform1i(glGetUniformLocation(p, "u_sky_lut"), UNIT_SKY);
+  }
   glUseProgram(sky_prog.get());
   glUniform1i(glGetUniformLocation(sky_prog.get(), "u_sky_lut"), UNIT_SKY);
   glUseProgram(depth_prog.get());
@@ -357,12 +374,15 @@ void Renderer::Impl::gather(const Frustum& view, const Frustum& shadowed,
       transparent.emplace_back(dist, i);
       continue;
     }
-    const std::uint64_t key = (std::uint64_t(d.mesh) << 32) | d.material;
+    const bool faded = d.fade < 1.0f;
+    const std::uint64_t key =
+        ((std::uint64_t(d.mesh) << 32) | d.material) ^ (faded ? std::uint64_t(1) << 63 : 0);
     auto [it, fresh] = batch_of.try_emplace(key, std::uint32_t(batches.size()));
     if (fresh) {
       batches.emplace_back();
       batches.back().mesh = d.mesh;
       batches.back().material = d.material;
+      batches.back().faded = faded;
     }
     Batch& b = batches[it->second];
     if (b.items.empty()) {
@@ -372,8 +392,10 @@ void Renderer::Impl::gather(const Frustum& view, const Frustum& shadowed,
     b.nearest = std::min(b.nearest, dist - d.radius);
     b.items.push_back(i);
   }
-  // Near batches first, so that the depth test spares the shading of what they hide.
+  // Near batches first, so that the depth test spares the shading of what they hide; the faded
+  // ones, which cannot spare it, after them.
   std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+    if (batches[a].faded != batches[b].faded) return batches[b].faded;
     return batches[a].nearest < batches[b].nearest;
   });
   std::sort(transparent.begin(), transparent.end(),
@@ -382,9 +404,13 @@ void Renderer::Impl::gather(const Frustum& view, const Frustum& shadowed,
 
 void Renderer::Impl::upload_instances() {
   instance_data.clear();
+  // The unused corner of the model matrix, m[0].w, carries how much of a faded surface is left
+  // out (0: drawn whole); the shaders read it there and set it back to 0.
   auto put = [this](std::uint32_t item) {
-    const glm::mat4& m = scene.draws[item].model;
-    instance_data.insert(instance_data.end(), {m[0], m[1], m[2], m[3]});
+    const DrawItem& d = scene.draws[item];
+    const glm::mat4& m = d.model;
+    instance_data.insert(instance_data.end(),
+                         {glm::vec4(glm::vec3(m[0]), 1.0f - d.fade), m[1], m[2], m[3]});
   };
   auto next = [this] { return GLint(instance_data.size()); };
   for (std::uint32_t bi : order) {
@@ -399,8 +425,10 @@ void Renderer::Impl::upload_instances() {
   runs.clear();
   for (const auto& [dist, item] : transparent) {
     const DrawItem& d = scene.draws[item];
-    if (runs.empty() || runs.back().mesh != d.mesh || runs.back().material != d.material)
-      runs.push_back({d.mesh, d.material, next(), 0});
+    const bool faded = d.fade < 1.0f;
+    if (runs.empty() || runs.back().mesh != d.mesh || runs.back().material != d.material ||
+        runs.back().faded != faded)
+      runs.push_back({d.mesh, d.material, next(), 0, faded});
     ++runs.back().count;
     put(item);
   }
@@ -443,6 +471,17 @@ void Renderer::Impl::upload_lights() {
   grid_w = w;
   grid_h = h;
   grid_uploaded = grid.slots();
+}
+
+void Renderer::Impl::use_surface(bool faded, std::uint32_t& last_material) {
+  const SurfaceProgram& sp = surfaces[faded ? 1 : 0];
+  glUseProgram(sp.prog.get());
+  u_uv_scale = sp.uv_scale;
+  u_albedo = sp.albedo;
+  u_emission = sp.emission;
+  u_surface = sp.surface;
+  u_mesh_first = sp.first;
+  last_material = ~0u;  // the material's uniforms are the program's own
 }
 
 void Renderer::Impl::draw_batch(std::uint32_t mesh, std::uint32_t material, GLint first,
@@ -600,7 +639,6 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows) {
   glViewport(0, 0, width, height);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glUseProgram(mesh_prog.get());
   glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadow.texture() : 0);
   glActiveTexture(GL_TEXTURE0 + UNIT_GRID);
@@ -611,8 +649,11 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows) {
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
   std::uint32_t last_material = ~0u;
+  bool faded = false;
+  use_surface(faded, last_material);
   for (std::uint32_t bi : order) {
     const Batch& b = batches[bi];
+    if (b.faded != faded) use_surface(faded = b.faded, last_material);
     draw_batch(b.mesh, b.material, b.first, GLsizei(b.items.size()), last_material);
   }
 
@@ -628,11 +669,13 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows) {
 
   // Transparent surfaces, far to near, over everything and writing no depth.
   if (!runs.empty()) {
-    glUseProgram(mesh_prog.get());
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    last_material = ~0u;
-    for (const Run& r : runs) draw_batch(r.mesh, r.material, r.first, r.count, last_material);
+    use_surface(faded = false, last_material);
+    for (const Run& r : runs) {
+      if (r.faded != faded) use_surface(faded = r.faded, last_material);
+      draw_batch(r.mesh, r.material, r.first, r.count, last_material);
+    }
     glDisable(GL_BLEND);
   }
   glDepthMask(GL_TRUE);

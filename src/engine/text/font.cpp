@@ -212,6 +212,25 @@ bool Font::add_fallback(const std::filesystem::path& path) {
   return true;
 }
 
+bool Font::set_bold_face(const std::filesystem::path& path) {
+  if (!loaded()) return false;
+  std::string bytes;
+  if (!read_font_file(path, bytes)) return false;
+  auto face = open_face(impl_->library.get(), std::move(bytes));
+  if (!face) return false;
+  if (impl_->bold_face >= 0) {
+    impl_->faces[std::size_t(impl_->bold_face)] = std::move(face);
+    impl_->glyphs.clear();  // some of them were the old face's
+    return true;
+  }
+  if (impl_->faces.size() >= static_cast<std::size_t>(MAX_FONT_FACES)) return false;
+  impl_->bold_face = static_cast<int>(impl_->faces.size());
+  impl_->faces.push_back(std::move(face));
+  return true;
+}
+
+bool Font::has_bold_face() const { return impl_ && impl_->bold_face >= 0; }
+
 int Font::face_count() const { return impl_ ? static_cast<int>(impl_->faces.size()) : 0; }
 
 bool Font::loaded() const { return impl_ && impl_->loaded(); }

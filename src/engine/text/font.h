@@ -41,7 +41,7 @@ struct GlyphKey {
   bool bold = false;        // synthetic emboldening
   int outline = 0;          // > 0: the glyph grown by this many pixels, to draw under the fill
   int subpixel = 0;         // horizontal shift in 1/SUBPIXEL_STEPS pixel, 0..SUBPIXEL_STEPS-1
-  std::uint8_t face = 0;    // which face the glyph index is in: 0 the font's own, 1.. fallbacks
+  std::uint8_t face = 0;    // which face the glyph index is in: 0 the font's own, 1.. the others
   bool operator==(const GlyphKey&) const = default;
 };
 
@@ -73,7 +73,13 @@ class Font {
   // Tried after the faces before it, for characters the font's own face has no glyph for. False
   // for an empty font, a file that is not a scalable font, or beyond MAX_FONT_FACES faces.
   [[nodiscard]] bool add_fallback(const std::filesystem::path& path);
-  // The font's own face and its fallbacks; 0 for an empty font.
+  // A face of the same family drawn heavier: bold spans are shaped and drawn in it, in place of
+  // synthetic emboldening, where it has their characters. It is not a fallback for others. A
+  // second call replaces the first. False for an empty font, a file that is not a scalable font,
+  // or beyond MAX_FONT_FACES faces; the font is then as it was.
+  [[nodiscard]] bool set_bold_face(const std::filesystem::path& path);
+  bool has_bold_face() const;
+  // The font's own face, its fallbacks and its bold face; 0 for an empty font.
   int face_count() const;
 
   // The font's own face's; zero for an empty font or a size of zero or less. Fallback glyphs sit

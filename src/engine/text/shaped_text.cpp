@@ -48,7 +48,7 @@ void apply_spans(ShapedGlyph& g, const ShapeContext& c) {
     if (span.color) g.color = *span.color;
     if (span.bold) g.bold = true;
   }
-  if (g.bold && c.style.synthetic_bold) {
+  if (g.bold && c.style.synthetic_bold && g.face != c.font.bold_face) {
     g.embolden = true;
     if (g.advance > 0) g.advance += c.bold_strength;
   }
@@ -77,21 +77,36 @@ bool stays_with_own_face(hb_unicode_funcs_t* unicode, std::uint32_t cp) {
          (cp >= 0xE0000 && cp <= 0xE0FFF);
 }
 
+bool in_bold_span(const ShapeContext& c, std::uint32_t byte) {
+  for (const TextSpan& span : c.spans)
+    if (span.bold && byte >= span.begin && byte < span.end) return true;
+  return false;
+}
+
 // The face each code point of the paragraph is shaped with, in FontImpl::code_faces; left empty
-// when the font has no fallbacks, so that a font without them pays nothing.
+// when the font has no other face, so that a font without them pays nothing. Bold code points
+// take the bold face where it has them.
 void choose_faces(const ShapeContext& c) {
   detail::FontImpl& m = c.font;
   m.code_faces.clear();
   if (m.faces.size() < 2 || !c.sized) return;
   m.code_faces.resize(m.codepoints.size(), 0);
   hb_font_t* own = c.sized->hb.get();
+  detail::Face::Sized* bold =
+      m.bold_face >= 0 ? m.faces[std::size_t(m.bold_face)]->sized(c.style.size) : nullptr;
   hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
   for (std::size_t i = 0; i < m.codepoints.size(); ++i) {
     const std::uint32_t cp = m.codepoints[i];
     hb_codepoint_t glyph = 0;
+    if (bold && in_bold_span(c, m.codepoint_bytes[i]) &&
+        (hb_font_get_nominal_glyph(bold->hb.get(), cp, &glyph) || stays_with_own_face(unicode, cp))) {
+      m.code_faces[i] = static_cast<std::uint8_t>(m.bold_face);
+      continue;
+    }
     // The own face first: the fallbacks are looked at only for what it lacks.
     if (hb_font_get_nominal_glyph(own, cp, &glyph) || stays_with_own_face(unicode, cp)) continue;
     for (std::size_t f = 1; f < m.faces.size(); ++f) {
+      if (static_cast<int>(f) == m.bold_face) continue;
       detail::Face::Sized* s = m.faces[f]->sized(c.style.size);
       if (s && hb_font_get_nominal_glyph(s->hb.get(), cp, &glyph)) {
         m.code_faces[i] = static_cast<std::uint8_t>(f);

@@ -18,6 +18,14 @@ std::shared_ptr<Font> load_font(const std::filesystem::path& path) {
   return it->second;
 }
 
+std::shared_ptr<Font> load_font(const std::filesystem::path& path,
+                                const std::filesystem::path& bold) {
+  std::shared_ptr<Font> font = load_font(path);
+  if (font->loaded() && !font->has_bold_face())
+    (void)font->set_bold_face(bold.is_absolute() ? bold : platform::asset_dir() / bold);
+  return font;
+}
+
 Theme default_theme() {
   static const std::shared_ptr<Font> none = std::make_shared<Font>();
   return Theme{none, DEFAULT_FONT_SIZE};

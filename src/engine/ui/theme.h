@@ -18,6 +18,10 @@ struct Theme {
 // path is looked up in the asset directory. A font that cannot be loaded comes back empty (it
 // draws nothing) and is not tried again.
 std::shared_ptr<Font> load_font(const std::filesystem::path& path);
+// The same, with `bold` (looked up the same way) as the bold face of its bold spans, given to the
+// font the first time it is asked for; a bold face that does not load leaves bold synthetic.
+std::shared_ptr<Font> load_font(const std::filesystem::path& path,
+                                const std::filesystem::path& bold);
 
 // An empty font (it draws nothing) at the default size, until the program sets its own.
 Theme default_theme();

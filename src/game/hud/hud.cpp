@@ -24,6 +24,25 @@ T* put(eng::Node* parent, std::unique_ptr<T> child) {
   return static_cast<T*>(parent->add_child(std::move(child)));
 }
 
+// The prompt's backing: a dark plate behind the text that a tap on completes, like a button.
+class PromptPlate : public eng::ui::Panel {
+ public:
+  PromptPlate(const eng::ui::FlatStyle& style, std::function<void()> tapped)
+      : eng::ui::Panel(style, "prompt_plate"), tapped_(std::move(tapped)) {}
+
+ protected:
+  void on_touch(const eng::ui::TouchEvent& e) override {
+    if (e.phase == eng::ui::TouchPhase::Down) finger_ = e.index;
+    if (e.phase != eng::ui::TouchPhase::Up || e.index != finger_) return;
+    finger_ = -1;
+    if (!e.canceled && has_point(e.position) && visible_in_tree() && tapped_) tapped_();
+  }
+
+ private:
+  std::function<void()> tapped_;
+  int finger_ = -1;
+};
+
 bool is_hex6(std::string_view s) {
   return s.size() == 7 && s[0] == '#' &&
          std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
@@ -147,10 +166,18 @@ void HUD::_build_status() {
     b->set_min_size({78, 46});
   }
 
+  // The prompt's plate, beneath its text: as wide as the text and a margin, hidden with it, so
+  // that the cream letters read on bright sand too. A tap on it is a tap on Interact.
+  auto plate = std::make_unique<PromptPlate>(_sb(DARK, 10, eng::ui::darkened(GOLD, 0.4f), 1),
+                                             [this] { prompt_tapped.emit(); });
+  prompt_plate_ = put(root_, std::move(plate));
+  prompt_plate_->place(AnchorPreset::CenterBottom, {PROMPT_PLATE_MARGIN * 2, 40}, {0, 130});
+  prompt_plate_->hide();
   prompt_label_ = put(root_, _label("", 22, {1.0f, 0.95f, 0.8f, 1.0f}, HAlign::Center, true));
   prompt_label_->set_name("prompt");
   prompt_label_->place(AnchorPreset::CenterBottom, {520, 40}, {0, 130});
   prompt_label_->set_v_align(eng::ui::VAlign::Center);
+  prompt_label_->set_touch_filter(TouchFilter::Ignore);  // the plate takes the taps
 
   toast_box_ = root_->add<eng::ui::VStack>("toast_box");
   toast_box_->place(AnchorPreset::CenterTop, {520, 0}, {0, 16});
@@ -228,7 +255,17 @@ void HUD::set_area(const std::string& name) { area_label_->set_text(name); }
 
 void HUD::set_objective(const std::string& text) { objective_label_->set_text(text); }
 
-void HUD::set_prompt(const std::string& text) { prompt_label_->set_text(text); }
+void HUD::set_prompt(const std::string& text) {
+  if (text == prompt_label_->text()) return;  // the session passes it every frame
+  prompt_label_->set_text(text);
+  prompt_plate_->set_visible(!text.empty());
+  if (text.empty()) return;
+  eng::ui::TextBlock probe;
+  probe.set_text(text);
+  probe.set_font(font_bold, prompt_label_->font_size());
+  const float width = std::min(520.0f, probe.natural_size().x + 2 * PROMPT_PLATE_MARGIN);
+  prompt_plate_->set_min_size({width, 40});
+}
 
 void HUD::update_xp(int xp, int level) {
   level_label_->set_text("المستوى " + _arabic_num(level));

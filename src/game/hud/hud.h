@@ -5,9 +5,10 @@
 // `ui_blocking_changed` when the modal opens or closes and `menu_action` for the menu row and the
 // pause and ending screens. It is the Notices the puzzles are handed. Its widgets are its own:
 // others read what they show through the accessors below, and layout checks find them by name
-// ("area", "objective", "level", "xp_bar", "menu_row", "prompt", "toast_box", "modal", "frame",
-// "title", "scroll", "body", "extra", "map_slot", "buttons"; on the settings screen "volume",
-// "shadows", "sensitivity", "invert_y", "quality_0".."quality_2", "interface_100".."interface_150").
+// ("area", "objective", "level", "xp_bar", "menu_row", "prompt", "prompt_plate", "toast_box",
+// "modal", "frame", "title", "scroll", "body", "extra", "map_slot", "buttons"; on the settings
+// screen "volume", "shadows", "sensitivity", "invert_y", "quality_0".."quality_2",
+// "interface_100".."interface_150").
 #include <functional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,7 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
  public:
   static constexpr int DRAW_INDEX = 5;
   static constexpr float DIALOG_MARGIN = 20;  // the frame keeps this far from the screen's edges
+  static constexpr float PROMPT_PLATE_MARGIN = 18;  // the prompt's plate reaches past its text
 
   // Both services outlive the HUD.
   HUD(Game& game, Sfx& sfx, std::string name = "HUD");
@@ -97,6 +99,8 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   // A setting changed on the settings screen (already in Game's map; the volume already applied).
   eng::Signal<> settings_changed;
   eng::Signal<const std::string&> menu_action;
+  // A tap on the shown prompt: the session treats it as a tap on Interact.
+  eng::Signal<> prompt_tapped;
 
   bool blocking = false;
   // The player, set by the session; read by the map. May be empty.
@@ -153,6 +157,7 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   eng::ui::Label* level_label_ = nullptr;
   eng::ui::ProgressBar* xp_bar_ = nullptr;
   eng::ui::Label* prompt_label_ = nullptr;
+  eng::ui::Panel* prompt_plate_ = nullptr;  // beneath the prompt, shown with it
   eng::ui::VStack* toast_box_ = nullptr;
 
   eng::ui::Control* modal_ = nullptr;

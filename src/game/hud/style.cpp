@@ -17,8 +17,8 @@ eng::ui::FlatStyle _sb(Color bg, float radius, Color border, float border_width)
 }
 
 void StyleKit::load_fonts() {
-  font = eng::ui::load_font(HUD_FONT_PATH);
-  font_bold = eng::ui::load_font(HUD_FONT_PATH);
+  font = eng::ui::load_font(HUD_FONT_PATH, BOLD_FONT_FILE);
+  font_bold = eng::ui::load_font(HUD_FONT_PATH, BOLD_FONT_FILE);
 }
 
 std::unique_ptr<eng::ui::Label> StyleKit::_label(std::string_view text, float size, Color color,

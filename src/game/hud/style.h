@@ -31,9 +31,11 @@ eng::ui::FlatStyle _sb(Color bg, float radius = 10, Color border = {0, 0, 0, 0},
 // The makers need the two faces, so they live with them; the HUD is a StyleKit.
 struct StyleKit {
   std::shared_ptr<eng::Font> font;
-  std::shared_ptr<eng::Font> font_bold;  // the same file: bold text is drawn in the regular face
+  // The same file: a bold label is drawn in the regular face. Bold markup in a text, in either,
+  // is drawn in the font's bold cut.
+  std::shared_ptr<eng::Font> font_bold;
 
-  // Loads both faces from the game font.
+  // Loads both faces from the game font, with its bold cut for bold markup.
   void load_fonts();
 
   // Every label has a black shadow at 0.8, one pixel right and one down.

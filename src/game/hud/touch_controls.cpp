@@ -50,7 +50,7 @@ TouchControls::~TouchControls() = default;
 eng::ui::Button* TouchControls::_make_button(const RoundButton& round) {
   auto* b = add<eng::ui::Button>(round.label);
   b->place(eng::ui::AnchorPreset::BottomRight, {round.side, round.side}, {round.right, round.bottom});
-  b->set_font(eng::ui::load_font(HUD_FONT_PATH));
+  b->set_font(eng::ui::load_font(HUD_FONT_PATH, BOLD_FONT_FILE));
   b->set_font_size(std::floor(0.28f * round.side));
   b->set_focusable(false);
   b->set_look(ButtonLook::Normal, round_look(round.fill, round.side));

@@ -12,6 +12,7 @@
 #include "game/assets.h"
 #include "game/audio/sfx.h"
 #include "game/player/camera_rig.h"
+#include "game/player/occluder_fade.h"
 #include "game/state/game.h"
 #include "game/state/settings.h"
 #include "game/hud/hud.h"
@@ -63,7 +64,7 @@ void Session::start() {
   tree()->set_service<Sfx>(&sfx_);
 
   // The game font at 20 for every control without a font of its own.
-  if (auto* ui = tree()->service<eng::ui::UiRoot>()) ui->set_theme({eng::ui::load_font(FONT_FILE)});
+  if (auto* ui = tree()->service<eng::ui::UiRoot>()) ui->set_theme({eng::ui::load_font(FONT_FILE, BOLD_FONT_FILE)});
 
   // Attached before it builds; the gate doors subscribe to puzzle_solved here.
   world_ = add<World>(game_, sfx_);
@@ -78,6 +79,9 @@ void Session::start() {
   cam_ = add<CameraRig>("CameraRig");
   cam_->set_target(player_);
   player_->set_camera_rig(cam_);
+  // The world's meshes, the puzzles' among them, that hide the player from the camera fade out.
+  occluders_ = add<OccluderFade>("OccluderFade");
+  occluders_->watch(world_, player_, cam_->get_camera());
 
   auto hud_node = std::make_unique<HUD>(game_, sfx_, "HUD");
   hud_node->add_tag("hud");
@@ -92,6 +96,9 @@ void Session::start() {
   touch_ = hud_->add<TouchControls>("TouchControls");
   jump_conn_ = touch_->jump_pressed.connect([this] { player_->jump_pressed = true; });
   interact_conn_ = touch_->interact_pressed.connect([this] {
+    if (!hud_->blocking) player_->try_interact();
+  });
+  prompt_conn_ = hud_->prompt_tapped.connect([this] {
     if (!hud_->blocking) player_->try_interact();
   });
   run_conn_ = touch_->run_changed.connect([this](bool running) {

@@ -26,6 +26,7 @@ class Sfx;
 class World;
 class Player;
 class CameraRig;
+class OccluderFade;
 class HUD;
 class TouchControls;
 class Puzzle;
@@ -93,6 +94,8 @@ class Session : public eng::Node3D {
   World& world() const { return *world_; }
   Player& player() const { return *player_; }
   CameraRig& camera() const { return *cam_; }
+  // Fades what stands between the camera and the player.
+  OccluderFade& occluders() const { return *occluders_; }
   HUD& hud() const { return *hud_; }
   TouchControls& touch() const { return *touch_; }
   // The puzzles by id.
@@ -144,6 +147,7 @@ class Session : public eng::Node3D {
   World* world_ = nullptr;
   Player* player_ = nullptr;
   CameraRig* cam_ = nullptr;
+  OccluderFade* occluders_ = nullptr;
   HUD* hud_ = nullptr;
   TouchControls* touch_ = nullptr;
   std::map<std::string, Puzzle*> puzzles_;
@@ -170,7 +174,7 @@ class Session : public eng::Node3D {
   std::uint64_t objective_key_ = ~0ull;  // what the cached objective line was made from
 
   eng::Connection toast_conn_, solved_conn_, xp_conn_, area_conn_, blocking_conn_, menu_conn_;
-  eng::Connection jump_conn_, interact_conn_, run_conn_, settings_conn_;
+  eng::Connection jump_conn_, interact_conn_, run_conn_, settings_conn_, prompt_conn_;
 };
 
 }  // namespace game

@@ -11,6 +11,8 @@ namespace {
 std::string gold(std::string_view text) {
   return "[color=#d9b45a]" + std::string(text) + "[/color]";
 }
+// The About dialog's lead-ins: gold and bold.
+std::string lead_in(std::string_view text) { return gold("[b]" + std::string(text) + "[/b]"); }
 }  // namespace
 
 std::string main_menu_body() {
@@ -23,10 +25,10 @@ std::string about_body() {
   return "هذه هي المرحلة الأولى من «قرمنديس»: نموذج أولي قابل للعب.\n\n"
          "آدم شاب يعثر في كهف مهجور على مفتاح أثري، فيكشف له المفتاح خريطة مدينة اختفت قبل آلاف "
          "السنين.\n\n" +
-         gold("في هذه النسخة:") +
+         lead_in("في هذه النسخة:") +
          " القرية المنسية، والكهف، و١٠ ألغاز، و٣ غرف سرية، والحفظ التلقائي، والخريطة، والحقيبة "
          "والدفتر.\n\n" +
-         gold("المراحل القادمة:") + " غابة الأسرار، المدينة تحت الأرض، عالم السماء، المعبد الأخير.";
+         lead_in("المراحل القادمة:") + " غابة الأسرار، المدينة تحت الأرض، عالم السماء، المعبد الأخير.";
 }
 
 std::string intro_body() {

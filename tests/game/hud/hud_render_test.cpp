@@ -282,6 +282,12 @@ TEST_F(HudRender, TouchControlsWithRunSwitchedOnAndTheStickHeld) {
   const auto prompt = columns_of({1.0f, 0.95f, 0.8f, 1}, widget<eng::ui::Label>("prompt")->global_rect(), 0.06f);
   ASSERT_GE(prompt.second, 0);
   EXPECT_NEAR((prompt.first + prompt.second) / 2.0f, 640 * S, 12) << "the prompt is centred";
+  // On its dark plate, which the bright sand does not show through; the cream letters stand out.
+  const eng::ui::Rect plate = widget("prompt_plate")->global_rect();
+  EXPECT_LT(luma(at(plate.pos + Vec2(6, plate.size.y / 2))), 0.15f);
+  EXPECT_GT(luma(at(plate.pos + Vec2(plate.size.x / 2, -12))), 0.3f) << "the sand above it";
+  EXPECT_GE(prompt.first, plate.left() * S);
+  EXPECT_LE(prompt.second, plate.right() * S);
 }
 
 }  // namespace

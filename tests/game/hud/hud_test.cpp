@@ -3,6 +3,7 @@
 // the markup bound for dialog bodies.
 #include "engine/text/markup.h"
 #include "game/hud/hud_fixture.h"
+#include "game/hud/style.h"
 
 namespace hud_test {
 namespace {
@@ -194,4 +195,58 @@ TEST_F(HudTest, DialogMarkupKeepsOnlyTheThreeTagsWithinABoundedDepth) {
 }
 
 }  // namespace
+// The prompt stands on a dark plate as wide as its text and a margin, centred on it, shown only
+// with a prompt; a tap on the plate is reported once, a tap beside it or with no prompt is not.
+TEST_F(HudTest, ThePromptStandsOnAPlateThatATapUses) {
+  int taps = 0;
+  const eng::Connection counted = hud->prompt_tapped.connect([&] { ++taps; });
+  auto* plate = widget<eng::ui::Panel>("prompt_plate");
+  auto* label = widget<eng::ui::Label>("prompt");
+  ASSERT_TRUE(plate && label);
+  EXPECT_FALSE(plate->visible());
+  // Beneath the text: drawn first, in the panels' dark colour with a gold rim.
+  const auto& kids = plate->parent()->children();
+  const auto index = [&](const eng::Node* n) {
+    return std::find_if(kids.begin(), kids.end(), [n](const auto& c) { return c.get() == n; }) - kids.begin();
+  };
+  EXPECT_LT(index(plate), index(label));
+  EXPECT_EQ(plate->style().bg, game::DARK);
+  EXPECT_GT(plate->style().border_width, 0.0f);
+
+  float short_width = 0;
+  for (const std::string text : {"[ اقرأ ]", "[ افتح الصندوق ]"}) {
+    SCOPED_TRACE(text);
+    hud->set_prompt(text);
+    frame();
+    ASSERT_TRUE(plate->visible_in_tree());
+    const eng::ui::Rect r = plate->global_rect();
+    EXPECT_NEAR(r.center().x, label->global_rect().center().x, 0.5f);
+    EXPECT_NEAR(r.center().y, label->global_rect().center().y, 0.5f);
+    eng::ui::TextBlock probe;
+    probe.set_text(text);
+    probe.set_font(hud->font_bold, 22);
+    EXPECT_NEAR(r.size.x, probe.natural_size().x + 2 * game::HUD::PROMPT_PLATE_MARGIN, 1.0f);
+    EXPECT_GT(r.size.x, short_width);
+    short_width = r.size.x;
+    EXPECT_EQ(label->global_rect(), (eng::ui::Rect{{380, 550}, {520, 40}})) << "the text stays put";
+
+    down(r.center());
+    up(r.center());
+    EXPECT_EQ(taps, 1);
+    down({r.left() - 30, r.center().y});  // beside it, on the label's empty width
+    up({r.left() - 30, r.center().y});
+    down(r.center());  // pressed on it, lifted off it
+    up({r.center().x, r.top() - 40});
+    EXPECT_EQ(taps, 1);
+    taps = 0;
+  }
+  const Vec2 centre = plate->global_rect().center();
+  hud->set_prompt("");
+  frame();
+  EXPECT_FALSE(plate->visible());
+  down(centre);
+  up(centre);
+  EXPECT_EQ(taps, 0);
+}
+
 }  // namespace hud_test

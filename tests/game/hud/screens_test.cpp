@@ -1,7 +1,11 @@
 // The modal and its screens: opening and closing, the click of show_dialog, buttons that go at
 // the end of the frame, the texts of the bag, notebook, settings, pause and ending screens, and a
 // long notebook that scrolls while its button stays on screen.
+#include "engine/platform/files.h"
+#include "engine/text/text_layout.h"
+#include "game/assets.h"
 #include "game/hud/hud_fixture.h"
+#include "game/session/story.h"
 
 namespace hud_test {
 namespace {
@@ -221,4 +225,35 @@ TEST_F(HudScreens, ALongNotebookScrollsInsideTheFrameAndItsButtonStaysOnScreen) 
 }
 
 }  // namespace
+// The settings' names and the About lead-ins, marked bold, are laid out in the game font's bold
+// cut, which the build lays beside the regular one; the rest of each body in the regular face.
+TEST_F(HudScreens, BoldMarkupInTheDialogsIsDrawnInTheBoldCut) {
+  EXPECT_TRUE(fs::is_regular_file(eng::platform::asset_dir() / game::BOLD_FONT_FILE));
+  auto* body = widget<eng::ui::RichTextLabel>("body");
+  ASSERT_NE(body, nullptr);
+  for (const std::string& name : {std::string("settings"), std::string("about")}) {
+    SCOPED_TRACE(name);
+    if (name == "settings")
+      hud->open_settings();
+    else
+      hud->show_dialog("قرمنديس", game::story::about_body());
+    frame();
+    const eng::ui::TextBlock& block = body->text_block();
+    ASSERT_TRUE(block.font() && block.font()->has_bold_face());
+    const auto bold_face = std::uint8_t(block.font()->face_count() - 1);
+    eng::TextStyle style;
+    style.size = block.size();
+    style.synthetic_bold = false;
+    const eng::TextLayout layout =
+        eng::layout_text(*block.font(), block.plain(), style, {}, block.spans());
+    int bold = 0, regular = 0;
+    for (const eng::LaidGlyph& g : layout.glyphs) {
+      EXPECT_EQ(g.face == bold_face, g.bold) << g.cluster;
+      (g.bold ? bold : regular)++;
+    }
+    EXPECT_GT(bold, 8);
+    EXPECT_GT(regular, bold);
+  }
+}
+
 }  // namespace hud_test

@@ -392,4 +392,35 @@ TEST_F(SessionFixture, SaveNowWritesTheRunningGame) {
 }
 
 }  // namespace
+// A tap on the prompt's plate does what Interact does, and nothing while a dialog is open.
+TEST_F(SessionFixture, TappingThePromptInteracts) {
+  launch();
+  new_game_and_settle();
+  player().teleport({33.0f, 0.05f, 0.0f}, 0.0f);
+  ASSERT_TRUE(h().walk_to(36.2f, 0.0f, false));  // facing the shut east gate, in reach
+  h().frames(2);
+  ASSERT_EQ(hud().prompt_text(), "[ افتح ]");
+  h().state();
+  auto* plate = dynamic_cast<eng::ui::Control*>(hud().find_child("root")->find_child("prompt_plate"));
+  ASSERT_NE(plate, nullptr);
+  ASSERT_TRUE(plate->visible_in_tree());
+  const glm::vec2 at(plate->global_rect().center().x, plate->global_rect().center().y);
+  const glm::vec3 stood = player().global_position();
+
+  h().tap(at);
+  eng::Json st = h().state();
+  ASSERT_FALSE(st["hud"]["toasts"].empty());
+  EXPECT_EQ(st["hud"]["toasts"].back(), "الباب مقفول. تحتاج المفتاح الأثري من الكهف.");
+  EXPECT_EQ(st["sounds"].back()["name"], "wrong");
+  EXPECT_LT(glm::distance(player().global_position(), stood), 0.05f) << "no look drag, no step";
+
+  ASSERT_TRUE(h().press("إيقاف"));
+  EXPECT_FALSE(plate->visible_in_tree());
+  const std::size_t toasts = h().state()["hud"]["toasts"].size();
+  h().tap(at);
+  st = h().state();
+  EXPECT_EQ(st["hud"]["toasts"].size(), toasts);
+  EXPECT_TRUE(st["sounds"].empty()) << st["sounds"].dump();
+}
+
 }  // namespace session_test

@@ -77,7 +77,7 @@ TEST(StoryTexts, LeadInsAreGoldAndParagraphsStandApart) {
   };
   const Case cases[] = {
       {story::main_menu_body(), 2, {}},
-      {story::about_body(), 4, {"[color=#d9b45a]في هذه النسخة:[/color]", "[color=#d9b45a]المراحل القادمة:[/color]"}},
+      {story::about_body(), 4, {"[color=#d9b45a][b]في هذه النسخة:[/b][/color]", "[color=#d9b45a][b]المراحل القادمة:[/b][/color]"}},
       {story::intro_body(), 3, {"[color=#d9b45a]مهمتك:[/color] "}},
   };
   for (const Case& c : cases) {

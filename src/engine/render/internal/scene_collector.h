@@ -26,6 +26,7 @@ struct DrawItem {
   std::uint32_t material = 0;  // id in SceneCollector::materials()
   bool cast_shadow = true;
   bool transparent = false;
+  float fade = 1.0f;  // MeshInstance3D::fade()
 };
 
 struct LightItem {

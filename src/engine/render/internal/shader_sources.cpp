@@ -75,11 +75,14 @@ vec4 instance_texel(int stride, int i) {
   return texelFetch(u_instances, ivec2(t & 1023, t >> 10), 0);
 }
 
-// A record that starts with its model matrix.
+// A record that starts with its model matrix. The first column's w, always 0 in an affine
+// matrix, carries the share of a faded surface that is left out (instance_cut); it is put back.
 mat4 instance_model(int stride) {
-  return mat4(instance_texel(stride, 0), instance_texel(stride, 1), instance_texel(stride, 2),
-              instance_texel(stride, 3));
+  return mat4(vec4(instance_texel(stride, 0).xyz, 0.0), instance_texel(stride, 1),
+              instance_texel(stride, 2), instance_texel(stride, 3));
 }
+
+float instance_cut(int stride) { return instance_texel(stride, 0).w; }
 )";
 
 const char* const MESH_VS = R"(
@@ -92,9 +95,11 @@ uniform vec2 u_uv_scale;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
+flat out float v_cut;
 
 void main() {
   mat4 model = instance_model(4);  // the record is the model matrix
+  v_cut = instance_cut(4);
   vec4 world = model * vec4(a_position, 1.0);
   mat3 m = mat3(model);
   // The cofactor matrix: the inverse transpose up to a factor that normalising removes.
@@ -111,6 +116,7 @@ const char* const MESH_FS = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
+flat in float v_cut;
 
 uniform vec4 u_albedo;
 uniform vec3 u_emission;  // colour times energy
@@ -156,7 +162,18 @@ vec3 brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
   return (diffuse * (1.0 - f) + f * (a2 * vis / (d * d))) * ndl;
 }
 
+#ifdef FADED
+// The 4 x 4 ordered dither: a faded surface leaves out the pixels whose rank is below its cut.
+// Only the program for faded instances has it (renderer.cpp).
+const float BAYER[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                  3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+#endif
+
 void main() {
+#ifdef FADED
+  ivec2 q = ivec2(gl_FragCoord.xy) & 3;
+  if ((BAYER[q.y * 4 + q.x] + 0.5) * (1.0 / 16.0) < v_cut) discard;
+#endif
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
   vec4 base = u_albedo * texture(u_albedo_map, v_uv);

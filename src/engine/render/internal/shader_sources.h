@@ -9,7 +9,7 @@ extern const char* const COMMON;
 extern const char* const VERTEX_COMMON;
 
 extern const char* const MESH_VS;  // lit surfaces: opaque and transparent
-extern const char* const MESH_FS;
+extern const char* const MESH_FS;  // with FADED defined first, it dithers out a faded share
 extern const char* const DEPTH_VS;  // the sun's shadow map
 extern const char* const DEPTH_FS;
 extern const char* const SKY_VS;  // the background, a triangle over the whole screen

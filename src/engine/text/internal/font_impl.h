@@ -45,8 +45,9 @@ struct FontImpl {
   FtLibrary library;
   FtStroker stroker;
   // faces[0] is the font's own file; the rest are fallbacks for the characters it lacks, in the
-  // order they are tried. Empty for an empty font.
+  // order they are tried, and the bold face. Empty for an empty font.
   std::vector<std::unique_ptr<Face>> faces;
+  int bold_face = -1;  // its index in faces; -1: none, bold is synthetic
   std::unordered_map<GlyphKey, GlyphBitmap, GlyphKeyHash> glyphs;
 
   // Shaping scratch, reused from one text to the next.
