@@ -106,5 +106,37 @@ TEST_F(AppWindow, WithoutADataFolderTheProgramSaysSoAndPlaysOn) {
   EXPECT_EQ(read_text(home_.path() / "file"), "in the way");
 }
 
+// Minimized, the game stands still: no play time passes however long it stays down, and it goes
+// on once the window is back.
+TEST_F(AppWindow, AMinimizedWindowStandsStill) {
+  app::App app;
+  if (!app.open()) GTEST_SKIP() << "no window on this machine";
+  ASSERT_TRUE(click(app, "لعبة جديدة"));
+  ASSERT_TRUE(click(app, "تم"));  // the intro
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(app.frame());
+  auto window_event = [](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  };
+  window_event(SDL_WINDOWEVENT_MINIMIZED);
+  ASSERT_TRUE(app.frame());
+  EXPECT_TRUE(app.idle());
+  const double before = app.game().playtime;
+  for (int i = 0; i < 3; ++i) {
+    SDL_Delay(120);
+    ASSERT_TRUE(app.frame());
+  }
+  EXPECT_EQ(app.game().playtime, before);
+
+  window_event(SDL_WINDOWEVENT_RESTORED);
+  ASSERT_TRUE(app.frame());
+  EXPECT_FALSE(app.idle());
+  SDL_Delay(20);
+  ASSERT_TRUE(app.frame());
+  EXPECT_GT(app.game().playtime, before);
+}
+
 }  // namespace
 }  // namespace app_test
