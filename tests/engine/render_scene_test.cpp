@@ -83,7 +83,7 @@ TEST_F(RenderScene, EqualBoxesWithSeparatelyMadeEqualMaterialsCostOneBatch) {
   EXPECT_EQ(s.shadow_draw_calls, 1);
   EXPECT_EQ(s.materials, 1);
   EXPECT_EQ(s.meshes, 1);
-  EXPECT_EQ(s.draw_calls, 4);  // shadow, boxes, sky, tone mapping
+  EXPECT_EQ(s.draw_calls, 4);  // shadow, boxes, sky, the copy to the target
 
   // One material of another value is a batch of its own.
   add_box(root, {0, 1, 0}, {1, 1, 1}, flat({0.2f, 0.2f, 0.2f}));
@@ -176,7 +176,7 @@ TEST_F(RenderScene, EachDrawFindsItsOwnInstancesAndSteadyFramesPointNoAttribute)
 
   shoot(root, "render_own_instances_still", 640, 360);  // nothing moved
   EXPECT_EQ(renderer().stats().attribute_specs, 0);
-  EXPECT_EQ(renderer().stats().uploads, 1) << "only the frame's instances";
+  EXPECT_EQ(renderer().stats().uploads, 0) << "the frame's records are those that went up last";
 }
 
 TEST_F(RenderScene, TransparentSurfacesBlendFarToNear) {

@@ -18,6 +18,13 @@ class MeshInstance3D : public Node3D {
   PrimitiveMesh mesh;
   MaterialRef material;
   bool cast_shadow = true;
+
+  // 1 drawn whole, 0 gone; between, an ordered dither of its pixels is left out.
+  float fade() const { return fade_; }
+  void set_fade(float f) { fade_ = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
+
+ private:
+  float fade_ = 1.0f;
 };
 
 // Flat text in the node's local x-y plane, centred on its origin, readable from both sides and

@@ -176,6 +176,8 @@ void SceneCollector::collect_node(Node& node, Kind kind, const glm::mat4& world,
       d.material = material_id(mat);
       d.cast_shadow = mi.cast_shadow && !mat.transparent;
       d.transparent = mat.transparent;
+      d.fade = mi.fade();
+      if (d.fade <= 0.0f) break;  // gone altogether
       out.draws.push_back(d);
       break;
     }
