@@ -3,8 +3,8 @@
 //
 //   qarmandis-frame-cost VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH]
 //
-// VIEW is spawn, across (the village seen from its east side), cave (the key's chamber) or plaza
-// (the square from the light disc's side). The world is built with the player and every puzzle,
+// VIEW is spawn, across (the village seen from its east side), cave (the key's chamber), plaza
+// (the square from the south), disc, beam, key or hedge (see VIEWS). The world is built with the player and every puzzle,
 // as a session assembles it; the camera stands still, so the frames after the warm-up are the
 // steady state. The measured frame is the call of measured_frame(): the render and a glFinish, so
 // that a single-threaded llvmpipe rasterizes it inside the call. Prints the frame's counters and,
@@ -38,6 +38,10 @@ constexpr View VIEWS[] = {
     {"across", {13.0f, 2.0f, 13.0f}, -5.0f, 45.0f},
     {"cave", {0.0f, 2.4f, -47.0f}, -4.0f, 0.0f},
     {"plaza", {0.0f, 1.7f, 9.0f}, -6.0f, 0.0f},
+    {"disc", {2.0f, 2.5f, 0.0f}, -12.0f, 0.0f},     // the plaza under the light disc's spot
+    {"beam", {-2.0f, 2.2f, 6.0f}, -8.0f, 60.0f},    // the mirrors and the beam across the plaza
+    {"key", {0.0f, 1.8f, -49.5f}, -15.0f, 0.0f},    // the key on its pedestal
+    {"hedge", {10.0f, 1.8f, -6.0f}, -8.0f, -40.0f},  // the maze's hedges, their shaded side
 };
 
 // The renderer's shadow counters where it has them (the tool also builds on older trees).

@@ -506,7 +506,7 @@ void Renderer::Impl::upload_lights() {
     ++stats.uploads;
     light_layout_uploaded = light_layout;
 
-    const int w = 2 * grid.cells_x(), h = grid.cells_z();
+    const int w = grid.cells_x(), h = grid.cells_z();  // a texel of four slots a cell
     if (w != grid_w || h != grid_h || grid.slots() != grid_uploaded) {
       glBindTexture(GL_TEXTURE_2D, grid_texture.get());
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -655,7 +655,8 @@ void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& su
   // the foot of what throws it.
   fu.shadow = glm::vec4(1.0f / std::max(0.2f * reach, 1e-3f), 0.8f * reach, reach,
                         1.0f * sun_view.texel);
-  fu.grid = glm::vec4(grid.origin(), 1.0f / grid.cell_size(), 0.0f);
+  fu.grid = glm::vec4(grid.origin(), 1.0f / grid.cell_size(),
+                      shadows ? 1.0f / float(shadow.size()) : 0.0f);
   fu.grid_size = glm::vec4(float(grid.cells_x()), float(grid.cells_z()), 0.0f, 0.0f);
   fu.grade = glm::vec4(grade.exposure, grade.saturation, grade.contrast, grade.filmic ? 1.0f : 0.0f);
   upload_if_changed(frame_ubo.get(), fu, fu_uploaded, fu_valid, stats.uploads);
@@ -740,9 +741,25 @@ void Renderer::Impl::shadow_pass(const ShadowView& sun_view, const ShadowWork& w
   glCullFace(GL_FRONT);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
+  // A part is drawn again from the batches that have a caster over it.
+  auto over_part = [&](const ShadowBatch& sb) {
+    if (work.kind != ShadowWork::Part) return true;
+    const float size = float(shadow.size());
+    for (std::uint32_t i : sb.items) {
+      const DrawItem& d = scene.draws[i];
+      const glm::vec4 p = sun_view.view_proj * glm::vec4(d.centre, 1.0f);
+      const float r = d.radius / std::max(sun_view.radius, 1e-6f);
+      const glm::vec2 lo = ((glm::vec2(p) - r) * 0.5f + 0.5f) * size;
+      const glm::vec2 hi = ((glm::vec2(p) + r) * 0.5f + 0.5f) * size;
+      if (hi.x >= float(work.x) && lo.x <= float(work.x + work.w) && hi.y >= float(work.y) &&
+          lo.y <= float(work.y + work.h))
+        return true;
+    }
+    return false;
+  };
   for (std::size_t m = 0; m < shadow_batches.size(); ++m) {
     const ShadowBatch& s = shadow_batches[m];
-    if (s.items.empty()) continue;
+    if (s.items.empty() || !over_part(s)) continue;
     glBindVertexArray(meshes[m].vao.get());
     glUniform1i(u_depth_first, s.first);
     glDrawElementsInstanced(GL_TRIANGLES, meshes[m].index_count, GL_UNSIGNED_INT, nullptr,

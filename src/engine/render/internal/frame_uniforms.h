@@ -24,7 +24,8 @@ struct FrameUniforms {
   glm::vec4 sun_direction{0.0f};  // xyz toward the sun; w 1 when there is a sun
   glm::vec4 sun_color{0.0f};      // rgb colour times energy; w 1 when it casts shadows
   glm::vec4 shadow{0.0f};  // x 1 / the fade's length, y fade start, z reach, w normal offset
-  glm::vec4 grid{0.0f};           // xy the light grid's origin in x-z, z 1 / cell size
+  // xy the light grid's origin in x-z, z 1 / cell size; w a shadow map texel, map units
+  glm::vec4 grid{0.0f};
   glm::vec4 grid_size{0.0f};      // x cells along x, y along z
   glm::vec4 grade{1.0f, 1.0f, 1.0f, 0.0f};  // exposure, saturation, contrast, 1 for filmic
 };

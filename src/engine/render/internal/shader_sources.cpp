@@ -99,7 +99,20 @@ vec3 from_srgb(vec3 c) {
 // draws the surface, so that no full-screen pass reads the frame again.
 vec3 to_screen(vec3 linear) {
   vec3 c = linear * u_grade.x;
-  c = u_grade.w > 0.5 ? filmic(c) : clamp(c, 0.0, 1.0);
+  if (u_grade.w > 0.5) {
+    // Channel by channel the curve bleaches a bright colour to white; past full brightness
+    // (flames, lit windows, the beam) the colour keeps its hue instead: the brightest channel's
+    // curve on all three, brought to the brightness the channels' curves give (so more light
+    // never shows darker).
+    vec3 f = filmic(c);
+    float m = max(max(c.r, c.g), max(c.b, 1e-4));
+    vec3 kept = c * (filmic(vec3(m)).r / m);
+    const vec3 LUMA = vec3(0.2126, 0.7152, 0.0722);
+    kept *= dot(f, LUMA) / max(dot(kept, LUMA), 1e-4);
+    c = clamp(mix(f, kept, smoothstep(1.0, 3.0, m)), 0.0, 1.0);
+  } else {
+    c = clamp(c, 0.0, 1.0);
+  }
   c = to_srgb(c);
   float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
   c = mix(vec3(luma), c, u_grade.y);
@@ -182,11 +195,15 @@ uniform usampler2D u_light_grid;
 layout(location = 0) out vec4 o_color;
 
 // 1 in sunlight, 0 in shadow, fading out toward the shadows' reach. One lookup: the comparison
-// sampler filters between the four nearest texels, which softens the edge.
+// sampler filters between the four nearest texels.
 float sun_shadow(vec3 p, vec3 n, float dist) {
   if (u_sun_color.w < 0.5 || dist >= u_shadow.z) return 1.0;
   vec3 s = (u_to_shadow * vec4(p + n * u_shadow.w, 1.0)).xyz;
   if (s.z >= 1.0) return 1.0;
+  // Neighbouring pixels look most of a texel apart, so that the edge, filtered over four texels
+  // by the lookup, blends over about twice that across a few pixels: soft without more lookups.
+  vec2 j = vec2(ivec2(gl_FragCoord.xy) & 1) - 0.5;
+  s.xy += vec2(j.x - j.y, j.x + j.y) * (0.75 * u_grid.w);
   float lit = texture(u_shadow_map, s);
   return mix(lit, 1.0, clamp((dist - u_shadow.y) * u_shadow.x, 0.0, 1.0));
 }
@@ -257,11 +274,10 @@ void main() {
   // The lamps of this place: the grid cell's list, strongest first.
   ivec2 cell = ivec2(floor((v_world.xz - u_grid.xy) * u_grid.z));
   if (cell.x >= 0 && cell.y >= 0 && cell.x < int(u_grid_size.x) && cell.y < int(u_grid_size.y)) {
-    uvec4 s0 = texelFetch(u_light_grid, ivec2(2 * cell.x, cell.y), 0);
-    uvec4 s1 = s0.w == 255u ? uvec4(255u)  // the second half is read only when the first is full
-                            : texelFetch(u_light_grid, ivec2(2 * cell.x + 1, cell.y), 0);
-    for (int i = 0; i < 8; ++i) {
-      uint slot = i < 4 ? s0[i & 3] : s1[i & 3];  // the counter is the same in every pixel
+    // The cell's four strongest lights, one texel: what a pixel weighs, and no more.
+    uvec4 slots = texelFetch(u_light_grid, cell, 0);
+    for (int i = 0; i < 4; ++i) {
+      uint slot = slots[i];  // the counter is the same in every pixel
       if (slot == 255u) break;
       int id = int(slot);
       vec4 pr = u_light_position[id];
