@@ -196,16 +196,18 @@ layout(location = 0) out vec4 o_color;
 
 // 1 in sunlight, 0 in shadow, fading out toward the shadows' reach. One lookup: the comparison
 // sampler filters between the four nearest texels.
+// Worked straight through, branches as selections: on a software rasterizer a branch that
+// differs between neighbouring pixels costs more than the work it would skip.
 float sun_shadow(vec3 p, vec3 n, float dist) {
-  if (u_sun_color.w < 0.5 || dist >= u_shadow.z) return 1.0;
   vec3 s = (u_to_shadow * vec4(p + n * u_shadow.w, 1.0)).xyz;
-  if (s.z >= 1.0) return 1.0;
   // Neighbouring pixels look most of a texel apart, so that the edge, filtered over four texels
   // by the lookup, blends over about twice that across a few pixels: soft without more lookups.
   vec2 j = vec2(ivec2(gl_FragCoord.xy) & 1) - 0.5;
   s.xy += vec2(j.x - j.y, j.x + j.y) * (0.75 * u_grid.w);
-  float lit = texture(u_shadow_map, s);
-  return mix(lit, 1.0, clamp((dist - u_shadow.y) * u_shadow.x, 0.0, 1.0));
+  float lit = texture(u_shadow_map, vec3(s.xy, min(s.z, 1.0)));
+  float fade = clamp((dist - u_shadow.y) * u_shadow.x, 0.0, 1.0);
+  bool none = u_sun_color.w < 0.5 || dist >= u_shadow.z || s.z >= 1.0;
+  return none ? 1.0 : mix(lit, 1.0, fade);
 }
 
 #ifdef GLOSSY
@@ -273,21 +275,22 @@ void main() {
 
   // The lamps of this place: the grid cell's list, strongest first.
   ivec2 cell = ivec2(floor((v_world.xz - u_grid.xy) * u_grid.z));
-  if (cell.x >= 0 && cell.y >= 0 && cell.x < int(u_grid_size.x) && cell.y < int(u_grid_size.y)) {
-    // The cell's four strongest lights, one texel: what a pixel weighs, and no more.
-    uvec4 slots = texelFetch(u_light_grid, cell, 0);
+  ivec2 last = ivec2(u_grid_size.xy) - 1;
+  bool inside = all(greaterThanEqual(cell, ivec2(0))) && all(lessThanEqual(cell, last));
+  {
+    // The cell's four strongest lights, one texel: what a pixel weighs, and no more. Straight
+    // through: an empty slot (255), or a pixel outside the grid, weighs nothing.
+    uvec4 slots = inside ? texelFetch(u_light_grid, clamp(cell, ivec2(0), last), 0) : uvec4(255u);
     for (int i = 0; i < 4; ++i) {
-      uint slot = slots[i];  // the counter is the same in every pixel
-      if (slot == 255u) break;
-      int id = int(slot);
+      uint slot = slots[i];
+      int id = int(min(slot, 127u));
       vec4 pr = u_light_position[id];
       vec3 to_l = pr.xyz - v_world;
       float d2 = dot(to_l, to_l);
       float r2 = pr.w * pr.w;
-      if (d2 >= r2) continue;
       vec3 l = to_l * inversesqrt(max(d2, 1e-8));
-      float fall = 1.0 - d2 / r2;
-      float att = fall * fall;
+      float fall = max(1.0 - d2 / r2, 0.0);
+      float att = slot == 255u ? 0.0 : fall * fall;
       if (pr.w < 0.0) {  // a spot light: its cone is read only for it
         vec4 sp = u_light_spot[id];
         att *= smoothstep(sp.w, mix(sp.w, 1.0, 0.25), dot(-l, sp.xyz));
