@@ -151,4 +151,27 @@ TEST_F(RenderReuse, FadingInstancesDitherTheirPixelsAway) {
   EXPECT_EQ(wall->fade(), 1.0f);
 }
 
+TEST_F(RenderReuse, TheSkyTableShowsTheSunWhereItIs) {
+  eng::SceneTree tree;
+  Node& root = tree.root();
+  desert_dusk(root.add<eng::WorldEnvironment>()->environment);
+  auto* sun = desert_sun(root);
+  const glm::vec3 to_sun = -glm::normalize(glm::vec3(sun->global_transform()[2]) * -1.0f);
+  // Looking straight at the sun: its disc at the centre, the glow fading away from it.
+  auto* cam = add_camera(root, {0, 2, 0}, glm::degrees(std::asin(to_sun.y)),
+                         glm::degrees(std::atan2(-to_sun.x, -to_sun.z)));
+  shoot(root, "reuse_sun");
+  const glm::vec2 centre = project(*cam, cam->position() + 100.0f * to_sun);
+  const float disc = luma(at(centre, 1));
+  const float near = luma(at(centre + glm::vec2(0, -40), 1));
+  const float far = luma(at(centre + glm::vec2(0, -160), 1));
+  EXPECT_GT(disc, 0.95f);
+  EXPECT_GT(disc, near);
+  EXPECT_GT(near, far + 0.03f) << "the glow fades away from the sun";
+  const int first = renderer().stats().draw_calls;
+  shoot(root, "reuse_sun_again");
+  EXPECT_EQ(renderer().stats().draw_calls, first - 1) << "the sky's table is kept";
+  EXPECT_EQ(renderer().stats().draw_calls, 2) << "the sky and the copy";
+}
+
 }  // namespace

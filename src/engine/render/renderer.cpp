@@ -36,6 +36,10 @@ constexpr std::uint64_t PRUNE_EVERY = 600;  // frames between looks for material
 // Texture units of the surface program; the instance texture's serves every instanced program.
 constexpr GLint UNIT_ALBEDO = 0, UNIT_SHADOW = 1, UNIT_GRID = 2, UNIT_SKY = 3, UNIT_INSTANCES = 4;
 constexpr int SKY_LUT_SIZE = 1024;  // texels from straight down to straight up
+// The sky's screen colours: columns by the chord to the sun out to the glow's reach, rows by
+// the height of the view direction.
+constexpr int SKY_SCREEN_W = 512, SKY_SCREEN_H = 256;
+constexpr GLint UNIT_SKY_SCREEN = 5;
 // The surface program's variants, by bit.
 constexpr int VARIANT_TEXTURED = 1, VARIANT_GLOSSY = 2, VARIANT_FADE = 4, VARIANTS = 5;
 // The shadow map's square moves in steps of this many texels, so that it can be kept while the
@@ -142,7 +146,11 @@ struct Renderer::Impl {
   std::string error;
 
   std::array<SurfaceProgram, VARIANTS> surface;  // by variant
-  gl::Program depth_prog, sky_prog, label_prog, post_prog;
+  gl::Program depth_prog, sky_prog, sky_screen_prog, label_prog, post_prog;
+  GLint u_sky_table = -1, u_sky_chord_inverse = -1;
+  gl::Texture sky_screen;
+  gl::Framebuffer sky_screen_fbo;
+  std::vector<float> sky_key, sky_key_drawn;  // what the sky's screen colours were made from
   GLint u_light_view_proj = -1, u_depth_first = -1;
   GLint u_label_first = -1;
 
@@ -208,6 +216,8 @@ struct Renderer::Impl {
                   GLsizei count, std::uint64_t& last_material);
   void draw_labels();
   void update_sky(const Environment& env);
+  float sky_chord() const;
+  void sky_screen_pass();
   void upload_frame(const CameraMatrices& cm, const ShadowView& sun_view, bool shadows,
                     const ColorGrade& grade);
   struct ShadowWork {
@@ -248,12 +258,17 @@ bool Renderer::Impl::init() {
   }
   for (const Build& b : {Build{depth_prog, shaders::DEPTH_VS, shaders::DEPTH_FS},
                          Build{sky_prog, shaders::SKY_VS, shaders::SKY_FS},
+                         Build{sky_screen_prog, shaders::SKY_VS, shaders::SKY_SCREEN_FS},
                          Build{label_prog, shaders::LABEL_VS, shaders::LABEL_FS},
                          Build{post_prog, shaders::POST_VS, shaders::POST_FS}}) {
     if (!gl::build_program(b.vs, b.fs, b.prog, error)) return false;
   }
   glUseProgram(sky_prog.get());
-  glUniform1i(glGetUniformLocation(sky_prog.get(), "u_sky_lut"), UNIT_SKY);
+  glUniform1i(glGetUniformLocation(sky_prog.get(), "u_sky_screen"), UNIT_SKY_SCREEN);
+  u_sky_chord_inverse = glGetUniformLocation(sky_prog.get(), "u_chord_inverse");
+  glUseProgram(sky_screen_prog.get());
+  glUniform1i(glGetUniformLocation(sky_screen_prog.get(), "u_sky_lut"), UNIT_SKY);
+  u_sky_table = glGetUniformLocation(sky_screen_prog.get(), "u_table");
   glUseProgram(depth_prog.get());
   u_light_view_proj = glGetUniformLocation(depth_prog.get(), "u_light_view_proj");
   u_depth_first = glGetUniformLocation(depth_prog.get(), "u_first");
@@ -307,6 +322,24 @@ bool Renderer::Impl::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  sky_screen = gl::make_texture();
+  glBindTexture(GL_TEXTURE_2D, sky_screen.get());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SKY_SCREEN_W, SKY_SCREEN_H, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  sky_screen_fbo = gl::make_framebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, sky_screen_fbo.get());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sky_screen.get(), 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    error = "the sky's colour table cannot be drawn into";
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  sky_key_drawn.clear();
   sky_lut = gl::make_texture();
   glBindTexture(GL_TEXTURE_2D, sky_lut.get());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, SKY_LUT_SIZE, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
@@ -628,6 +661,39 @@ void Renderer::Impl::update_sky(const Environment& env) {
   ++stats.uploads;
 }
 
+float Renderer::Impl::sky_chord() const {
+  return 2.0f * std::sin(0.5f * std::max(fu.ground_bottom.w, 0.001f));
+}
+
+void Renderer::Impl::sky_screen_pass() {
+  // Drawn again only when what it is made of changes: the sky, the sun, the fog, the grade.
+  sky_key.clear();
+  for (const glm::vec4* v : {&fu.sky_horizon, &fu.ground_bottom, &fu.ground_horizon, &fu.fog,
+                             &fu.sun_direction, &fu.sun_color, &fu.grade})
+    sky_key.insert(sky_key.end(), {v->x, v->y, v->z, v->w});
+  const float* lut = glm::value_ptr(sky_texels.empty() ? glm::vec4(0.0f) : sky_texels[0]);
+  sky_key.insert(sky_key.end(), lut, lut + 4);
+  sky_key.push_back(float(sky_texels.size()));
+  if (!sky_texels.empty()) {
+    const float* top = glm::value_ptr(sky_texels.back());
+    sky_key.insert(sky_key.end(), top, top + 4);
+  }
+  if (sky_key == sky_key_drawn) return;
+  sky_key_drawn = sky_key;
+  glBindFramebuffer(GL_FRAMEBUFFER, sky_screen_fbo.get());
+  glViewport(0, 0, SKY_SCREEN_W, SKY_SCREEN_H);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(sky_screen_prog.get());
+  glUniform3f(u_sky_table, float(SKY_SCREEN_W), float(SKY_SCREEN_H), sky_chord());
+  glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
+  glBindTexture(GL_TEXTURE_2D, sky_lut.get());
+  glBindVertexArray(empty_vao.get());
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.draw_calls;
+  glEnable(GL_DEPTH_TEST);
+}
+
 void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& sun_view,
                                   bool shadows, const ColorGrade& grade) {
   const Environment& env = scene.environment;
@@ -797,6 +863,9 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows) {
 
   // The sky fills what no surface covered.
   glUseProgram(sky_prog.get());
+  glUniform1f(u_sky_chord_inverse, 1.0f / sky_chord());
+  glActiveTexture(GL_TEXTURE0 + UNIT_SKY_SCREEN);
+  glBindTexture(GL_TEXTURE_2D, sky_screen.get());
   bound_program = 0;
   glBindVertexArray(empty_vao.get());
   glDepthFunc(GL_LEQUAL);
@@ -919,6 +988,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   update_sky(scene.environment);
   upload_frame(cm, sun_view, shadows, grade);
   upload_instances();
+  sky_screen_pass();
 
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);

@@ -50,21 +50,21 @@ vec3 sky_gradient(vec3 d) {
 }
 
 // With the sun's disc and its glow, which fades out at the glow's largest angle.
-// The angle from the sun comes from the chord between the two directions (no arc cosine):
-// within a ten-thousandth of a radian over the glow's reach.
-vec3 sky_color(vec3 d) {
-  vec3 c = sky_gradient(d);
+// By the view direction's height y and its angle a from the sun.
+vec3 sky_at(float y, float a) {
+  vec3 c = texture(u_sky_lut, vec2(clamp(y, -1.0, 1.0) * 0.5 + 0.5, 0.5)).rgb;
   if (u_sun_direction.w > 0.5) {
     float reach = max(u_ground_bottom.w, 0.001);
-    vec3 chord = d - u_sun_direction.xyz;
-    float l = length(chord);
-    float a = l + l * l * l * (1.0 / 24.0);
     float glow = max(1.0 - a / reach, 0.0);
     c = mix(c, u_sun_color.rgb, pow(glow, 1.0 / max(u_sky_horizon.w, 0.001)));
     c = mix(c, u_sun_color.rgb * 8.0, 1.0 - smoothstep(0.7 * SUN_DISC, SUN_DISC, a));
   }
   return c;
 }
+
+// The angle between two unit directions from the chord between them (no arc cosine): within a
+// ten-thousandth of a radian over the glow's reach.
+float angle_of_chord(float l) { return l + l * l * l * (1.0 / 24.0); }
 
 float pow5(float x) {
   float x2 = x * x;
@@ -97,7 +97,7 @@ vec3 from_srgb(vec3 c) {
 // Linear scene light to the 8-bit screen: exposure, tone mapping, sRGB, saturation and contrast,
 // and a little noise that breaks the sky's gradient bands. The whole grade, in the pass that
 // draws the surface, so that no full-screen pass reads the frame again.
-vec3 to_screen(vec3 linear) {
+vec3 graded(vec3 linear) {
   vec3 c = linear * u_grade.x;
   if (u_grade.w > 0.5) {
     // Channel by channel the curve bleaches a bright colour to white; past full brightness
@@ -117,9 +117,15 @@ vec3 to_screen(vec3 linear) {
   float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
   c = mix(vec3(luma), c, u_grade.y);
   c = (c - 0.5) * u_grade.z + 0.5;
-  float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
-  return clamp(c + (noise - 0.5) / 255.0, 0.0, 1.0);
+  return clamp(c, 0.0, 1.0);
 }
+
+float screen_noise() {
+  float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+  return (noise - 0.5) / 255.0;
+}
+
+vec3 to_screen(vec3 linear) { return clamp(graded(linear) + screen_noise(), 0.0, 1.0); }
 )";
 
 // Every draw of instances finds its records from texel u_first of the instance texture on, 1024
@@ -349,14 +355,31 @@ void main() {
 }
 )";
 
+// The sky as the screen shows it, by the view direction's height (rows) and its chord to the sun
+// (columns, out to the glow's reach): worked out once whenever the sky, the sun or the grade
+// change, so that a sky pixel is one lookup.
+const char* const SKY_SCREEN_FS = R"(
+uniform vec3 u_table;  // columns, rows, the chord of the glow's reach
+layout(location = 0) out vec4 o_color;
+void main() {
+  vec2 t = gl_FragCoord.xy / u_table.xy;
+  vec3 c = sky_at(t.y * 2.0 - 1.0, angle_of_chord(t.x * u_table.z));
+  if (u_fog.w > 0.0) c = mix(c, u_fog.rgb, u_ground_horizon.w);
+  o_color = vec4(graded(c), 1.0);
+}
+)";
+
 const char* const SKY_FS = R"(
 in vec2 v_clip;
+uniform sampler2D u_sky_screen;
+uniform float u_chord_inverse;  // 1 / the chord of the glow's reach
 layout(location = 0) out vec4 o_color;
 void main() {
   vec4 d = u_sky_inverse * vec4(v_clip, 1.0, 1.0);
-  vec3 c = sky_color(normalize(d.xyz / d.w));
-  if (u_fog.w > 0.0) c = mix(c, u_fog.rgb, u_ground_horizon.w);
-  o_color = vec4(to_screen(c), 1.0);
+  vec3 dir = normalize(d.xyz / d.w);
+  float u = clamp(length(dir - u_sun_direction.xyz) * u_chord_inverse, 0.0, 1.0);
+  vec3 c = texture(u_sky_screen, vec2(u, dir.y * 0.5 + 0.5)).rgb;
+  o_color = vec4(clamp(c + screen_noise(), 0.0, 1.0), 1.0);
 }
 )";
 
