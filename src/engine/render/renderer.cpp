@@ -671,12 +671,10 @@ void Renderer::Impl::sky_screen_pass() {
   for (const glm::vec4* v : {&fu.sky_horizon, &fu.ground_bottom, &fu.ground_horizon, &fu.fog,
                              &fu.sun_direction, &fu.sun_color, &fu.grade})
     sky_key.insert(sky_key.end(), {v->x, v->y, v->z, v->w});
-  const float* lut = glm::value_ptr(sky_texels.empty() ? glm::vec4(0.0f) : sky_texels[0]);
-  sky_key.insert(sky_key.end(), lut, lut + 4);
   sky_key.push_back(float(sky_texels.size()));
   if (!sky_texels.empty()) {
-    const float* top = glm::value_ptr(sky_texels.back());
-    sky_key.insert(sky_key.end(), top, top + 4);
+    for (const glm::vec4& t : {sky_texels.front(), sky_texels.back()})
+      sky_key.insert(sky_key.end(), {t.x, t.y, t.z, t.w});
   }
   if (sky_key == sky_key_drawn) return;
   sky_key_drawn = sky_key;
