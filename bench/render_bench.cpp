@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -141,12 +142,27 @@ struct WorldScene : bench::GameServices {
   ~WorldScene() { tree.set_scene(nullptr); }
 };
 
+// The process's resident memory, megabytes (Linux; 0 where /proc is not there).
+double resident_mb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0.0;
+  char line[256];
+  double kb = 0.0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
 void report(benchmark::State& state, const eng::Renderer& r, double cpu_ms, double walk_ms,
             std::uint64_t allocations) {
   const eng::RenderStats& s = r.stats();
   const double n = double(state.iterations());
   state.counters["draw_calls"] = s.draw_calls;
-  state.counters["shadow_draws"] = s.shadow_draw_calls;
+  state.counters["shadow_draws"] = s.shadow_draw_calls;  // of the last frame: 0 when still
+  state.counters["shadow_texels"] = double(s.shadow_texels);
+  state.counters["material_switches"] = s.material_switches;
+  state.counters["rss_mb"] = resident_mb();
   state.counters["batches"] = s.batches;
   state.counters["triangles"] = double(s.triangles);
   state.counters["lights"] = s.lights;
@@ -202,6 +218,37 @@ void BM_RenderWorldSpawnView(benchmark::State& state) {
   render_frames(state, scene.tree.root());
 }
 BENCHMARK(BM_RenderWorldSpawnView)
+    ->Iterations(FRAMES)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The real world with the player and every puzzle, as the session assembles it, seen still from
+// the spawn point, across the village and in the cave's key chamber (the views of
+// bench/callgrind_frames.sh).
+void BM_RenderGameView(benchmark::State& state) {
+  struct View {
+    glm::vec3 pos;
+    float pitch, yaw;
+  };
+  const View views[] = {{game::spawn::GROUND + glm::vec3(0, 1.6f, 0), -4.0f, 0.0f},
+                        {{13.0f, 2.0f, 13.0f}, -5.0f, 45.0f},
+                        {{0.0f, 2.4f, -47.0f}, -4.0f, 0.0f}};
+  const View& v = views[state.range(0)];
+  bench::Village village(true);
+  auto* cam = village.tree.scene()->add<eng::Camera3D>("BenchCamera");
+  cam->fov_deg = 70;
+  cam->near_plane = 0.08f;
+  cam->far_plane = 260;
+  cam->current = true;
+  cam->set_position(v.pos);
+  cam->set_rotation({glm::radians(v.pitch), glm::radians(v.yaw), 0.0f});
+  render_frames(state, village.tree.root());
+}
+BENCHMARK(BM_RenderGameView)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("view")
     ->Iterations(FRAMES)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_world.h"
 #include "engine/render/renderer.h"
@@ -128,5 +129,33 @@ void BM_SessionFrameBeforeTheDials(benchmark::State& state) {
   state.counters["target"] = s.player().interact_target.get() ? 1 : 0;
 }
 BENCHMARK(BM_SessionFrameBeforeTheDials)->Unit(benchmark::kMicrosecond);
+
+// The whole frame of a running session as the player sees it at 1280 x 720: logic, physics, the
+// HUD, the 3D and the HUD drawn, the pixels read back (the driver's screenshot path), walking.
+void BM_SessionFrameRendered(benchmark::State& state) {
+  bench::TempDir dir;
+  auto h = make_harness(dir.path(), true);
+  if (!h->rendering()) {
+    state.SkipWithError(h->error().c_str());
+    return;
+  }
+  h->press("لعبة جديدة");
+  h->press("تم");
+  h->frames(60);
+  h->stick({0.0f, -1.0f});
+  game::Session& s = h->session();
+  std::vector<std::uint8_t> rgba;
+  for (auto _ : state) {
+    s.camera().yaw += 0.02f;
+    h->tree().advance(game::Harness::FRAME_DT);
+    if (!h->render_frame(rgba)) {
+      state.SkipWithError("no frame");
+      break;
+    }
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SessionFrameRendered)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
 }  // namespace

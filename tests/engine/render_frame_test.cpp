@@ -167,14 +167,14 @@ TEST(RenderLightGrid, EveryPlaceListsTheLightsThatReachIt) {
 }
 
 TEST(RenderLightGrid, ACrowdedPlaceKeepsItsStrongestLights) {
-  // Twelve lights over one spot, of rising energy: the spot keeps the eight strongest, strongest
+  // Twelve lights over one spot, of rising energy: the spot keeps the four strongest, strongest
   // first.
   std::vector<LightItem> lights;
   for (int i = 0; i < 12; ++i) lights.push_back(lamp(0.1f * float(i), 0, 6, 1.0f + float(i)));
   LightGrid g;
   g.build(lights);
   const std::vector<int> listed = lights_at(g, 0.5f, 0.2f);
-  EXPECT_EQ(listed, (std::vector<int>{11, 10, 9, 8, 7, 6, 5, 4}));
+  EXPECT_EQ(listed, (std::vector<int>{11, 10, 9, 8}));
 }
 
 TEST(RenderLightGrid, NoLightsMeansEmptyCells) {

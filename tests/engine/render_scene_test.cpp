@@ -83,7 +83,8 @@ TEST_F(RenderScene, EqualBoxesWithSeparatelyMadeEqualMaterialsCostOneBatch) {
   EXPECT_EQ(s.shadow_draw_calls, 1);
   EXPECT_EQ(s.materials, 1);
   EXPECT_EQ(s.meshes, 1);
-  EXPECT_EQ(s.draw_calls, 4);  // shadow, boxes, sky, tone mapping
+  // Shadow, boxes, the sky's colour table (made on the first frame), sky, the copy to the target.
+  EXPECT_EQ(s.draw_calls, 5);
 
   // One material of another value is a batch of its own.
   add_box(root, {0, 1, 0}, {1, 1, 1}, flat({0.2f, 0.2f, 0.2f}));
@@ -176,7 +177,7 @@ TEST_F(RenderScene, EachDrawFindsItsOwnInstancesAndSteadyFramesPointNoAttribute)
 
   shoot(root, "render_own_instances_still", 640, 360);  // nothing moved
   EXPECT_EQ(renderer().stats().attribute_specs, 0);
-  EXPECT_EQ(renderer().stats().uploads, 1) << "only the frame's instances";
+  EXPECT_EQ(renderer().stats().uploads, 0) << "the frame's records are those that went up last";
 }
 
 TEST_F(RenderScene, TransparentSurfacesBlendFarToNear) {
@@ -389,8 +390,9 @@ TEST_F(RenderScene, AFadedSurfaceLeavesOutItsShareOfPixelsAndKeepsItsShadow) {
     shoot(root, "render_fade", 320, 180);
     EXPECT_NEAR(red_share(*left), k.shown, 0.07f) << "fade " << k.fade;
     EXPECT_EQ(red_share(*right), 0.0f) << "the other pane stays whole";
-    // The wall and the whole pane; a faded pane is drawn apart, by the program that dithers.
-    EXPECT_EQ(renderer().stats().batches, k.fade < 1.0f ? 3 : 2);
+    // The wall and the whole pane; a faded pane is drawn apart, by the program that dithers, and
+    // one faded away altogether not at all.
+    EXPECT_EQ(renderer().stats().batches, k.fade > 0.0f && k.fade < 1.0f ? 3 : 2);
   }
 
   // A box faded out entirely still shades the sand.

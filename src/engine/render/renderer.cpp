@@ -36,6 +36,21 @@ constexpr std::uint64_t PRUNE_EVERY = 600;  // frames between looks for material
 // Texture units of the surface program; the instance texture's serves every instanced program.
 constexpr GLint UNIT_ALBEDO = 0, UNIT_SHADOW = 1, UNIT_GRID = 2, UNIT_SKY = 3, UNIT_INSTANCES = 4;
 constexpr int SKY_LUT_SIZE = 1024;  // texels from straight down to straight up
+// The sky's screen colours: columns by the chord to the sun out to the glow's reach, rows by
+// the height of the view direction.
+constexpr int SKY_SCREEN_W = 512, SKY_SCREEN_H = 256;
+constexpr GLint UNIT_SKY_SCREEN = 5;
+// The surface program's variants, by bit.
+constexpr int VARIANT_TEXTURED = 1, VARIANT_GLOSSY = 2, VARIANT_FADE = 4, VARIANTS = 5;
+// The shadow map's square moves in steps of this many texels, so that it can be kept while the
+// camera turns or walks a little.
+constexpr int SHADOW_SNAP_TEXELS = 64;
+
+// Smooth or metal surfaces take the program with highlights; the rest, the diffuse path alone.
+int variant_of(const Material& m) {
+  return (m.albedo_texture ? VARIANT_TEXTURED : 0) |
+         (m.roughness < 0.6f || m.metallic > 0.05f ? VARIANT_GLOSSY : 0);
+}
 
 // CPU time of the calling thread, so that waits on the GPU do not count as work.
 double thread_ms() {
@@ -62,14 +77,6 @@ struct Frustum {
   bool sees(const glm::vec3& c, float r) const {
     for (const glm::vec4& p : planes)
       if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-    return true;
-  }
-  // Whether the sphere's shadow, the sphere swept on along the light's travel, reaches inside:
-  // a plane rules it out only when the sweep does not head back through it.
-  bool sees_shadow_of(const glm::vec3& c, float r, const glm::vec3& travel) const {
-    for (const glm::vec4& p : planes)
-      if (glm::dot(glm::vec3(p), travel) <= 0.0f && glm::dot(glm::vec3(p), c) + p.w < -r)
-        return false;
     return true;
   }
 };
@@ -113,10 +120,16 @@ float longest_axis(const glm::mat4& m) {
 struct Renderer::Impl {
   struct Batch {
     std::uint32_t mesh = 0, material = 0;
-    bool faded = false;  // its instances are drawn by the dithering program
+    int variant = 0;
     std::vector<std::uint32_t> items;
     float nearest = 0.0f;
-    GLint first = 0;  // texel of the first instance in the instance texture
+    float radius = 0.0f;  // the largest of its instances
+    int band = 0;         // the distance band it is drawn in
+    GLint first = 0;      // texel of the first instance in the instance texture
+  };
+  struct SurfaceProgram {
+    gl::Program prog;
+    GLint u_uv_scale = -1, u_albedo = -1, u_emission = -1, u_surface = -1, u_first = -1;
   };
   struct ShadowBatch {
     std::vector<std::uint32_t> items;
@@ -126,36 +139,39 @@ struct Renderer::Impl {
     std::uint32_t mesh, material;
     GLint first;
     GLsizei count;
-    bool faded;
-  };
-  // The lit surfaces' program and its locations: one draws whole, the other leaves a faded share
-  // of each surface out (a shader that can discard forgoes the early depth test, so only faded
-  // instances pay for it).
-  struct SurfaceProgram {
-    gl::Program prog;
-    GLint uv_scale = -1, albedo = -1, emission = -1, surface = -1, first = -1;
+    bool fading;
   };
 
   bool ready = false;
   std::string error;
 
-  gl::Program depth_prog, sky_prog, label_prog, post_prog;
-  SurfaceProgram surfaces[2];  // whole, faded
-  // The locations in the surface program in use (use_surface).
-  GLint u_uv_scale = -1, u_albedo = -1, u_emission = -1, u_surface = -1, u_mesh_first = -1;
+  std::array<SurfaceProgram, VARIANTS> surface;  // by variant
+  gl::Program depth_prog, sky_prog, sky_screen_prog, label_prog, post_prog;
+  GLint u_sky_table = -1, u_sky_chord_inverse = -1;
+  gl::Texture sky_screen;
+  gl::Framebuffer sky_screen_fbo;
+  std::vector<float> sky_key, sky_key_drawn;  // what the sky's screen colours were made from
   GLint u_light_view_proj = -1, u_depth_first = -1;
   GLint u_label_first = -1;
-  GLint u_grade = -1, u_unscale = -1;
 
-  gl::Buffer frame_ubo, lights_ubo, quad;
+  gl::Buffer frame_ubo, lights_ubo, colors_ubo, quad;
   gl::InstanceTexture instances;
   gl::VertexArray empty_vao, label_vao;
   gl::Texture white, grid_texture, sky_lut;
-  std::vector<glm::vec4> sky_texels;
   int grid_w = 0, grid_h = 0;
   std::vector<std::uint8_t> grid_uploaded;
-  gl::HdrTarget hdr;
+  std::vector<glm::vec4> sky_texels;
+  gl::SceneTarget scene_target;
   gl::ShadowMap shadow;
+  // What the shadow map holds: its view, its size and its casters (mesh, then model), so that a
+  // frame where none of that changed draws no shadow.
+  bool shadow_valid = false;
+  glm::mat4 shadow_drawn_view{0.0f};
+  int shadow_drawn_size = 0;
+  std::vector<float> casters, casters_drawn;
+  // Where the lights stood when the grid and their places went up.
+  std::vector<float> light_layout, light_layout_uploaded;
+  bool lights_placed = false;
 
   SceneCollector collector;
   FrameScene scene;
@@ -176,12 +192,14 @@ struct Renderer::Impl {
   std::vector<std::uint8_t> texels;  // upload scratch
 
   FrameUniforms fu, fu_uploaded;
-  LightUniforms lu{}, lu_uploaded{};
-  bool fu_valid = false, lu_valid = false;
+  LightUniforms lu{};
+  LightColors lc{}, lc_uploaded{};
+  bool fu_valid = false, lc_valid = false;
   Environment sky_cached;
   SkyAmbient ambient;
   bool ambient_valid = false;
   std::uint64_t frame = 0;
+  GLuint bound_program = 0;  // of the surface programs, in the pass being drawn
   RenderStats stats;
 
   bool init();
@@ -190,20 +208,26 @@ struct Renderer::Impl {
   void prune();
   void upload_meshes();
   GLuint texture_for(const Texture& t);
-  void gather(const Frustum& view, const Frustum& shadowed, const ShadowView* sun_view,
-              const glm::vec3& sun_travel, const glm::vec3& eye);
+  void gather(const Frustum& view, const ShadowView* sun_view, const glm::vec3& eye);
   void gather_labels(const Frustum& view, const ColorGrade& grade);
   void upload_instances();
   void upload_lights();
-  void use_surface(bool faded, std::uint32_t& last_material);
-  void draw_batch(std::uint32_t mesh, std::uint32_t material, GLint first, GLsizei count,
-                  std::uint32_t& last_material);
+  void draw_batch(std::uint32_t mesh, std::uint32_t material, int variant, GLint first,
+                  GLsizei count, std::uint64_t& last_material);
   void draw_labels();
   void update_sky(const Environment& env);
-  void upload_frame(const CameraMatrices& cm, const ShadowView& sun_view, bool shadows);
-  void shadow_pass(const ShadowView& sun_view);
+  float sky_chord() const;
+  void sky_screen_pass();
+  void upload_frame(const CameraMatrices& cm, const ShadowView& sun_view, bool shadows,
+                    const ColorGrade& grade);
+  struct ShadowWork {
+    enum Kind { Keep, Part, Full } kind = Full;
+    int x = 0, y = 0, w = 0, h = 0;  // the part's texels
+  };
+  ShadowWork shadow_work(const ShadowView& sun_view);
+  void shadow_pass(const ShadowView& sun_view, const ShadowWork& work);
   void main_pass(int width, int height, bool shadows);
-  void post_pass(GLuint target, int width, int height, const ColorGrade& grade);
+  void post_pass(GLuint target, int width, int height);
 };
 
 bool Renderer::Impl::init() {
@@ -212,31 +236,39 @@ bool Renderer::Impl::init() {
     const char* vs;
     const char* fs;
   };
-  const std::string faded_fs = std::string("#define FADED\n") + shaders::MESH_FS;
-  for (const Build& b : {Build{surfaces[0].prog, shaders::MESH_VS, shaders::MESH_FS},
-                         Build{surfaces[1].prog, shaders::MESH_VS, faded_fs.c_str()},
-                         Build{depth_prog, shaders::DEPTH_VS, shaders::DEPTH_FS},
-                         Build{sky_prog, shaders::SKY_VS, shaders::SKY_FS},
-                         Build{label_prog, shaders::LABEL_VS, shaders::LABEL_FS},
-                         Build{post_prog, shaders::POST_VS, shaders::POST_FS}}) {
-    if (!gl::build_program(b.vs, b.fs, b.prog, error)) return false;
-  }
-  for (SurfaceProgram& sp : surfaces) {
+  static const char* const defines[VARIANTS] = {
+      "", "#define TEXTURED\n", "#define GLOSSY\n", "#define TEXTURED\n#define GLOSSY\n",
+      "#define TEXTURED\n#define GLOSSY\n#define FADE\n"};
+  for (int v = 0; v < VARIANTS; ++v) {
+    SurfaceProgram& sp = surface[std::size_t(v)];
+    if (!gl::build_program(shaders::MESH_VS, shaders::MESH_FS, sp.prog, error, defines[v]))
+      return false;
     const GLuint p = sp.prog.get();
     glUseProgram(p);
-    sp.uv_scale = glGetUniformLocation(p, "u_uv_scale");
-    sp.albedo = glGetUniformLocation(p, "u_albedo");
-    sp.emission = glGetUniformLocation(p, "u_emission");
-    sp.surface = glGetUniformLocation(p, "u_surface");
-    sp.first = glGetUniformLocation(p, "u_first");
+    sp.u_uv_scale = glGetUniformLocation(p, "u_uv_scale");
+    sp.u_albedo = glGetUniformLocation(p, "u_albedo");
+    sp.u_emission = glGetUniformLocation(p, "u_emission");
+    sp.u_surface = glGetUniformLocation(p, "u_surface");
+    sp.u_first = glGetUniformLocation(p, "u_first");
     glUniform1i(glGetUniformLocation(p, "u_instances"), UNIT_INSTANCES);
     glUniform1i(glGetUniformLocation(p, "u_albedo_map"), UNIT_ALBEDO);
     glUniform1i(glGetUniformLocation(p, "u_shadow_map"), UNIT_SHADOW);
     glUniform1i(glGetUniformLocation(p, "u_light_grid"), UNIT_GRID);
     glUniform1i(glGetUniformLocation(p, "u_sky_lut"), UNIT_SKY);
   }
+  for (const Build& b : {Build{depth_prog, shaders::DEPTH_VS, shaders::DEPTH_FS},
+                         Build{sky_prog, shaders::SKY_VS, shaders::SKY_FS},
+                         Build{sky_screen_prog, shaders::SKY_VS, shaders::SKY_SCREEN_FS},
+                         Build{label_prog, shaders::LABEL_VS, shaders::LABEL_FS},
+                         Build{post_prog, shaders::POST_VS, shaders::POST_FS}}) {
+    if (!gl::build_program(b.vs, b.fs, b.prog, error)) return false;
+  }
   glUseProgram(sky_prog.get());
-  glUniform1i(glGetUniformLocation(sky_prog.get(), "u_sky_lut"), UNIT_SKY);
+  glUniform1i(glGetUniformLocation(sky_prog.get(), "u_sky_screen"), UNIT_SKY_SCREEN);
+  u_sky_chord_inverse = glGetUniformLocation(sky_prog.get(), "u_chord_inverse");
+  glUseProgram(sky_screen_prog.get());
+  glUniform1i(glGetUniformLocation(sky_screen_prog.get(), "u_sky_lut"), UNIT_SKY);
+  u_sky_table = glGetUniformLocation(sky_screen_prog.get(), "u_table");
   glUseProgram(depth_prog.get());
   u_light_view_proj = glGetUniformLocation(depth_prog.get(), "u_light_view_proj");
   u_depth_first = glGetUniformLocation(depth_prog.get(), "u_first");
@@ -246,19 +278,22 @@ bool Renderer::Impl::init() {
   u_label_first = glGetUniformLocation(label_prog.get(), "u_first");
   glUniform1i(glGetUniformLocation(label_prog.get(), "u_instances"), UNIT_INSTANCES);
   glUseProgram(post_prog.get());
-  glUniform1i(glGetUniformLocation(post_prog.get(), "u_hdr"), 0);
-  u_grade = glGetUniformLocation(post_prog.get(), "u_grade");
-  u_unscale = glGetUniformLocation(post_prog.get(), "u_unscale");
+  glUniform1i(glGetUniformLocation(post_prog.get(), "u_scene"), 0);
   glUseProgram(0);
 
   frame_ubo = gl::make_buffer();
   lights_ubo = gl::make_buffer();
+  colors_ubo = gl::make_buffer();
   glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo.get());
   glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), nullptr, GL_STREAM_DRAW);
   glBindBuffer(GL_UNIFORM_BUFFER, lights_ubo.get());
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(LightUniforms), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(LightUniforms), nullptr, GL_STATIC_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, colors_ubo.get());
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(LightColors), nullptr, GL_STREAM_DRAW);
   glBindBuffer(GL_UNIFORM_BUFFER, 0);
-  fu_valid = lu_valid = false;
+  fu_valid = lc_valid = false;
+  lights_placed = false;
+  shadow_valid = false;
   instances.init();
 
   empty_vao = gl::make_vertex_array();
@@ -287,6 +322,24 @@ bool Renderer::Impl::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  sky_screen = gl::make_texture();
+  glBindTexture(GL_TEXTURE_2D, sky_screen.get());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SKY_SCREEN_W, SKY_SCREEN_H, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  sky_screen_fbo = gl::make_framebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, sky_screen_fbo.get());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sky_screen.get(), 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    error = "the sky's colour table cannot be drawn into";
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  sky_key_drawn.clear();
   sky_lut = gl::make_texture();
   glBindTexture(GL_TEXTURE_2D, sky_lut.get());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, SKY_LUT_SIZE, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
@@ -309,6 +362,7 @@ void Renderer::Impl::prune() {
   batch_of.clear();
   batches.clear();
   shadow_batches.clear();
+  shadow_valid = false;
 }
 
 void Renderer::Impl::upload_meshes() {
@@ -327,8 +381,9 @@ GLuint Renderer::Impl::texture_for(const Texture& t) {
   glBindTexture(GL_TEXTURE_2D, tex.get());
   const bool ok = t.width > 0 && t.height > 0 &&
                   t.rgb.size() >= std::size_t(t.width) * std::size_t(t.height) * 3;
-  // Stored as sRGB, which the sampler turns linear; with alpha, because that format can make
-  // its own mip levels.
+  // Stored as the sRGB bytes they are and filtered so; the surface shader turns the filtered
+  // colour linear, which costs far less than decoding every texel. With alpha, so that the
+  // driver can make its own mip levels.
   const int w = ok ? t.width : 1, h = ok ? t.height : 1;
   texels.assign(std::size_t(w) * std::size_t(h) * 4, 255);
   if (ok) {
@@ -338,8 +393,7 @@ GLuint Renderer::Impl::texture_for(const Texture& t) {
       texels[i * 4 + 2] = t.rgb[i * 3 + 2];
     }
   }
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               texels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
   ++stats.uploads;
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -352,8 +406,7 @@ GLuint Renderer::Impl::texture_for(const Texture& t) {
   return id;
 }
 
-void Renderer::Impl::gather(const Frustum& view, const Frustum& shadowed,
-                            const ShadowView* sun_view, const glm::vec3& sun_travel,
+void Renderer::Impl::gather(const Frustum& view, const ShadowView* sun_view,
                             const glm::vec3& eye) {
   for (Batch& b : batches) b.items.clear();
   for (ShadowBatch& s : shadow_batches) s.items.clear();
@@ -362,41 +415,58 @@ void Renderer::Impl::gather(const Frustum& view, const Frustum& shadowed,
   const float inv_radius = sun_view ? 1.0f / sun_view->radius : 0.0f;
   for (std::uint32_t i = 0; i < scene.draws.size(); ++i) {
     const DrawItem& d = scene.draws[i];
-    if (sun_view && d.cast_shadow && shadowed.sees_shadow_of(d.centre, d.radius, sun_travel)) {
+    // Every caster inside the map's box is drawn into it, not only those that shade the view
+    // now: the map is kept while the camera turns.
+    if (sun_view && d.cast_shadow) {
       const glm::vec4 p = sun_view->view_proj * glm::vec4(d.centre, 1.0f);
       const float r = d.radius * inv_radius;
       if (std::abs(p.x) <= 1.0f + r && std::abs(p.y) <= 1.0f + r && p.z <= 1.0f + r)
         shadow_batches[d.mesh].items.push_back(i);
     }
-    if (!view.sees(d.centre, d.radius)) continue;
+    // Faded away altogether it is not drawn, though its shadow (above) stays.
+    if (d.fade <= 0.0f || !view.sees(d.centre, d.radius)) continue;
     const float dist = glm::length(d.centre - eye);
     if (d.transparent) {
       transparent.emplace_back(dist, i);
       continue;
     }
-    const bool faded = d.fade < 1.0f;
+    // Fading instances batch apart: only they pay for the dither.
+    const bool fading = d.fade < 1.0f;
     const std::uint64_t key =
-        ((std::uint64_t(d.mesh) << 32) | d.material) ^ (faded ? std::uint64_t(1) << 63 : 0);
+        (std::uint64_t(d.mesh) << 32) | d.material | (fading ? 1ull << 63 : 0ull);
     auto [it, fresh] = batch_of.try_emplace(key, std::uint32_t(batches.size()));
     if (fresh) {
       batches.emplace_back();
       batches.back().mesh = d.mesh;
       batches.back().material = d.material;
-      batches.back().faded = faded;
+      batches.back().variant =
+          fading ? VARIANT_FADE : variant_of(collector.materials()[d.material]);
     }
     Batch& b = batches[it->second];
     if (b.items.empty()) {
       order.push_back(it->second);
       b.nearest = dist;
+      b.radius = 0.0f;
     }
     b.nearest = std::min(b.nearest, dist - d.radius);
+    b.radius = std::max(b.radius, d.radius);
     b.items.push_back(i);
   }
-  // Near batches first, so that the depth test spares the shading of what they hide; the faded
-  // ones, which cannot spare it, after them.
+  // Near batches first, so that the depth test spares the shading of what they hide: by bands
+  // of distance, and within a band by program and material, so that few switch. Whatever is
+  // larger than a house (the ground, the cave's shell) is the backdrop, drawn last: everything
+  // else stands in front of it.
+  for (std::uint32_t bi : order) {
+    Batch& b = batches[bi];
+    b.band = b.radius > 25.0f ? 3 : b.nearest < 10.0f ? 0 : b.nearest < 35.0f ? 1 : 2;
+  }
   std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-    if (batches[a].faded != batches[b].faded) return batches[b].faded;
-    return batches[a].nearest < batches[b].nearest;
+    const Batch& x = batches[a];
+    const Batch& y = batches[b];
+    if (x.band != y.band) return x.band < y.band;
+    if (x.variant != y.variant) return x.variant < y.variant;
+    if (x.material != y.material) return x.material < y.material;
+    return x.nearest < y.nearest;
   });
   std::sort(transparent.begin(), transparent.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -404,13 +474,12 @@ void Renderer::Impl::gather(const Frustum& view, const Frustum& shadowed,
 
 void Renderer::Impl::upload_instances() {
   instance_data.clear();
-  // The unused corner of the model matrix, m[0].w, carries how much of a faded surface is left
-  // out (0: drawn whole); the shaders read it there and set it back to 0.
+  // A surface's record: its model matrix with its fade where the first column's w holds 0.
   auto put = [this](std::uint32_t item) {
     const DrawItem& d = scene.draws[item];
     const glm::mat4& m = d.model;
     instance_data.insert(instance_data.end(),
-                         {glm::vec4(glm::vec3(m[0]), 1.0f - d.fade), m[1], m[2], m[3]});
+                         {glm::vec4(glm::vec3(m[0]), d.fade), m[1], m[2], m[3]});
   };
   auto next = [this] { return GLint(instance_data.size()); };
   for (std::uint32_t bi : order) {
@@ -425,10 +494,10 @@ void Renderer::Impl::upload_instances() {
   runs.clear();
   for (const auto& [dist, item] : transparent) {
     const DrawItem& d = scene.draws[item];
-    const bool faded = d.fade < 1.0f;
+    const bool fading = d.fade < 1.0f;
     if (runs.empty() || runs.back().mesh != d.mesh || runs.back().material != d.material ||
-        runs.back().faded != faded)
-      runs.push_back({d.mesh, d.material, next(), 0, faded});
+        runs.back().fading != fading)
+      runs.push_back({d.mesh, d.material, next(), 0, fading});
     ++runs.back().count;
     put(item);
   }
@@ -447,61 +516,80 @@ void Renderer::Impl::upload_instances() {
 }
 
 void Renderer::Impl::upload_lights() {
-  grid.build(scene.lights);
+  // The grid and the lights' places go up when a light is placed anew; the torches' flicker
+  // changes only their colours, a small store of its own.
   const std::size_t n = std::min(scene.lights.size(), LightUniforms::MAX);
+  light_layout.clear();
   for (std::size_t i = 0; i < n; ++i) {
     const LightItem& l = scene.lights[i];
-    lu.position[i] = glm::vec4(l.position, l.range);
-    lu.color[i] = glm::vec4(l.color, 0.0f);  // linear already
-    lu.spot[i] = glm::vec4(l.direction, l.spot ? l.cos_cone : -2.0f);
+    light_layout.insert(light_layout.end(), {l.position.x, l.position.y, l.position.z, l.range,
+                                             l.direction.x, l.direction.y, l.direction.z,
+                                             l.spot ? l.cos_cone : -2.0f});
   }
-  upload_if_changed(lights_ubo.get(), lu, lu_uploaded, lu_valid, stats.uploads);
+  if (!lights_placed || light_layout != light_layout_uploaded) {
+    lights_placed = true;
+    grid.build(scene.lights);
+    for (std::size_t i = 0; i < n; ++i) {
+      const LightItem& l = scene.lights[i];
+      lu.position[i] = glm::vec4(l.position, l.spot ? -l.range : l.range);
+      lu.spot[i] = glm::vec4(l.direction, l.spot ? l.cos_cone : -2.0f);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, lights_ubo.get());
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(LightUniforms), &lu, GL_STATIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    ++stats.uploads;
+    light_layout_uploaded = light_layout;
 
-  const int w = 2 * grid.cells_x(), h = grid.cells_z();
-  if (w == grid_w && h == grid_h && grid.slots() == grid_uploaded) return;
-  glBindTexture(GL_TEXTURE_2D, grid_texture.get());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  if (w != grid_w || h != grid_h)
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, w, h, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
-                 grid.slots().data());
-  else
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
-                    grid.slots().data());
-  ++stats.uploads;
-  grid_w = w;
-  grid_h = h;
-  grid_uploaded = grid.slots();
+    const int w = grid.cells_x(), h = grid.cells_z();  // a texel of four slots a cell
+    if (w != grid_w || h != grid_h || grid.slots() != grid_uploaded) {
+      glBindTexture(GL_TEXTURE_2D, grid_texture.get());
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      if (w != grid_w || h != grid_h)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, w, h, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
+                     grid.slots().data());
+      else
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
+                        grid.slots().data());
+      ++stats.uploads;
+      grid_w = w;
+      grid_h = h;
+      grid_uploaded = grid.slots();
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    lc.color[i] = glm::vec4(scene.lights[i].color, 0.0f);  // linear already
+  upload_if_changed(colors_ubo.get(), lc, lc_uploaded, lc_valid, stats.uploads);
 }
 
-void Renderer::Impl::use_surface(bool faded, std::uint32_t& last_material) {
-  const SurfaceProgram& sp = surfaces[faded ? 1 : 0];
-  glUseProgram(sp.prog.get());
-  u_uv_scale = sp.uv_scale;
-  u_albedo = sp.albedo;
-  u_emission = sp.emission;
-  u_surface = sp.surface;
-  u_mesh_first = sp.first;
-  last_material = ~0u;  // the material's uniforms are the program's own
-}
-
-void Renderer::Impl::draw_batch(std::uint32_t mesh, std::uint32_t material, GLint first,
-                                GLsizei count, std::uint32_t& last_material) {
-  if (material != last_material) {
-    last_material = material;
-    const Material& m = collector.materials()[material];
-    glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
-    glBindTexture(GL_TEXTURE_2D, m.albedo_texture ? texture_for(*m.albedo_texture) : white.get());
+void Renderer::Impl::draw_batch(std::uint32_t mesh, std::uint32_t material, int variant,
+                                GLint first, GLsizei count, std::uint64_t& last_material) {
+  const Material& m = collector.materials()[material];
+  const SurfaceProgram& sp = surface[std::size_t(variant)];
+  const std::uint64_t state = (std::uint64_t(variant) << 32) | material;
+  if (state != last_material) {
+    // Each program keeps its own uniforms: a switch of program sets the material anew.
+    last_material = state;
+    ++stats.material_switches;
+    if (bound_program != sp.prog.get()) {
+      bound_program = sp.prog.get();
+      glUseProgram(bound_program);
+      ++stats.program_switches;
+    }
+    if (m.albedo_texture) {
+      glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
+      glBindTexture(GL_TEXTURE_2D, texture_for(*m.albedo_texture));
+    }
     const glm::vec4 albedo(linear_from_srgb(glm::vec3(m.albedo)), m.albedo.a);
-    glUniform4fv(u_albedo, 1, glm::value_ptr(albedo));
+    glUniform4fv(sp.u_albedo, 1, glm::value_ptr(albedo));
     const glm::vec3 e =
         m.emission_enabled ? linear_from_srgb(m.emission) * m.emission_energy : glm::vec3(0.0f);
-    glUniform3fv(u_emission, 1, glm::value_ptr(e));
-    glUniform2f(u_surface, m.roughness, m.metallic);
-    glUniform2f(u_uv_scale, m.uv_scale.x, m.uv_scale.y);
+    glUniform3fv(sp.u_emission, 1, glm::value_ptr(e));
+    glUniform2f(sp.u_surface, m.roughness, m.metallic);
+    glUniform2f(sp.u_uv_scale, m.uv_scale.x, m.uv_scale.y);
   }
   const gl::GpuMesh& gm = meshes[mesh];
   glBindVertexArray(gm.vao.get());
-  glUniform1i(u_mesh_first, first);
+  glUniform1i(sp.u_first, first);
   glDrawElementsInstanced(GL_TRIANGLES, gm.index_count, GL_UNSIGNED_INT, nullptr, count);
   ++stats.draw_calls;
   ++stats.batches;
@@ -574,8 +662,39 @@ void Renderer::Impl::update_sky(const Environment& env) {
   ++stats.uploads;
 }
 
+float Renderer::Impl::sky_chord() const {
+  return 2.0f * std::sin(0.5f * std::max(fu.ground_bottom.w, 0.001f));
+}
+
+void Renderer::Impl::sky_screen_pass() {
+  // Drawn again only when what it is made of changes: the sky, the sun, the fog, the grade.
+  sky_key.clear();
+  for (const glm::vec4* v : {&fu.sky_horizon, &fu.ground_bottom, &fu.ground_horizon, &fu.fog,
+                             &fu.sun_direction, &fu.sun_color, &fu.grade})
+    sky_key.insert(sky_key.end(), {v->x, v->y, v->z, v->w});
+  sky_key.push_back(float(sky_texels.size()));
+  if (!sky_texels.empty()) {
+    for (const glm::vec4& t : {sky_texels.front(), sky_texels.back()})
+      sky_key.insert(sky_key.end(), {t.x, t.y, t.z, t.w});
+  }
+  if (sky_key == sky_key_drawn) return;
+  sky_key_drawn = sky_key;
+  glBindFramebuffer(GL_FRAMEBUFFER, sky_screen_fbo.get());
+  glViewport(0, 0, SKY_SCREEN_W, SKY_SCREEN_H);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(sky_screen_prog.get());
+  glUniform3f(u_sky_table, float(SKY_SCREEN_W), float(SKY_SCREEN_H), sky_chord());
+  glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
+  glBindTexture(GL_TEXTURE_2D, sky_lut.get());
+  glBindVertexArray(empty_vao.get());
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.draw_calls;
+  glEnable(GL_DEPTH_TEST);
+}
+
 void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& sun_view,
-                                  bool shadows) {
+                                  bool shadows, const ColorGrade& grade) {
   const Environment& env = scene.environment;
   const SunItem& sun = scene.sun;
   fu.view_proj = cm.view_proj;
@@ -583,7 +702,7 @@ void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& su
   for (int i = 0; i < 3; ++i) turn[i] = glm::normalize(turn[i]);
   fu.sky_inverse = glm::inverse(cm.proj * glm::mat4(turn));
   fu.to_shadow = sun_view.to_map;
-  fu.camera = glm::vec4(cm.eye, hdr.store_scale());
+  fu.camera = glm::vec4(cm.eye, 1.0f);
   fu.sky_top = glm::vec4(linear_from_srgb(env.sky_top_color), env.sky_curve);
   fu.sky_horizon = glm::vec4(linear_from_srgb(env.sky_horizon_color), env.sun_curve);
   fu.ground_bottom =
@@ -597,21 +716,89 @@ void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& su
   fu.sun_direction = glm::vec4(-glm::normalize(sun.direction), sun.found ? 1.0f : 0.0f);
   fu.sun_color = glm::vec4(sun.found ? sun.color : glm::vec3(0.0f), shadows ? 1.0f : 0.0f);
   const float reach = std::min(sun.shadow_max_distance, cm.far_plane);
-  fu.shadow = glm::vec4(shadows ? 1.0f / float(shadow.size()) : 0.0f, 0.8f * reach, reach,
-                        1.5f * sun_view.texel);
-  fu.grid = glm::vec4(grid.origin(), 1.0f / grid.cell_size(), 0.0f);
+  // Pushed off the surface by a texel along its normal: no acne, and a shadow that still meets
+  // the foot of what throws it.
+  fu.shadow = glm::vec4(1.0f / std::max(0.2f * reach, 1e-3f), 0.8f * reach, reach,
+                        1.0f * sun_view.texel);
+  fu.grid = glm::vec4(grid.origin(), 1.0f / grid.cell_size(),
+                      shadows ? 1.0f / float(shadow.size()) : 0.0f);
   fu.grid_size = glm::vec4(float(grid.cells_x()), float(grid.cells_z()), 0.0f, 0.0f);
+  fu.grade = glm::vec4(grade.exposure, grade.saturation, grade.contrast, grade.filmic ? 1.0f : 0.0f);
   upload_if_changed(frame_ubo.get(), fu, fu_uploaded, fu_valid, stats.uploads);
   glBindBufferBase(GL_UNIFORM_BUFFER, gl::FRAME_BLOCK, frame_ubo.get());
   glBindBufferBase(GL_UNIFORM_BUFFER, gl::LIGHTS_BLOCK, lights_ubo.get());
+  glBindBufferBase(GL_UNIFORM_BUFFER, gl::LIGHT_COLORS_BLOCK, colors_ubo.get());
 }
 
-void Renderer::Impl::shadow_pass(const ShadowView& sun_view) {
+Renderer::Impl::ShadowWork Renderer::Impl::shadow_work(const ShadowView& sun_view) {
+  // One record a caster: its mesh, model matrix and bounding sphere.
+  constexpr std::size_t RECORD = 21;
+  casters.clear();
+  for (std::size_t m = 0; m < shadow_batches.size(); ++m) {
+    for (std::uint32_t i : shadow_batches[m].items) {
+      const DrawItem& d = scene.draws[i];
+      const float* f = glm::value_ptr(d.model);
+      casters.push_back(float(m));
+      casters.insert(casters.end(), f, f + 16);
+      casters.insert(casters.end(), {d.centre.x, d.centre.y, d.centre.z, d.radius});
+    }
+  }
+  ShadowWork work;
+  const bool same_view = shadow_valid && shadow_drawn_size == shadow.size() &&
+                         shadow_drawn_view == sun_view.view_proj;
+  if (same_view && casters == casters_drawn) {
+    work.kind = ShadowWork::Keep;
+    return work;
+  }
+  work.kind = ShadowWork::Full;
+  if (same_view && casters.size() == casters_drawn.size()) {
+    // The same casters, some of them moved (a figure's limbs, a key that turns): only the
+    // square of the map that held them before and holds them now is drawn again.
+    const float size = float(shadow.size());
+    glm::vec2 lo(size), hi(0.0f);
+    int moved = 0;
+    bool same_meshes = true;
+    auto cover = [&](const float* rec) {
+      const glm::vec4 p = sun_view.view_proj * glm::vec4(rec[17], rec[18], rec[19], 1.0f);
+      const float r = rec[20] / std::max(sun_view.radius, 1e-6f);
+      lo = glm::min(lo, (glm::vec2(p) - r) * 0.5f + 0.5f);
+      hi = glm::max(hi, (glm::vec2(p) + r) * 0.5f + 0.5f);
+    };
+    for (std::size_t k = 0; k < casters.size() && same_meshes; k += RECORD) {
+      if (casters[k] != casters_drawn[k]) same_meshes = false;
+      if (std::equal(&casters[k], &casters[k] + RECORD, &casters_drawn[k])) continue;
+      ++moved;
+      cover(&casters[k]);
+      cover(&casters_drawn[k]);
+    }
+    lo = glm::clamp(lo * size - 2.0f, glm::vec2(0.0f), glm::vec2(size));
+    hi = glm::clamp(hi * size + 2.0f, glm::vec2(0.0f), glm::vec2(size));
+    const glm::vec2 extent = hi - lo;
+    if (same_meshes && moved > 0 && extent.x * extent.y < 0.25f * size * size) {
+      work.kind = ShadowWork::Part;
+      work.x = int(std::floor(lo.x));
+      work.y = int(std::floor(lo.y));
+      work.w = int(std::ceil(hi.x)) - work.x;
+      work.h = int(std::ceil(hi.y)) - work.y;
+    }
+  }
+  std::swap(casters, casters_drawn);
+  shadow_drawn_view = sun_view.view_proj;
+  shadow_drawn_size = shadow.size();
+  shadow_valid = true;
+  return work;
+}
+
+void Renderer::Impl::shadow_pass(const ShadowView& sun_view, const ShadowWork& work) {
   // Depth only, of the faces turned away from the sun (closed shapes: their far side is the
   // depth that counts, and the lit faces cannot shadow themselves), pushed back a little along
-  // the slope.
+  // the slope. A part is drawn again within its scissor.
   glBindFramebuffer(GL_FRAMEBUFFER, shadow.framebuffer());
   glViewport(0, 0, shadow.size(), shadow.size());
+  if (work.kind == ShadowWork::Part) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(work.x, work.y, work.w, work.h);
+  }
   glClear(GL_DEPTH_BUFFER_BIT);
   glUseProgram(depth_prog.get());
   glUniformMatrix4fv(u_light_view_proj, 1, GL_FALSE, glm::value_ptr(sun_view.view_proj));
@@ -619,9 +806,25 @@ void Renderer::Impl::shadow_pass(const ShadowView& sun_view) {
   glCullFace(GL_FRONT);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
+  // A part is drawn again from the batches that have a caster over it.
+  auto over_part = [&](const ShadowBatch& sb) {
+    if (work.kind != ShadowWork::Part) return true;
+    const float size = float(shadow.size());
+    for (std::uint32_t i : sb.items) {
+      const DrawItem& d = scene.draws[i];
+      const glm::vec4 p = sun_view.view_proj * glm::vec4(d.centre, 1.0f);
+      const float r = d.radius / std::max(sun_view.radius, 1e-6f);
+      const glm::vec2 lo = ((glm::vec2(p) - r) * 0.5f + 0.5f) * size;
+      const glm::vec2 hi = ((glm::vec2(p) + r) * 0.5f + 0.5f) * size;
+      if (hi.x >= float(work.x) && lo.x <= float(work.x + work.w) && hi.y >= float(work.y) &&
+          lo.y <= float(work.y + work.h))
+        return true;
+    }
+    return false;
+  };
   for (std::size_t m = 0; m < shadow_batches.size(); ++m) {
     const ShadowBatch& s = shadow_batches[m];
-    if (s.items.empty()) continue;
+    if (s.items.empty() || !over_part(s)) continue;
     glBindVertexArray(meshes[m].vao.get());
     glUniform1i(u_depth_first, s.first);
     glDrawElementsInstanced(GL_TRIANGLES, meshes[m].index_count, GL_UNSIGNED_INT, nullptr,
@@ -631,34 +834,38 @@ void Renderer::Impl::shadow_pass(const ShadowView& sun_view) {
     stats.triangles += std::int64_t(meshes[m].index_count / 3) * std::int64_t(s.items.size());
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
   glCullFace(GL_BACK);
 }
 
 void Renderer::Impl::main_pass(int width, int height, bool shadows) {
-  glBindFramebuffer(GL_FRAMEBUFFER, hdr.framebuffer());
+  glBindFramebuffer(GL_FRAMEBUFFER, scene_target.framebuffer());
   glViewport(0, 0, width, height);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel that no surface does
   glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadow.texture() : 0);
   glActiveTexture(GL_TEXTURE0 + UNIT_GRID);
   glBindTexture(GL_TEXTURE_2D, grid_texture.get());
   glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
   glBindTexture(GL_TEXTURE_2D, sky_lut.get());
+  glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
+  glBindTexture(GL_TEXTURE_2D, white.get());
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
-  std::uint32_t last_material = ~0u;
-  bool faded = false;
-  use_surface(faded, last_material);
+  bound_program = 0;
+  std::uint64_t last_material = ~0ull;
   for (std::uint32_t bi : order) {
     const Batch& b = batches[bi];
-    if (b.faded != faded) use_surface(faded = b.faded, last_material);
-    draw_batch(b.mesh, b.material, b.first, GLsizei(b.items.size()), last_material);
+    draw_batch(b.mesh, b.material, b.variant, b.first, GLsizei(b.items.size()), last_material);
   }
 
   // The sky fills what no surface covered.
   glUseProgram(sky_prog.get());
+  glUniform1f(u_sky_chord_inverse, 1.0f / sky_chord());
+  glActiveTexture(GL_TEXTURE0 + UNIT_SKY_SCREEN);
+  glBindTexture(GL_TEXTURE_2D, sky_screen.get());
+  bound_program = 0;
   glBindVertexArray(empty_vao.get());
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -671,10 +878,10 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows) {
   if (!runs.empty()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    use_surface(faded = false, last_material);
+    last_material = ~0ull;
     for (const Run& r : runs) {
-      if (r.faded != faded) use_surface(faded = r.faded, last_material);
-      draw_batch(r.mesh, r.material, r.first, r.count, last_material);
+      const int variant = r.fading ? VARIANT_FADE : variant_of(collector.materials()[r.material]);
+      draw_batch(r.mesh, r.material, variant, r.first, r.count, last_material);
     }
     glDisable(GL_BLEND);
   }
@@ -682,21 +889,33 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows) {
 
   draw_labels();
   labels.sweep();
-  hdr.resolve();
+  scene_target.resolve();
 }
 
-void Renderer::Impl::post_pass(GLuint target, int width, int height, const ColorGrade& grade) {
+void Renderer::Impl::post_pass(GLuint target, int width, int height) {
+  // The frame is graded already: one copy (filtered, when the scale stretches it) puts it on the
+  // target. A blit, where the target takes one (it is not multisampled), copies it outright.
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
+  GLint target_samples = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &target_samples);
+  if (target_samples == 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_target.resolved_framebuffer());
+    glBlitFramebuffer(0, 0, scene_target.width(), scene_target.height(), 0, 0, width, height,
+                      GL_COLOR_BUFFER_BIT,
+                      scene_target.width() == width && scene_target.height() == height
+                          ? GL_NEAREST
+                          : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    ++stats.draw_calls;
+    return;
+  }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glUseProgram(post_prog.get());
   glBindVertexArray(empty_vao.get());
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, hdr.color());
-  glUniform4f(u_grade, grade.exposure, grade.saturation, grade.contrast,
-              grade.filmic ? 1.0f : 0.0f);
-  glUniform1f(u_unscale, 1.0f / hdr.store_scale());
+  glBindTexture(GL_TEXTURE_2D, scene_target.color());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.draw_calls;
   ++stats.triangles;
@@ -716,7 +935,13 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   prune();
   collector.collect(root, scene);
   upload_meshes();
-  if (!hdr.resize(width, height, settings.msaa_samples)) return;
+  // The 3D part at the render scale's fraction of the screen, stretched over it at the end.
+  const float scale = std::isfinite(settings.render_scale)
+                          ? std::clamp(settings.render_scale, 0.25f, 2.0f)
+                          : 1.0f;
+  const int scene_w = std::max(1, int(std::lround(float(width) * scale)));
+  const int scene_h = std::max(1, int(std::lround(float(height) * scale)));
+  if (!scene_target.resize(scene_w, scene_h, settings.msaa_samples)) return;
 
   const CameraItem& cam = scene.camera;
   const float aspect = float(width) / float(height);
@@ -740,6 +965,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
     req.distance = reach;
     req.light_direction = sun.direction;
     req.map_size = shadow.size();
+    req.snap_texels = SHADOW_SNAP_TEXELS;
     sun_view = fit_shadow(req);
     // Depth must reach back toward the sun far enough for every caster that can shade the view.
     const glm::vec3 to_light = -glm::normalize(sun.direction);
@@ -750,9 +976,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
     req.caster_reach = back;
     sun_view = fit_shadow(req);
   }
-  // Casters count only when their shadow can fall into the view within the shadows' reach.
-  const Frustum shadowed(glm::perspective(cm.fov_y, aspect, cm.near_plane, reach) * cm.view);
-  gather(frustum, shadowed, shadows ? &sun_view : nullptr, glm::normalize(sun.direction), cm.eye);
+  gather(frustum, shadows ? &sun_view : nullptr, cm.eye);
   stats.walk_ms = thread_ms() - cpu_start;
 
   const ColorGrade grade = ColorGrade::of(scene.environment);
@@ -761,8 +985,9 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   upload_lights();
   stats.lights = int(std::min(scene.lights.size(), LightUniforms::MAX));
   update_sky(scene.environment);
-  upload_frame(cm, sun_view, shadows);
+  upload_frame(cm, sun_view, shadows, grade);
   upload_instances();
+  sky_screen_pass();
 
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
@@ -770,13 +995,23 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  if (shadows) shadow_pass(sun_view);
-  main_pass(width, height, shadows);
-  post_pass(target, width, height, grade);
+  if (shadows) {
+    const ShadowWork work = shadow_work(sun_view);
+    stats.shadow_kept = work.kind == ShadowWork::Keep;
+    if (work.kind == ShadowWork::Part)
+      stats.shadow_texels = std::int64_t(work.w) * work.h;
+    else if (work.kind == ShadowWork::Full)
+      stats.shadow_texels = std::int64_t(shadow.size()) * shadow.size();
+    if (work.kind != ShadowWork::Keep) shadow_pass(sun_view, work);
+  }
+  main_pass(scene_w, scene_h, shadows);
+  post_pass(target, width, height);
 
   stats.meshes = int(meshes.size());
   stats.materials = int(collector.materials().size());
-  stats.msaa_samples = hdr.samples();
+  stats.msaa_samples = scene_target.samples();
+  stats.scene_width = scene_w;
+  stats.scene_height = scene_h;
   stats.cpu_ms = thread_ms() - cpu_start;
   stats.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -792,6 +1027,6 @@ void Renderer::render(Node& root, int width, int height, unsigned framebuffer) {
 }
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }
-bool Renderer::hdr_floating() const { return impl_->hdr.floating(); }
+bool Renderer::hdr_floating() const { return false; }
 
 }  // namespace eng

@@ -3,9 +3,11 @@
 // (see gl_window.h); headless runs have none and make no renderer.
 //
 // Each frame it walks the tree, groups the surfaces by mesh and material value into instanced
-// draws, renders the sun's shadow map, lights the surfaces (sun with shadow, the point and spot
-// lights of each place, ambient light from the sky) into an HDR target, adds the sky, the
-// transparent surfaces back to front and the text signs, then tone-maps to the target.
+// draws, renders the sun's shadow map (kept while neither its fit nor a caster moves), lights
+// the surfaces (sun with shadow, the point and spot lights of each place, ambient light from the
+// sky) and grades them to screen colours in the same pass into an 8-bit target at the render
+// scale, adds the sky, the transparent surfaces back to front and the text signs, then stretches
+// that over the target.
 //
 // Driving it from a window:
 //   GlWindow window;  window.open("title", 1280, 720, false);   // or your own SDL context
@@ -21,7 +23,13 @@ class Node;
 
 struct RenderStats {
   int draw_calls = 0;          // every draw of the frame, the shadow pass included
-  int shadow_draw_calls = 0;   // of those, in the shadow pass
+  int shadow_draw_calls = 0;   // of those, in the shadow pass: none when the map was kept
+  // The shadow map drawn before served again: its fit and its casters had not moved.
+  bool shadow_kept = false;
+  // Texels of the shadow map drawn: all of it, the square around casters that moved, or none.
+  std::int64_t shadow_texels = 0;
+  int material_switches = 0;  // materials set in the main pass
+  int program_switches = 0;   // surface program variants switched to in the main pass
   int batches = 0;             // instanced draws of surfaces in the main pass
   int instances = 0;           // surfaces drawn in the main pass, after culling
   std::int64_t triangles = 0;  // in all passes
@@ -33,7 +41,10 @@ struct RenderStats {
   // Vertex attributes pointed in the frame: a mesh's once, when it first goes up; a draw points
   // none, it finds its instances in the frame's instance texture.
   int attribute_specs = 0;
-  int uploads = 0;  // buffer and texture stores written: meshes, textures, signs, per-frame data
+  // Buffer and texture stores written: meshes, textures, signs, and per-frame data only where it
+  // changed (instances, camera, the lights' flicker).
+  int uploads = 0;
+  int scene_width = 0, scene_height = 0;  // pixels the 3D part was drawn at (the render scale)
   // Time of the calling thread on the CPU (waits for the GPU not counted): walking the tree,
   // grouping, and issuing the GL calls (on a software rasterizer that includes its vertex work).
   double cpu_ms = 0.0;
@@ -47,8 +58,8 @@ struct RenderSettings {
   // Samples per pixel against jagged edges: cheap on a GPU, dear on a software rasterizer,
   // so off unless asked for. Where the driver cannot, there is none.
   int msaa_samples = 0;
-  // The share of the target's pixels the 3D view is drawn at before it is stretched to fill it
-  // (below 1: fewer pixels to shade on a slow device); the 2D overlay is always drawn sharp.
+  // The 3D part is drawn at this fraction of the target's size and stretched over it: fewer
+  // pixels to shade on a slow device. Clamped to 0.25 .. 2.
   float render_scale = 1.0f;
 };
 
@@ -72,7 +83,8 @@ class Renderer {
   void render(Node& root, int width, int height, unsigned framebuffer = 0);
 
   const RenderStats& stats() const;
-  // Whether the HDR target stores floating-point colour (otherwise 8 bits, scaled down).
+  // Whether the scene is drawn into floating-point colour. It no longer is: every pass grades
+  // its own pixels into the 8-bit target, so false.
   bool hdr_floating() const;
 
   RenderSettings settings;

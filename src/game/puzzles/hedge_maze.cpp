@@ -27,8 +27,7 @@ void HedgeMaze::build(const glm::vec3& pos, Player* p) {
   set_position(pos);
   if (p) player = p->handle_as<Player>();
 
-  const eng::MaterialRef hedge =
-      Util::noise_material({0.1f, 0.24f, 0.12f}, {0.2f, 0.38f, 0.18f}, 0.14f, 1.6f);
+  const eng::MaterialRef hedge = Util::noise_material(palette::MAZE_HEDGE);
   for (int y = 0; y < int(rows.size()); ++y) {
     for (int x = 0; x < int(rows[std::size_t(y)].size()); ++x) {
       const char c = rows[std::size_t(y)][std::size_t(x)];

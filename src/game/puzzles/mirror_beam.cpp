@@ -30,6 +30,9 @@ const glm::vec3 STONE{0.48f, 0.45f, 0.4f};
 const glm::vec3 GLOW{0.55f, 0.85f, 1.0f};
 const glm::vec3 BEAM{0.6f, 0.9f, 1.0f};
 const glm::vec3 EYE{0.95f, 0.45f, 0.2f};
+// Reached, the eye burns hotter: toward white, so the change shows through a tone curve that
+// keeps a bright colour's hue.
+const glm::vec3 EYE_REACHED{1.0f, 0.82f, 0.6f};
 
 // A volume that the beam's rays find and that watches nothing.
 eng::Area3D* beam_volume(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
@@ -98,7 +101,7 @@ void MirrorBeam::build(const glm::vec3& pos, Player* p) {
   receiver->mark = RECEIVER_MARK;
   Util::solid(this, {0.0f, 0.5f, -10.0f}, {1.4f, 1.0f, 1.4f}, stone);
   // The red eye burns brighter once the beam has reached it.
-  _use_as_lamp(Util::sphere(this, {0.0f, 1.8f, -10.0f}, 0.35f, Util::emissive(EYE, 1.0f), 10), EYE, 3.2f);
+  _use_as_lamp(Util::sphere(this, {0.0f, 1.8f, -10.0f}, 0.35f, Util::emissive(EYE, 1.0f), 10), EYE_REACHED, 3.2f);
 
   const eng::MaterialRef beam = Util::emissive(BEAM, 2.5f);
   for (auto*& leg : segments) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/noise.h"
+#include "engine/core/parallel.h"
 #include "engine/render/mesh.h"
 #include "game/assets.h"
 
@@ -13,7 +15,7 @@ namespace game {
 namespace {
 
 std::uint8_t to_byte(float c) {
-  return std::uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+  return std::uint8_t(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);  // rounded to nearest
 }
 
 // Places a new node of type T as the last child of `parent`.
@@ -46,8 +48,8 @@ eng::MaterialRef Util::emissive(const glm::vec3& color, float energy) {
   return m;
 }
 
-eng::MaterialRef Util::noise_material(const glm::vec3& base, const glm::vec3& variation,
-                                      float freq, float uv_scale, float rough) {
+std::shared_ptr<eng::Texture> Util::make_noise_image(const glm::vec3& base,
+                                                     const glm::vec3& variation, float freq) {
   const eng::FractalNoise noise(NOISE_SEED, freq, NOISE_OCTAVES);
   std::vector<float> samples(std::size_t(NOISE_SIZE) * NOISE_SIZE);
   noise.fill(NOISE_SIZE, NOISE_SIZE, samples.data());
@@ -64,10 +66,45 @@ eng::MaterialRef Util::noise_material(const glm::vec3& base, const glm::vec3& va
     tex->rgb[i * 3 + 1] = to_byte(c.g);
     tex->rgb[i * 3 + 2] = to_byte(c.b);
   }
+  return tex;
+}
 
+std::shared_ptr<const eng::Texture> Util::noise_texture(const glm::vec3& base,
+                                                        const glm::vec3& variation, float freq) {
+  // The same arguments always give the same image: each is made once in the process and shared
+  // by every material and every session after.
+  struct Made {
+    glm::vec3 base, variation;
+    float freq;
+    std::shared_ptr<const eng::Texture> texture;
+  };
+  static std::mutex guard;
+  static std::vector<Made> made;
+  {
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const Made& m : made)
+      if (m.base == base && m.variation == variation && m.freq == freq) return m.texture;
+  }
+  std::shared_ptr<const eng::Texture> tex = make_noise_image(base, variation, freq);
+  const std::lock_guard<std::mutex> lock(guard);
+  for (const Made& m : made)  // made meanwhile by another thread: keep the one shared already
+    if (m.base == base && m.variation == variation && m.freq == freq) return m.texture;
+  made.push_back({base, variation, freq, tex});
+  return tex;
+}
+
+void Util::prepare_noise(std::initializer_list<palette::NoiseColours> colours) {
+  const std::vector<palette::NoiseColours> list(colours);
+  eng::run_parallel(list.size(), [&list](std::size_t i) {
+    (void)noise_texture(list[i].base, list[i].variation, list[i].freq);
+  });
+}
+
+eng::MaterialRef Util::noise_material(const glm::vec3& base, const glm::vec3& variation,
+                                      float freq, float uv_scale, float rough) {
   auto m = std::make_shared<eng::Material>();
   m->albedo = glm::vec4(1.0f);  // white, so the texture shows unchanged
-  m->albedo_texture = std::move(tex);
+  m->albedo_texture = noise_texture(base, variation, freq);
   m->uv_scale = glm::vec3(uv_scale);
   m->roughness = rough;
   m->metallic = 0.0f;

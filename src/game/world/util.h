@@ -2,6 +2,7 @@
 // Util: the toolkit the world and the puzzles are assembled from. Three material makers and seven
 // builders; each builder makes one object, appends it as the last child of `parent`, places it at
 // `pos` in the parent's frame and returns it. Nothing is cached: every call makes new objects.
+#include <initializer_list>
 #include <string>
 
 #include <glm/vec3.hpp>
@@ -33,6 +34,14 @@ struct Util {
                                          float rough = 0.95f);
   // The same from one of the palette's noise colours.
   static eng::MaterialRef noise_material(const palette::NoiseColours& colours, float rough = 0.95f);
+  // Makes the noise images of these colours that are not made yet, in parallel.
+  static void prepare_noise(std::initializer_list<palette::NoiseColours> colours);
+  // A new noise image, made now (what noise_texture() does the first time).
+  static std::shared_ptr<eng::Texture> make_noise_image(const glm::vec3& base,
+                                                        const glm::vec3& variation, float freq);
+  // The noise image itself, made once per process for each set of arguments and shared after.
+  static std::shared_ptr<const eng::Texture> noise_texture(const glm::vec3& base,
+                                                           const glm::vec3& variation, float freq);
 
   // A visible box of full extents `size`, turned `rot_y` about y; no collision.
   static eng::MeshInstance3D* box(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,

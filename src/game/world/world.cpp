@@ -27,6 +27,9 @@ void World::build() {
 }
 
 void World::_materials() {
+  // The noise images of the world and the maze, made at once on the cores the first time.
+  Util::prepare_noise({palette::SAND, palette::STONE, palette::WALL, palette::ROCK, palette::HEDGE,
+                       palette::MAZE_HEDGE});
   sand_mat = Util::noise_material(palette::SAND);
   stone_mat = Util::noise_material(palette::STONE);
   wall_mat = Util::noise_material(palette::WALL);

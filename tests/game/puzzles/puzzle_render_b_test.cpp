@@ -79,7 +79,9 @@ TEST_F(PuzzleRenderB, TheBeamReachesTheRedEyeOnlyWhenSolved) {
   const glm::vec3 first_after = at(project(*camera_, first), 1);
 
   // The glowing beam is brighter and bluer than the sand it crosses.
-  EXPECT_GT(luma(first_before), 0.9f) << first_before.r << "," << first_before.g << "," << first_before.b;
+  // It glows in its own cyan, not bleached to white.
+  EXPECT_GT(luma(first_before), 0.8f) << first_before.r << "," << first_before.g << "," << first_before.b;
+  EXPECT_GT(first_before.b, first_before.r + 0.1f) << first_before.r << "," << first_before.b;
   EXPECT_LT(glm::distance(first_before, first_after), 0.05f);
   EXPECT_GT(luma(last_after), luma(last_before) + 0.08f)
       << "before " << luma(last_before) << " after " << luma(last_after);

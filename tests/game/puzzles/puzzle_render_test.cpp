@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/trigonometric.hpp>
 
@@ -126,6 +127,49 @@ TEST_F(PuzzleRender, TheFirstSecretRoomsDoorSinksAndShowsTheChestInside) {
   const glm::vec3 lock = pixel_at(local({0.0f, 0.45f, 0.0f}), 1);
   EXPECT_TRUE(goldish(lock)) << lock.r << " " << lock.g << " " << lock.b;
   EXPECT_GT(glm::distance(lock, shut), 0.15f);
+}
+
+// The dusk as the player sees it: the spawn view, the plaza under the light disc's spot, the
+// mirror beam, the cave, the key's chamber and a hedge in shade. Each is drawn twice as it stands:
+// the second frame keeps the shadow map and writes nothing. The disc, the torch flames and the
+// beam glow in their own colours rather than bleached to white.
+TEST_F(PuzzleRender, DuskViewsKeepTheirShadowMapAndGlowInColour) {
+  struct View {
+    const char* name;
+    glm::vec3 pos;
+    float pitch, yaw;
+  };
+  const View views[] = {{"spawn", {0.0f, 1.6f, 17.0f}, -4.0f, 0.0f},
+                        {"disc", {2.0f, 2.5f, 0.0f}, -12.0f, 0.0f},
+                        {"beam", {-2.0f, 2.2f, 6.0f}, -8.0f, 60.0f},
+                        {"cave", {0.0f, 2.4f, -47.0f}, -4.0f, 0.0f},
+                        {"key", {0.0f, 1.8f, -49.5f}, -15.0f, 0.0f},
+                        {"hedge", {10.0f, 1.8f, -6.0f}, -8.0f, -40.0f}};
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    camera_->set_position(v.pos);
+    camera_->set_rotation({glm::radians(v.pitch), glm::radians(v.yaw), 0.0f});
+    shoot(tree_.root(), std::string("dusk_") + v.name, 960, 540);
+    const std::vector<std::uint8_t> first = pixels();
+    shoot(tree_.root(), std::string("dusk_") + v.name + "_again", 960, 540);
+    const eng::RenderStats& s = renderer().stats();
+    EXPECT_TRUE(s.shadow_kept);
+    EXPECT_EQ(s.shadow_draw_calls, 0);
+    EXPECT_EQ(s.uploads, 0);
+    EXPECT_EQ(pixels(), first) << "the kept map draws the same picture";
+  }
+
+  // The disc's sphere: yellow, not white.
+  auto* disc = puzzles_.at("disc");
+  look_at(disc->global_position() + glm::vec3(0.0f, 3.0f, 8.0f),
+          disc->global_position() + glm::vec3(0.0f, 2.5f, 0.0f));
+  shoot(tree_.root(), "dusk_disc_glow", 960, 540);
+  glm::vec3 brightest(0.0f);
+  for (int y = 0; y < height(); y += 2)
+    for (int x = 0; x < width(); x += 2)
+      if (const glm::vec3 c = at(x, y, 0); luma(c) > luma(brightest)) brightest = c;
+  EXPECT_GT(brightest.r, brightest.b + 0.25f)
+      << brightest.r << "," << brightest.g << "," << brightest.b;
 }
 
 }  // namespace

@@ -88,9 +88,10 @@ TEST(Util, NoiseMaterialBlendsBaseIntoVariationBySample) {
 
 TEST(Util, NoiseMaterialIsTheSameEveryCallAndFlatForOneColour) {
   const auto a = Util::noise_material({0.2f, 0.3f, 0.4f}, {0.6f, 0.5f, 0.4f});
-  const auto b = Util::noise_material({0.2f, 0.3f, 0.4f}, {0.6f, 0.5f, 0.4f});
-  EXPECT_NE(a->albedo_texture->id, b->albedo_texture->id);  // a new texture per call
-  EXPECT_EQ(a->albedo_texture->rgb, b->albedo_texture->rgb);
+  const auto b = Util::noise_material({0.2f, 0.3f, 0.4f}, {0.6f, 0.5f, 0.4f}, 0.03f, 4.0f);
+  EXPECT_EQ(a->albedo_texture, b->albedo_texture) << "one image, made once and shared";
+  EXPECT_NE(a, b);
+  EXPECT_EQ(b->uv_scale, glm::vec3(4.0f));
   EXPECT_EQ(a->uv_scale, glm::vec3(8.0f));
   EXPECT_FLOAT_EQ(a->roughness, 0.95f);
 
@@ -102,6 +103,22 @@ TEST(Util, NoiseMaterialIsTheSameEveryCallAndFlatForOneColour) {
     ASSERT_EQ(rgb[i + 2], 204);
   }
   EXPECT_FLOAT_EQ(flat->roughness, 0.5f);
+}
+
+TEST(Util, NoiseImagesMadeAtOnceAreTheOnesMaterialsShare) {
+  const game::palette::NoiseColours one{{0.3f, 0.1f, 0.2f}, {0.5f, 0.6f, 0.1f}, 0.05f, 3.0f};
+  const game::palette::NoiseColours two{{0.3f, 0.1f, 0.2f}, {0.5f, 0.6f, 0.1f}, 0.08f, 3.0f};
+  Util::prepare_noise({one, two, one});
+  const auto a = Util::noise_texture(one.base, one.variation, one.freq);
+  const auto b = Util::noise_texture(two.base, two.variation, two.freq);
+  EXPECT_NE(a, b);  // another grain is another image
+  EXPECT_NE(a->rgb, b->rgb);
+  EXPECT_EQ(Util::noise_material(one)->albedo_texture, a);
+  EXPECT_EQ(Util::noise_material(two)->albedo_texture, b);
+  // Made in parallel or not, the image is the one made alone from the same noise.
+  const eng::FractalNoise noise(Util::NOISE_SEED, one.freq, Util::NOISE_OCTAVES);
+  const float n = (noise.sample(40.0f, 70.0f) + 1.0f) * 0.5f;
+  EXPECT_NEAR(a->rgb[(70 * 256 + 40) * 3 + 1] / 255.0, 0.1 + 0.5 * n, 0.51 / 255.0);
 }
 
 TEST(Util, BuildersAppendPlacedChildren) {

@@ -178,13 +178,14 @@ TEST_F(WorldTest, MaterialsWearThePaletteInOrder) {
       {"rock", &game::World::rock_mat, palette::ROCK},
       {"hedge", &game::World::hedge_mat, palette::HEDGE},
   };
-  std::uint64_t last_id = 0;
+  std::vector<std::uint64_t> ids;
   for (const Noise& n : noise) {
     SCOPED_TRACE(n.what);
     const eng::Material& m = *(world().*n.field);
     ASSERT_NE(m.albedo_texture, nullptr);
-    EXPECT_GT(m.albedo_texture->id, last_id);  // made in table order
-    last_id = m.albedo_texture->id;
+    // An image of its own (they are made at once, so in no particular order).
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), m.albedo_texture->id), 0);
+    ids.push_back(m.albedo_texture->id);
     EXPECT_EQ(m.uv_scale, glm::vec3(n.colours.uv_scale));
     EXPECT_FLOAT_EQ(m.roughness, 0.95f);
     EXPECT_FLOAT_EQ(m.metallic, 0.0f);
@@ -225,7 +226,7 @@ TEST_F(WorldTest, MaterialsWearThePaletteInOrder) {
   EXPECT_FLOAT_EQ(water.metallic, 0.35f);
 }
 
-TEST_F(WorldTest, TwoBuildsGiveIdenticalPaletteTextures) {
+TEST_F(WorldTest, TwoBuildsShareThePaletteTextures) {
   const game::World& first = world();
   std::vector<eng::MaterialRef> kept;
   for (auto f : {&game::World::sand_mat, &game::World::stone_mat, &game::World::wall_mat,
@@ -236,8 +237,8 @@ TEST_F(WorldTest, TwoBuildsGiveIdenticalPaletteTextures) {
   for (auto f : {&game::World::sand_mat, &game::World::stone_mat, &game::World::wall_mat,
                  &game::World::rock_mat, &game::World::hedge_mat}) {
     const eng::Material& again = *(second->*f);
-    EXPECT_NE(again.albedo_texture->id, kept[i]->albedo_texture->id);
-    EXPECT_EQ(again.albedo_texture->rgb, kept[i]->albedo_texture->rgb) << i;
+    // The images are made once in the process: a rebuilt world shares them.
+    EXPECT_EQ(again.albedo_texture, kept[i]->albedo_texture) << i;
     ++i;
   }
 }

@@ -12,7 +12,7 @@ struct FrameUniforms {
   glm::mat4 view_proj{1.0f};
   glm::mat4 to_shadow{1.0f};      // world to shadow map coordinates and depth in 0..1
   glm::mat4 sky_inverse{1.0f};    // clip position to view direction (the camera's turn only)
-  glm::vec4 camera{0.0f};         // xyz position; w the factor the HDR target stores colour at
+  glm::vec4 camera{0.0f};         // xyz position; w 1
   glm::vec4 sky_top{0.0f};        // rgb zenith; w sky curve (the gradient itself is a lookup table)
   glm::vec4 sky_horizon{0.0f};    // rgb; w sun glow curve
   glm::vec4 ground_bottom{0.0f};  // rgb; w sun glow's largest angle, radians
@@ -23,17 +23,24 @@ struct FrameUniforms {
   glm::vec4 ambient_down{0.0f};
   glm::vec4 sun_direction{0.0f};  // xyz toward the sun; w 1 when there is a sun
   glm::vec4 sun_color{0.0f};      // rgb colour times energy; w 1 when it casts shadows
-  glm::vec4 shadow{0.0f};         // x texel in map units, y fade start, z reach, w normal offset
-  glm::vec4 grid{0.0f};           // xy the light grid's origin in x-z, z 1 / cell size
+  glm::vec4 shadow{0.0f};  // x 1 / the fade's length, y fade start, z reach, w normal offset
+  // xy the light grid's origin in x-z, z 1 / cell size; w a shadow map texel, map units
+  glm::vec4 grid{0.0f};
   glm::vec4 grid_size{0.0f};      // x cells along x, y along z
+  glm::vec4 grade{1.0f, 1.0f, 1.0f, 0.0f};  // exposure, saturation, contrast, 1 for filmic
 };
 
+// Where the lights are and how they shine: written when the lights are placed anew.
 struct LightUniforms {
   static constexpr std::size_t MAX = LightGrid::MAX_LIGHTS;
-  glm::vec4 position[MAX];  // xyz; w range
-  glm::vec4 color[MAX];     // rgb colour times energy
+  glm::vec4 position[MAX];  // xyz; w range, negated for a spot light
   glm::vec4
       spot[MAX];  // xyz the cone's direction; w cosine of its half angle, -2 for a point light
+};
+
+// Their colours times their energies: the torches' flicker rewrites only these.
+struct LightColors {
+  glm::vec4 color[LightUniforms::MAX];
 };
 
 }  // namespace eng

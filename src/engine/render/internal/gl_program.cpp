@@ -5,11 +5,12 @@
 namespace eng::gl {
 namespace {
 
-bool compile(GLenum stage, const char* body, Shader& out, std::string& log) {
+bool compile(GLenum stage, const char* defines, const char* body, Shader& out, std::string& log) {
   out.reset(glCreateShader(stage));
-  const char* vertex_only = stage == GL_VERTEX_SHADER ? shaders::VERTEX_COMMON : "";
-  const char* parts[] = {"#version 300 es\n", shaders::COMMON, vertex_only, body};
-  glShaderSource(out.get(), 4, parts, nullptr);
+  const char* vertex_only =
+      stage == GL_VERTEX_SHADER ? shaders::VERTEX_COMMON : shaders::FRAGMENT_COMMON;
+  const char* parts[] = {"#version 300 es\n", defines, shaders::COMMON, vertex_only, body};
+  glShaderSource(out.get(), 5, parts, nullptr);
   glCompileShader(out.get());
   GLint ok = 0;
   glGetShaderiv(out.get(), GL_COMPILE_STATUS, &ok);
@@ -24,10 +25,11 @@ bool compile(GLenum stage, const char* body, Shader& out, std::string& log) {
 
 }  // namespace
 
-bool build_program(const char* vertex, const char* fragment, Program& out, std::string& log) {
+bool build_program(const char* vertex, const char* fragment, Program& out, std::string& log,
+                   const char* defines) {
   Shader vs, fs;
-  if (!compile(GL_VERTEX_SHADER, vertex, vs, log) ||
-      !compile(GL_FRAGMENT_SHADER, fragment, fs, log))
+  if (!compile(GL_VERTEX_SHADER, defines, vertex, vs, log) ||
+      !compile(GL_FRAGMENT_SHADER, defines, fragment, fs, log))
     return false;
   out.reset(glCreateProgram());
   glAttachShader(out.get(), vs.get());
@@ -49,6 +51,8 @@ bool build_program(const char* vertex, const char* fragment, Program& out, std::
     glUniformBlockBinding(out.get(), i, FRAME_BLOCK);
   if (GLuint i = glGetUniformBlockIndex(out.get(), "Lights"); i != GL_INVALID_INDEX)
     glUniformBlockBinding(out.get(), i, LIGHTS_BLOCK);
+  if (GLuint i = glGetUniformBlockIndex(out.get(), "LightColors"); i != GL_INVALID_INDEX)
+    glUniformBlockBinding(out.get(), i, LIGHT_COLORS_BLOCK);
   return true;
 }
 

@@ -8,11 +8,12 @@
 namespace eng::gl {
 
 inline constexpr GLuint FRAME_BLOCK = 0;   // binding point of the Frame uniform block
-inline constexpr GLuint LIGHTS_BLOCK = 1;  // and of the Lights block
+inline constexpr GLuint LIGHTS_BLOCK = 1;  // and of the Lights block (where they are)
+inline constexpr GLuint LIGHT_COLORS_BLOCK = 2;  // and of their colours, which flicker
 
 // False with the driver's message in `log` when a stage does not compile or the program does
-// not link.
+// not link. `defines` ("#define X\n" lines) go before both stages: a program's variants.
 [[nodiscard]] bool build_program(const char* vertex, const char* fragment, Program& out,
-                                 std::string& log);
+                                 std::string& log, const char* defines = "");
 
 }  // namespace eng::gl

@@ -24,7 +24,8 @@ class InstanceTexture {
 
   void init();
   // Binds the next texture of the turn to the active texture unit and writes `texels` into it,
-  // padded here to whole rows. False when there were none to write.
+  // padded here to whole rows. When they are what the last upload wrote, binds that texture
+  // again and writes nothing. False when nothing was written.
   bool upload(std::vector<glm::vec4>& texels);
 
  private:
@@ -34,6 +35,8 @@ class InstanceTexture {
   };
   std::array<Slot, 3> slots_;
   std::size_t next_ = 0;
+  std::size_t last_ = 0;  // the slot written last
+  std::vector<glm::vec4> written_;  // what it holds
   int max_rows_ = 1;
 };
 

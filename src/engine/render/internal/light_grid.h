@@ -13,7 +13,7 @@ namespace eng {
 
 class LightGrid {
  public:
-  static constexpr int SLOTS = 8;                 // lights per cell, the strongest kept
+  static constexpr int SLOTS = 4;                 // lights per cell, the strongest kept
   static constexpr int MAX_CELLS = 96;            // per axis: cells grow when the lights spread
   static constexpr float MIN_CELL = 2.0f;         // metres
   static constexpr std::uint8_t EMPTY = 255;      // an unused slot

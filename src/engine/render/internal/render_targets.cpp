@@ -4,14 +4,15 @@
 
 namespace eng::gl {
 
-bool HdrTarget::make(GLenum internal, GLenum type) {
+bool SceneTarget::make() {
   fbo_ = make_framebuffer();
   color_ = make_texture();
   depth_ = make_renderbuffer();
   glBindTexture(GL_TEXTURE_2D, color_.get());
-  glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), width_, height_, 0, GL_RGBA, type, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Filtered: a frame drawn smaller than the screen is stretched over it.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindRenderbuffer(GL_RENDERBUFFER, depth_.get());
@@ -24,15 +25,15 @@ bool HdrTarget::make(GLenum internal, GLenum type) {
   return ok;
 }
 
-bool HdrTarget::make_multisampled(GLenum internal) {
+bool SceneTarget::make_multisampled() {
   ms_fbo_ = make_framebuffer();
   ms_color_ = make_renderbuffer();
   ms_depth_ = make_renderbuffer();
   GLint most = 0;
-  glGetInternalformativ(GL_RENDERBUFFER, internal, GL_SAMPLES, 1, &most);
+  glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_SAMPLES, 1, &most);
   const int n = std::min(samples_, int(most));
   glBindRenderbuffer(GL_RENDERBUFFER, ms_color_.get());
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, internal, width_, height_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, width_, height_);
   glBindRenderbuffer(GL_RENDERBUFFER, ms_depth_.get());
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, width_, height_);
   glBindFramebuffer(GL_FRAMEBUFFER, ms_fbo_.get());
@@ -48,32 +49,22 @@ bool HdrTarget::make_multisampled(GLenum internal) {
   return ok;
 }
 
-bool HdrTarget::resize(int width, int height, int samples) {
+bool SceneTarget::resize(int width, int height, int samples) {
   if (width == width_ && height == height_ && samples == samples_ && fbo_) return true;
   width_ = width;
   height_ = height;
   samples_ = samples;
   ms_fbo_.reset();
-  bool made = false;
-  if (!tried_float_ || float_works_) {
-    tried_float_ = true;
-    float_works_ = make(GL_RGBA16F, GL_HALF_FLOAT);
-    floating_ = made = float_works_;
-  }
-  if (!made) {
-    floating_ = false;
-    made = make(GL_RGBA8, GL_UNSIGNED_BYTE);
-  }
-  if (!made) {
+  if (!make()) {
     fbo_.reset();
     return false;
   }
   // Without multisampling the scene is drawn straight into the colour texture.
-  if (samples > 1) (void)make_multisampled(floating_ ? GL_RGBA16F : GL_RGBA8);
+  if (samples > 1) (void)make_multisampled();
   return true;
 }
 
-void HdrTarget::resolve() const {
+void SceneTarget::resolve() const {
   if (!ms_fbo_) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, ms_fbo_.get());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_.get());

@@ -1,32 +1,33 @@
 #pragma once
-// The offscreen surfaces of a frame: the HDR colour target with its depth, and the sun's
+// The offscreen surfaces of a frame: the scene's colour target with its depth, and the sun's
 // shadow map.
 #include "engine/render/internal/gl_objects.h"
 
 namespace eng::gl {
 
-// Floating-point colour where the driver can render to it; otherwise 8 bits per channel with
-// the colour stored at a quarter, so that highlights up to 4 survive until tone mapping. With
-// samples, the scene is drawn into multisampled buffers and resolved into the colour texture.
-class HdrTarget {
+// Where the 3D scene is drawn: 8-bit colour, graded already by the passes that draw it, with its
+// depth, at the render scale's fraction of the screen; the frame then goes to the screen in one
+// filtered copy. With samples, the scene is drawn into multisampled buffers and resolved into the
+// colour texture.
+class SceneTarget {
  public:
-  // Makes (or remakes) the target at this size; false when no colour format is renderable.
-  // Multisampling is dropped where the driver cannot give it.
+  // Makes (or remakes) the target at this size; false when it cannot be made. Multisampling is
+  // dropped where the driver cannot give it.
   [[nodiscard]] bool resize(int width, int height, int samples = 0);
   // Where the scene is drawn.
   GLuint framebuffer() const { return ms_fbo_ ? ms_fbo_.get() : fbo_.get(); }
+  // What color() is attached to, to read the resolved frame from.
+  GLuint resolved_framebuffer() const { return fbo_.get(); }
   // Makes color() hold what was drawn.
   void resolve() const;
   GLuint color() const { return color_.get(); }
   int samples() const { return ms_fbo_ ? samples_ : 0; }
-  bool floating() const { return floating_; }
-  float store_scale() const { return floating_ ? 1.0f : 0.25f; }
   int width() const { return width_; }
   int height() const { return height_; }
 
  private:
-  [[nodiscard]] bool make(GLenum internal, GLenum type);
-  [[nodiscard]] bool make_multisampled(GLenum internal);
+  [[nodiscard]] bool make();
+  [[nodiscard]] bool make_multisampled();
 
   Framebuffer fbo_;
   Texture color_;
@@ -34,8 +35,6 @@ class HdrTarget {
   Framebuffer ms_fbo_;
   Renderbuffer ms_color_, ms_depth_;
   int width_ = 0, height_ = 0, samples_ = 0;
-  bool floating_ = false;
-  bool tried_float_ = false, float_works_ = false;
 };
 
 // A depth texture sampled with comparison and linear filtering: each lookup is already a small

@@ -26,7 +26,7 @@ struct DrawItem {
   std::uint32_t material = 0;  // id in SceneCollector::materials()
   bool cast_shadow = true;
   bool transparent = false;
-  float fade = 1.0f;  // MeshInstance3D::fade()
+  float fade = 1.0f;  // 1 drawn whole; below, a dither of its pixels left out
 };
 
 struct LightItem {

@@ -30,6 +30,15 @@ layout(std140) uniform Frame {
   vec4 u_shadow;
   vec4 u_grid;
   vec4 u_grid_size;
+  vec4 u_grade;  // exposure, saturation, contrast, 1 for filmic tone mapping
+};
+
+layout(std140) uniform Lights {
+  vec4 u_light_position[128];  // w the range, negative for a spot light
+  vec4 u_light_spot[128];
+};
+layout(std140) uniform LightColors {
+  vec4 u_light_color[128];
 };
 
 uniform sampler2D u_sky_lut;  // the sky's gradient by the height of the view direction, linear
@@ -41,17 +50,21 @@ vec3 sky_gradient(vec3 d) {
 }
 
 // With the sun's disc and its glow, which fades out at the glow's largest angle.
-vec3 sky_color(vec3 d) {
-  vec3 c = sky_gradient(d);
-  float reach = max(u_ground_bottom.w, 0.001);
-  float cos_a = dot(d, u_sun_direction.xyz);
-  if (u_sun_direction.w > 0.5 && cos_a > cos(reach)) {
-    float a = acos(clamp(cos_a, -1.0, 1.0));
-    c = mix(c, u_sun_color.rgb, pow(1.0 - a / reach, 1.0 / max(u_sky_horizon.w, 0.001)));
+// By the view direction's height y and its angle a from the sun.
+vec3 sky_at(float y, float a) {
+  vec3 c = texture(u_sky_lut, vec2(clamp(y, -1.0, 1.0) * 0.5 + 0.5, 0.5)).rgb;
+  if (u_sun_direction.w > 0.5) {
+    float reach = max(u_ground_bottom.w, 0.001);
+    float glow = max(1.0 - a / reach, 0.0);
+    c = mix(c, u_sun_color.rgb, pow(glow, 1.0 / max(u_sky_horizon.w, 0.001)));
     c = mix(c, u_sun_color.rgb * 8.0, 1.0 - smoothstep(0.7 * SUN_DISC, SUN_DISC, a));
   }
   return c;
 }
+
+// The angle between two unit directions from the chord between them (no arc cosine): within a
+// ten-thousandth of a radian over the glow's reach.
+float angle_of_chord(float l) { return l + l * l * l * (1.0 / 24.0); }
 
 float pow5(float x) {
   float x2 = x * x;
@@ -62,6 +75,57 @@ vec3 apply_fog(vec3 c, float dist) {
   if (u_fog.w <= 0.0) return c;
   return mix(c, u_fog.rgb, 1.0 - exp(-u_fog.w * dist));
 }
+)";
+
+const char* const FRAGMENT_COMMON = R"(
+// A filmic curve: a toe that deepens shadows and a shoulder that rolls highlights off to white.
+vec3 filmic(vec3 x) {
+  return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+
+// Linear to sRGB within half a step of 8 bits, from three square roots instead of a power.
+vec3 to_srgb(vec3 c) {
+  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+  return clamp(0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, 0.0, 1.0);
+}
+
+// sRGB texels to linear, after filtering (close to the exact curve; far cheaper per texel).
+vec3 from_srgb(vec3 c) {
+  return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878);
+}
+
+// Linear scene light to the 8-bit screen: exposure, tone mapping, sRGB, saturation and contrast,
+// and a little noise that breaks the sky's gradient bands. The whole grade, in the pass that
+// draws the surface, so that no full-screen pass reads the frame again.
+vec3 graded(vec3 linear) {
+  vec3 c = linear * u_grade.x;
+  if (u_grade.w > 0.5) {
+    // Channel by channel the curve bleaches a bright colour to white; past full brightness
+    // (flames, lit windows, the beam) the colour keeps its hue instead: the brightest channel's
+    // curve on all three, brought to the brightness the channels' curves give (so more light
+    // never shows darker).
+    vec3 f = filmic(c);
+    float m = max(max(c.r, c.g), max(c.b, 1e-4));
+    vec3 kept = c * (filmic(vec3(m)).r / m);
+    const vec3 LUMA = vec3(0.2126, 0.7152, 0.0722);
+    kept *= dot(f, LUMA) / max(dot(kept, LUMA), 1e-4);
+    c = clamp(mix(f, kept, smoothstep(1.0, 3.0, m)), 0.0, 1.0);
+  } else {
+    c = clamp(c, 0.0, 1.0);
+  }
+  c = to_srgb(c);
+  float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
+  c = mix(vec3(luma), c, u_grade.y);
+  c = (c - 0.5) * u_grade.z + 0.5;
+  return clamp(c, 0.0, 1.0);
+}
+
+float screen_noise() {
+  float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+  return (noise - 0.5) / 255.0;
+}
+
+vec3 to_screen(vec3 linear) { return clamp(graded(linear) + screen_noise(), 0.0, 1.0); }
 )";
 
 // Every draw of instances finds its records from texel u_first of the instance texture on, 1024
@@ -75,14 +139,20 @@ vec4 instance_texel(int stride, int i) {
   return texelFetch(u_instances, ivec2(t & 1023, t >> 10), 0);
 }
 
-// A record that starts with its model matrix. The first column's w, always 0 in an affine
-// matrix, carries the share of a faded surface that is left out (instance_cut); it is put back.
+// A record that starts with its model matrix.
 mat4 instance_model(int stride) {
-  return mat4(vec4(instance_texel(stride, 0).xyz, 0.0), instance_texel(stride, 1),
-              instance_texel(stride, 2), instance_texel(stride, 3));
+  return mat4(instance_texel(stride, 0), instance_texel(stride, 1), instance_texel(stride, 2),
+              instance_texel(stride, 3));
 }
 
-float instance_cut(int stride) { return instance_texel(stride, 0).w; }
+// A surface's record: its model matrix (affine), with the instance's fade where the first
+// column's w would hold 0.
+mat4 surface_model(out float fade) {
+  vec4 c0 = instance_texel(4, 0);
+  fade = c0.w;
+  c0.w = 0.0;
+  return mat4(c0, instance_texel(4, 1), instance_texel(4, 2), instance_texel(4, 3));
+}
 )";
 
 const char* const MESH_VS = R"(
@@ -95,11 +165,10 @@ uniform vec2 u_uv_scale;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
-flat out float v_cut;
+flat out float v_fade;
 
 void main() {
-  mat4 model = instance_model(4);  // the record is the model matrix
-  v_cut = instance_cut(4);
+  mat4 model = surface_model(v_fade);
   vec4 world = model * vec4(a_position, 1.0);
   mat3 m = mat3(model);
   // The cofactor matrix: the inverse transpose up to a factor that normalising removes.
@@ -112,11 +181,15 @@ void main() {
 }
 )";
 
+// The surface program comes in variants, so that each material pays only for what it uses:
+// TEXTURED samples the albedo map; GLOSSY (smooth or metal surfaces) adds the microfacet
+// highlight and the mirrored sky, while rough surfaces take the diffuse path alone; FADE (with
+// both of those) draws instances that are fading out, through an ordered dither.
 const char* const MESH_FS = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
-flat in float v_cut;
+flat in float v_fade;
 
 uniform vec4 u_albedo;
 uniform vec3 u_emission;  // colour times energy
@@ -125,28 +198,25 @@ uniform sampler2D u_albedo_map;
 uniform sampler2DShadow u_shadow_map;
 uniform usampler2D u_light_grid;
 
-layout(std140) uniform Lights {
-  vec4 u_light_position[128];
-  vec4 u_light_color[128];
-  vec4 u_light_spot[128];
-};
-
 layout(location = 0) out vec4 o_color;
 
-// 1 in sunlight, 0 in shadow; soft at the edges, fading out toward the shadows' reach.
+// 1 in sunlight, 0 in shadow, fading out toward the shadows' reach. One lookup: the comparison
+// sampler filters between the four nearest texels.
+// Worked straight through, branches as selections: on a software rasterizer a branch that
+// differs between neighbouring pixels costs more than the work it would skip.
 float sun_shadow(vec3 p, vec3 n, float dist) {
-  if (u_sun_color.w < 0.5 || dist >= u_shadow.z) return 1.0;
-  vec4 s = u_to_shadow * vec4(p + n * u_shadow.w, 1.0);
-  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-  float t = u_shadow.x;
-  float lit = texture(u_shadow_map, vec3(s.xy + vec2(-t, -t), s.z))
-            + texture(u_shadow_map, vec3(s.xy + vec2(t, -t), s.z))
-            + texture(u_shadow_map, vec3(s.xy + vec2(-t, t), s.z))
-            + texture(u_shadow_map, vec3(s.xy + vec2(t, t), s.z));
-  float fade = clamp((dist - u_shadow.y) / max(u_shadow.z - u_shadow.y, 0.001), 0.0, 1.0);
-  return mix(0.25 * lit, 1.0, fade);
+  vec3 s = (u_to_shadow * vec4(p + n * u_shadow.w, 1.0)).xyz;
+  // Neighbouring pixels look most of a texel apart, so that the edge, filtered over four texels
+  // by the lookup, blends over about twice that across a few pixels: soft without more lookups.
+  vec2 j = vec2(ivec2(gl_FragCoord.xy) & 1) - 0.5;
+  s.xy += vec2(j.x - j.y, j.x + j.y) * (0.75 * u_grid.w);
+  float lit = texture(u_shadow_map, vec3(s.xy, min(s.z, 1.0)));
+  float fade = clamp((dist - u_shadow.y) * u_shadow.x, 0.0, 1.0);
+  bool none = u_sun_color.w < 0.5 || dist >= u_shadow.z || s.z >= 1.0;
+  return none ? 1.0 : mix(lit, 1.0, fade);
 }
 
+#ifdef GLOSSY
 // Light arriving from l: diffuse and a microfacet highlight, times the cosine.
 vec3 brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
   float ndl = dot(n, l);
@@ -161,73 +231,102 @@ vec3 brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
   vec3 f = f0 + (1.0 - f0) * pow5(1.0 - max(dot(v, h), 0.0));
   return (diffuse * (1.0 - f) + f * (a2 * vis / (d * d))) * ndl;
 }
+#endif
 
-#ifdef FADED
-// The 4 x 4 ordered dither: a faded surface leaves out the pixels whose rank is below its cut.
-// Only the program for faded instances has it (renderer.cpp).
-const float BAYER[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
-                                  3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+#ifdef FADE
+// The 4 x 4 ordered dither a fading instance discards by: more of its pixels go as it fades.
+// The threshold of pixel (x, y) is the bit-reversed interleave of x ^ y and y.
+bool faded_out(float fade) {
+  ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+  int a = p.x ^ p.y;
+  int t = ((a & 1) << 3) | ((p.y & 1) << 2) | (a & 2) | ((p.y >> 1) & 1);
+  return fade * 16.0 <= float(t) + 0.5;
+}
 #endif
 
 void main() {
-#ifdef FADED
-  ivec2 q = ivec2(gl_FragCoord.xy) & 3;
-  if ((BAYER[q.y * 4 + q.x] + 0.5) * (1.0 / 16.0) < v_cut) discard;
+#ifdef FADE
+  if (faded_out(v_fade)) discard;
 #endif
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
-  vec4 base = u_albedo * texture(u_albedo_map, v_uv);
-  float rough = clamp(u_surface.x, 0.0, 1.0);
-  float metal = clamp(u_surface.y, 0.0, 1.0);
+#ifdef TEXTURED
+  vec4 tex = texture(u_albedo_map, v_uv);
+  vec4 base = u_albedo * vec4(from_srgb(tex.rgb), tex.a);
+#else
+  vec4 base = u_albedo;
+#endif
   vec3 to_cam = u_camera.xyz - v_world;
   float dist = length(to_cam);
   vec3 v = to_cam / max(dist, 1e-4);
+#ifdef GLOSSY
+  float rough = clamp(u_surface.x, 0.0, 1.0);
+  float metal = clamp(u_surface.y, 0.0, 1.0);
   vec3 f0 = mix(vec3(0.04), base.rgb, metal);
   vec3 diffuse = base.rgb * (1.0 - metal);
   float a = max(rough * rough, 0.04);  // no pin-point highlights that flicker
+#endif
 
+  // Sun and lamps: on the diffuse path, the light that reaches the surface (times the cosine),
+  // which the albedo multiplies once at the end.
   vec3 c = vec3(0.0);
   if (u_sun_direction.w > 0.5) {
+#ifdef GLOSSY
     vec3 lit = brdf(n, v, u_sun_direction.xyz, diffuse, f0, a);
-    if (lit != vec3(0.0)) c += lit * u_sun_color.rgb * sun_shadow(v_world, n, dist);
+#else
+    vec3 lit = vec3(max(dot(n, u_sun_direction.xyz), 0.0));
+#endif
+    c += lit * u_sun_color.rgb * sun_shadow(v_world, n, dist);
   }
 
+  // The lamps of this place: the grid cell's list, strongest first.
   ivec2 cell = ivec2(floor((v_world.xz - u_grid.xy) * u_grid.z));
-  if (cell.x >= 0 && cell.y >= 0 && cell.x < int(u_grid_size.x) && cell.y < int(u_grid_size.y)) {
-    uvec4 s0 = texelFetch(u_light_grid, ivec2(2 * cell.x, cell.y), 0);
-    uvec4 s1 = s0.w == 255u ? uvec4(255u)  // the second half is read only when the first is full
-                            : texelFetch(u_light_grid, ivec2(2 * cell.x + 1, cell.y), 0);
-    uint ids[8] = uint[8](s0.x, s0.y, s0.z, s0.w, s1.x, s1.y, s1.z, s1.w);
-    for (int i = 0; i < 8; ++i) {
-      if (ids[i] == 255u) break;
-      int id = int(ids[i]);
+  ivec2 last = ivec2(u_grid_size.xy) - 1;
+  bool inside = all(greaterThanEqual(cell, ivec2(0))) && all(lessThanEqual(cell, last));
+  {
+    // The cell's four strongest lights, one texel: what a pixel weighs, and no more. Straight
+    // through: an empty slot (255), or a pixel outside the grid, weighs nothing.
+    uvec4 slots = inside ? texelFetch(u_light_grid, clamp(cell, ivec2(0), last), 0) : uvec4(255u);
+    for (int i = 0; i < 4; ++i) {
+      uint slot = slots[i];
+      int id = int(min(slot, 127u));
       vec4 pr = u_light_position[id];
       vec3 to_l = pr.xyz - v_world;
       float d2 = dot(to_l, to_l);
       float r2 = pr.w * pr.w;
-      if (d2 >= r2) continue;
       vec3 l = to_l * inversesqrt(max(d2, 1e-8));
-      float fall = 1.0 - d2 / r2;
-      float att = fall * fall;
-      vec4 sp = u_light_spot[id];
-      if (sp.w > -1.5) att *= smoothstep(sp.w, mix(sp.w, 1.0, 0.25), dot(-l, sp.xyz));
+      float fall = max(1.0 - d2 / r2, 0.0);
+      float att = slot == 255u ? 0.0 : fall * fall;
+      if (pr.w < 0.0) {  // a spot light: its cone is read only for it
+        vec4 sp = u_light_spot[id];
+        att *= smoothstep(sp.w, mix(sp.w, 1.0, 0.25), dot(-l, sp.xyz));
+      }
+#ifdef GLOSSY
       c += brdf(n, v, l, diffuse, f0, a) * u_light_color[id].rgb * att;
+#else
+      c += max(dot(n, l), 0.0) * u_light_color[id].rgb * att;
+#endif
     }
   }
 
   // Light from the whole sky: what the surface faces, and the sky mirrored in smooth ones.
   vec3 amb = n.y >= 0.0 ? mix(u_ambient_side.rgb, u_ambient_up.rgb, n.y)
                         : mix(u_ambient_side.rgb, u_ambient_down.rgb, -n.y);
+#ifdef GLOSSY
   float ndv = max(dot(n, v), 0.0);
   vec3 fr = f0 + (max(vec3(1.0 - rough), f0) - f0) * pow5(1.0 - ndv);
   float smooth_ = (1.0 - rough) * (1.0 - rough);
   vec3 mirrored = amb;
   if (smooth_ > 0.02) mirrored = mix(amb, sky_gradient(reflect(-v, n)) * u_ambient_up.w, smooth_);
   c += diffuse * amb * (1.0 - fr) + fr * mirrored;
+#else
+  // A rough dielectric reflects about 4 % of what reaches it without its colour.
+  c = base.rgb * (0.96 * (c + amb)) + 0.04 * amb;
+#endif
 
   c += u_emission;
   c = apply_fog(c, dist);
-  o_color = vec4(c * u_camera.w, base.a);
+  o_color = vec4(to_screen(c), base.a);
 }
 )";
 
@@ -237,7 +336,8 @@ layout(location = 0) in vec3 a_position;
 uniform mat4 u_light_view_proj;
 
 void main() {
-  gl_Position = u_light_view_proj * (instance_model(4) * vec4(a_position, 1.0));
+  float fade;
+  gl_Position = u_light_view_proj * (surface_model(fade) * vec4(a_position, 1.0));
 }
 )";
 
@@ -255,14 +355,31 @@ void main() {
 }
 )";
 
+// The sky as the screen shows it, by the view direction's height (rows) and its chord to the sun
+// (columns, out to the glow's reach): worked out once whenever the sky, the sun or the grade
+// change, so that a sky pixel is one lookup.
+const char* const SKY_SCREEN_FS = R"(
+uniform vec3 u_table;  // columns, rows, the chord of the glow's reach
+layout(location = 0) out vec4 o_color;
+void main() {
+  vec2 t = gl_FragCoord.xy / u_table.xy;
+  vec3 c = sky_at(t.y * 2.0 - 1.0, angle_of_chord(t.x * u_table.z));
+  if (u_fog.w > 0.0) c = mix(c, u_fog.rgb, u_ground_horizon.w);
+  o_color = vec4(graded(c), 1.0);
+}
+)";
+
 const char* const SKY_FS = R"(
 in vec2 v_clip;
+uniform sampler2D u_sky_screen;
+uniform float u_chord_inverse;  // 1 / the chord of the glow's reach
 layout(location = 0) out vec4 o_color;
 void main() {
   vec4 d = u_sky_inverse * vec4(v_clip, 1.0, 1.0);
-  vec3 c = sky_color(normalize(d.xyz / d.w));
-  if (u_fog.w > 0.0) c = mix(c, u_fog.rgb, u_ground_horizon.w);
-  o_color = vec4(c * u_camera.w, 1.0);
+  vec3 dir = normalize(d.xyz / d.w);
+  float u = clamp(length(dir - u_sun_direction.xyz) * u_chord_inverse, 0.0, 1.0);
+  vec3 c = texture(u_sky_screen, vec2(u, dir.y * 0.5 + 0.5)).rgb;
+  o_color = vec4(clamp(c + screen_noise(), 0.0, 1.0), 1.0);
 }
 )";
 
@@ -308,41 +425,23 @@ void main() {
   float ao = cov.g * v_outline.a * (1.0 - af);
   float alpha = af + ao;
   if (alpha < 0.004) discard;
-  vec3 c = v_fill.rgb * af + v_outline.rgb * ao;  // premultiplied
+  vec3 c = (v_fill.rgb * af + v_outline.rgb * ao) / alpha;
   if (u_fog.w > 0.0)
-    c = mix(c, u_fog.rgb * alpha, 1.0 - exp(-u_fog.w * length(u_camera.xyz - v_world)));
-  o_color = vec4(c * u_camera.w, alpha);
+    c = mix(c, u_fog.rgb, 1.0 - exp(-u_fog.w * length(u_camera.xyz - v_world)));
+  o_color = vec4(to_screen(c) * alpha, alpha);  // premultiplied
 }
 )";
 
 const char* const POST_VS = SKY_VS;
 
 const char* const POST_FS = R"(
-uniform sampler2D u_hdr;
-uniform vec4 u_grade;     // exposure, saturation, contrast, 1 for filmic tone mapping
-uniform float u_unscale;  // undoes the factor the HDR target stored colour at
+uniform sampler2D u_scene;  // the frame drawn at the render scale, graded already
 
 layout(location = 0) out vec4 o_color;
-
-// A filmic curve: a toe that deepens shadows and a shoulder that rolls highlights off to white.
-vec3 filmic(vec3 x) {
-  return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
-}
-
-vec3 to_srgb(vec3 c) {
-  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
-}
+in vec2 v_clip;
 
 void main() {
-  vec3 c = texelFetch(u_hdr, ivec2(gl_FragCoord.xy), 0).rgb * u_unscale * u_grade.x;
-  c = u_grade.w > 0.5 ? filmic(c) : clamp(c, 0.0, 1.0);
-  c = to_srgb(c);
-  float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
-  c = mix(vec3(luma), c, u_grade.y);
-  c = (c - 0.5) * u_grade.z + 0.5;
-  // A little noise breaks the sky's gradient bands.
-  float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
-  o_color = vec4(clamp(c + (noise - 0.5) / 255.0, 0.0, 1.0), 1.0);
+  o_color = vec4(texture(u_scene, v_clip * 0.5 + 0.5).rgb, 1.0);
 }
 )";
 

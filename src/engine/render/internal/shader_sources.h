@@ -5,18 +5,21 @@ namespace eng::shaders {
 
 // The uniform blocks (frame, lights) and the sky function, shared by every stage.
 extern const char* const COMMON;
+// The grade to screen colours, shared by every fragment stage.
+extern const char* const FRAGMENT_COMMON;
 // Reading the frame's per-instance records, shared by every vertex stage.
 extern const char* const VERTEX_COMMON;
 
 extern const char* const MESH_VS;  // lit surfaces: opaque and transparent
-extern const char* const MESH_FS;  // with FADED defined first, it dithers out a faded share
+extern const char* const MESH_FS;
 extern const char* const DEPTH_VS;  // the sun's shadow map
 extern const char* const DEPTH_FS;
 extern const char* const SKY_VS;  // the background, a triangle over the whole screen
 extern const char* const SKY_FS;
+extern const char* const SKY_SCREEN_FS;  // the sky's screen colours by height and sun angle
 extern const char* const LABEL_VS;  // text signs from the label atlas
 extern const char* const LABEL_FS;
-extern const char* const POST_VS;  // tone mapping and colour adjustment to the screen
+extern const char* const POST_VS;  // the scene target stretched over the screen
 extern const char* const POST_FS;
 
 }  // namespace eng::shaders

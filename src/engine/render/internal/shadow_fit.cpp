@@ -28,12 +28,20 @@ ShadowView fit_shadow(const ShadowRequest& r) {
   const glm::vec3 right = glm::normalize(glm::cross(helper, dir));
   const glm::vec3 up = glm::cross(dir, right);
 
-  const float texel = 2.0f * radius / float(std::max(1, r.map_size));
+  const float size = float(std::max(1, r.map_size));
+  const float snap = float(std::clamp(r.snap_texels, 1, std::max(1, r.map_size / 16)));
+  const float covered = snap > 1.0f ? radius / (1.0f - 3.0f * snap / size) : radius;
+  const float texel = 2.0f * covered / size;
+  const float step = snap * texel;
   glm::vec3 c(glm::dot(centre, right), glm::dot(centre, up), glm::dot(centre, dir));
-  c.x = std::floor(c.x / texel) * texel;
-  c.y = std::floor(c.y / texel) * texel;
-  const float z_near = c.z - std::max(radius, r.caster_reach);
-  const float z_far = c.z + radius;
+  c.x = std::floor(c.x / step) * step;
+  c.y = std::floor(c.y / step) * step;
+  if (snap > 1.0f) c.z = std::floor(c.z / step) * step;
+  const float reach_back =
+      snap > 1.0f ? std::ceil(std::max(covered, r.caster_reach) / step) * step
+                  : std::max(radius, r.caster_reach);
+  const float z_near = c.z - reach_back;
+  const float z_far = c.z + (snap > 1.0f ? covered + step : radius);
 
   // World to light frame (rows right, up, dir), then the box to clip space.
   glm::mat4 light(1.0f);
@@ -43,11 +51,11 @@ ShadowView fit_shadow(const ShadowRequest& r) {
     light[i][2] = dir[i];
   }
   glm::mat4 ortho(1.0f);
-  ortho[0][0] = 1.0f / radius;
-  ortho[1][1] = 1.0f / radius;
+  ortho[0][0] = 1.0f / covered;
+  ortho[1][1] = 1.0f / covered;
   ortho[2][2] = 2.0f / (z_far - z_near);
-  ortho[3][0] = -c.x / radius;
-  ortho[3][1] = -c.y / radius;
+  ortho[3][0] = -c.x / covered;
+  ortho[3][1] = -c.y / covered;
   ortho[3][2] = -(z_far + z_near) / (z_far - z_near);
   out.view_proj = ortho * light;
 
@@ -55,7 +63,7 @@ ShadowView fit_shadow(const ShadowRequest& r) {
   bias[3] = glm::vec4(0.5f, 0.5f, 0.5f, 1.0f);
   out.to_map = bias * out.view_proj;
   out.centre = centre;
-  out.radius = radius;
+  out.radius = covered;
   out.texel = texel;
   return out;
 }

@@ -27,6 +27,10 @@ struct ShadowRequest {
   // How far toward the light, from the covered sphere's centre, casters still throw shadows into
   // it (the scene's extent up toward the sun).
   float caster_reach = 0.0f;
+  // The covered square moves in steps of this many texels (and its depth range likewise), grown
+  // by a step and a half so that it still holds the view: with a coarse step the map stays put,
+  // and can be kept, while the camera turns and walks a little.
+  int snap_texels = 1;
 };
 
 ShadowView fit_shadow(const ShadowRequest& r);

@@ -1,0 +1,177 @@
+// What the renderer keeps from frame to frame and what it draws again: the shadow map while
+// nothing moves (and only the part around a caster that moved), the lights' places while only
+// their flicker changes, and the frame at a render scale; the dither of fading instances.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "engine/render/nodes.h"
+#include "render_fixture.h"
+
+namespace {
+
+using eng::Node;
+
+class RenderReuse : public RenderFixture {
+ protected:
+  // The mean difference of every channel between the pixels kept and `other`, 0..1.
+  double mean_difference(const std::vector<std::uint8_t>& other) const {
+    const std::vector<std::uint8_t>& px = pixels();
+    if (px.size() != other.size()) return 1.0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < px.size(); ++i) sum += std::abs(double(px[i]) - double(other[i]));
+    return sum / (255.0 * double(px.size()));
+  }
+};
+
+// A sunlit yard: sand, a tall box whose shadow falls on it, a small crate, the dusk sky.
+struct Yard {
+  eng::SceneTree tree;
+  Node& root = tree.root();
+  eng::MeshInstance3D* tower = nullptr;
+  eng::MeshInstance3D* crate = nullptr;
+  eng::Camera3D* camera = nullptr;
+
+  Yard() {
+    desert_dusk(root.add<eng::WorldEnvironment>()->environment);
+    desert_sun(root);
+    add_box(root, {0, -0.5f, 0}, {80, 1, 80}, flat({0.75f, 0.62f, 0.45f}, 0.95f));
+    tower = add_box(root, {0, 1.5f, 0}, {2, 3, 2}, flat({0.6f, 0.45f, 0.32f}));
+    crate = add_box(root, {-3, 0.4f, 2}, {0.8f, 0.8f, 0.8f}, flat({0.5f, 0.4f, 0.3f}));
+    camera = add_camera(root, {-11, 4, 9}, -12.0f, -45.0f);
+  }
+};
+
+TEST_F(RenderReuse, ShadowMapIsKeptUntilItsFitOrACasterMoves) {
+  Yard yard;
+  shoot(yard.root, "reuse_first");
+  const int size = renderer().settings.shadow_map_size;
+  EXPECT_FALSE(renderer().stats().shadow_kept);
+  EXPECT_EQ(renderer().stats().shadow_texels, std::int64_t(size) * size);
+
+  shoot(yard.root, "reuse_still");
+  const eng::RenderStats still = renderer().stats();
+  EXPECT_TRUE(still.shadow_kept);
+  EXPECT_EQ(still.shadow_draw_calls, 0);
+  EXPECT_EQ(still.shadow_texels, 0);
+  EXPECT_EQ(still.uploads, 0) << "nothing changed, nothing goes up";
+
+  // The crate moves: only the square around where it was and where it is is drawn again, and
+  // the picture is the one a fresh renderer draws of the same scene.
+  yard.crate->set_position({-3.5f, 0.4f, 1.0f});
+  shoot(yard.root, "reuse_crate_moved");
+  const eng::RenderStats moved = renderer().stats();
+  EXPECT_FALSE(moved.shadow_kept);
+  EXPECT_GT(moved.shadow_draw_calls, 0);
+  EXPECT_GT(moved.shadow_texels, 0);
+  EXPECT_LT(moved.shadow_texels, std::int64_t(size) * size / 50);
+  eng::Renderer fresh;
+  ASSERT_TRUE(fresh.init());
+  eng::CaptureTarget own;
+  ASSERT_TRUE(own.resize(width(), height()));
+  fresh.render(yard.root, width(), height(), own.framebuffer());
+  std::vector<std::uint8_t> whole;
+  own.read(whole);
+  EXPECT_LT(mean_difference(whole), 0.002) << "the redrawn part matches a whole new map";
+
+  // The camera walks far: the map's fit moves with it and the whole map is drawn.
+  yard.camera->set_position({-11, 4, 30});
+  shoot(yard.root, "reuse_walked");
+  EXPECT_EQ(renderer().stats().shadow_texels, std::int64_t(size) * size);
+}
+
+TEST_F(RenderReuse, AFlickeringLightRewritesOnlyItsColour) {
+  Yard yard;
+  auto* lamp = yard.root.add<eng::OmniLight3D>();
+  lamp->set_position({-4, 1.2f, 4});
+  lamp->color = {1.0f, 0.66f, 0.28f};
+  lamp->energy = 1.0f;
+  lamp->range = 6.0f;
+  shoot(yard.root, "reuse_lamp");
+  const glm::vec2 lit_sand = project(*yard.camera, {-4, 0, 4});
+  const float before = luma(at(lit_sand, 3));
+
+  lamp->energy = 3.0f;  // the flicker: brighter, the light stays where it is
+  shoot(yard.root, "reuse_lamp_bright");
+  EXPECT_EQ(renderer().stats().uploads, 1) << "the colours alone";
+  EXPECT_GT(luma(at(lit_sand, 3)), before + 0.03f);
+
+  lamp->set_position({-4, 1.2f, 0});  // placed anew: its place and the grid go up
+  shoot(yard.root, "reuse_lamp_moved");
+  EXPECT_GE(renderer().stats().uploads, 2);
+}
+
+TEST_F(RenderReuse, RenderScaleDrawsFewerPixelsStretchedOverTheTarget) {
+  Yard yard;
+  shoot(yard.root, "reuse_scale_full");
+  const std::vector<std::uint8_t> full = pixels();
+  renderer().settings.render_scale = 0.5f;
+  shoot(yard.root, "reuse_scale_half");
+  EXPECT_EQ(renderer().stats().scene_width, width() / 2);
+  EXPECT_EQ(renderer().stats().scene_height, height() / 2);
+  EXPECT_LT(mean_difference(full), 0.03) << "the same picture, softer";
+  // Out of range is held to what the renderer can do, never an empty frame.
+  for (float bad : {0.0f, -1.0f, NAN}) {
+    renderer().settings.render_scale = bad;
+    shoot(yard.root, "reuse_scale_bad");
+    EXPECT_GT(renderer().stats().scene_width, 0) << bad;
+    EXPECT_GT(renderer().stats().batches, 0) << bad;
+  }
+}
+
+TEST_F(RenderReuse, FadingInstancesDitherTheirPixelsAway) {
+  eng::SceneTree tree;
+  Node& root = tree.root();
+  desert_dusk(root.add<eng::WorldEnvironment>()->environment);
+  desert_sun(root);
+  // A black wall in the middle of the view, the bright sky at the horizon behind it.
+  auto* wall = add_box(root, {0, 2, -6}, {4, 3, 0.2f}, flat({0.01f, 0.01f, 0.01f}));
+  auto* cam = add_camera(root, {0, 2, 0}, 0.0f);
+  auto wall_share = [&] {
+    const glm::vec2 c = project(*cam, {0, 2, -5.9f});
+    int dark = 0, n = 0;
+    for (int y = int(c.y) - 20; y < int(c.y) + 20; ++y)
+      for (int x = int(c.x) - 20; x < int(c.x) + 20; ++x, ++n)
+        if (luma(at(x, y, 0)) < 0.25f) ++dark;
+    return double(dark) / double(n);
+  };
+  for (const auto& [fade, lo, hi] :
+       {std::tuple{1.0f, 0.99, 1.0}, std::tuple{0.5f, 0.4, 0.6}, std::tuple{0.25f, 0.15, 0.35},
+        std::tuple{0.0f, 0.0, 0.0}}) {
+    wall->set_fade(fade);
+    shoot(root, "reuse_fade");
+    const double share = wall_share();
+    EXPECT_GE(share, lo) << "fade " << fade;
+    EXPECT_LE(share, hi) << "fade " << fade;
+  }
+  EXPECT_EQ(renderer().stats().instances, 0) << "gone altogether is not drawn";
+  wall->set_fade(7.0f);
+  EXPECT_EQ(wall->fade(), 1.0f);
+}
+
+TEST_F(RenderReuse, TheSkyTableShowsTheSunWhereItIs) {
+  eng::SceneTree tree;
+  Node& root = tree.root();
+  desert_dusk(root.add<eng::WorldEnvironment>()->environment);
+  auto* sun = desert_sun(root);
+  const glm::vec3 to_sun = -glm::normalize(glm::vec3(sun->global_transform()[2]) * -1.0f);
+  // Looking straight at the sun: its disc at the centre, the glow fading away from it.
+  auto* cam = add_camera(root, {0, 2, 0}, glm::degrees(std::asin(to_sun.y)),
+                         glm::degrees(std::atan2(-to_sun.x, -to_sun.z)));
+  shoot(root, "reuse_sun");
+  const glm::vec2 centre = project(*cam, cam->position() + 100.0f * to_sun);
+  const float disc = luma(at(centre, 1));
+  const float near = luma(at(centre + glm::vec2(0, -40), 1));
+  const float far = luma(at(centre + glm::vec2(0, -160), 1));
+  EXPECT_GT(disc, 0.95f);
+  EXPECT_GT(disc, near);
+  EXPECT_GT(near, far + 0.03f) << "the glow fades away from the sun";
+  const int first = renderer().stats().draw_calls;
+  shoot(root, "reuse_sun_again");
+  EXPECT_EQ(renderer().stats().draw_calls, first - 1) << "the sky's table is kept";
+  EXPECT_EQ(renderer().stats().draw_calls, 2) << "the sky and the copy";
+}
+
+}  // namespace
