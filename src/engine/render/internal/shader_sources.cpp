@@ -31,6 +31,8 @@ layout(std140) uniform Frame {
   vec4 u_grid;
   vec4 u_grid_size;
   vec4 u_grade;  // exposure, saturation, contrast, 1 for filmic tone mapping
+  vec4 u_sky_place;   // xy the sky field's corner in x-z, zw 1 / its extents
+  vec4 u_sky_levels;  // x 1 / its height step, y its lowest height, z the light kept unseen
 };
 
 layout(std140) uniform Lights {
@@ -197,8 +199,19 @@ uniform vec2 u_surface;   // roughness, metallic
 uniform sampler2D u_albedo_map;
 uniform sampler2DShadow u_shadow_map;
 uniform usampler2D u_light_grid;
+uniform sampler2D u_sky_field;  // the share of the sky seen, four heights a texel
 
 layout(location = 0) out vec4 o_color;
+
+// How much of the sky's light reaches p: one filtered lookup of the baked field, half a texel
+// off the surface (so that a wall's face reads the open side), between its heights.
+float sky_seen(vec3 p, vec3 n) {
+  vec3 q = p + n * 0.5;
+  vec4 shares = texture(u_sky_field, (q.xz - u_sky_place.xy) * u_sky_place.zw);
+  float h = clamp((q.y - u_sky_levels.y) * u_sky_levels.x, 0.0, 3.0);
+  float seen = dot(shares, max(1.0 - abs(vec4(h) - vec4(0.0, 1.0, 2.0, 3.0)), 0.0));
+  return mix(u_sky_levels.z, 1.0, seen);
+}
 
 // 1 in sunlight, 0 in shadow, fading out toward the shadows' reach. One lookup: the comparison
 // sampler filters between the four nearest texels.
@@ -310,14 +323,17 @@ void main() {
   }
 
   // Light from the whole sky: what the surface faces, and the sky mirrored in smooth ones.
-  vec3 amb = n.y >= 0.0 ? mix(u_ambient_side.rgb, u_ambient_up.rgb, n.y)
-                        : mix(u_ambient_side.rgb, u_ambient_down.rgb, -n.y);
+  // Where the sky is hidden (a cave, under a roof, the foot of a hedge) less of it arrives.
+  float seen = sky_seen(v_world, n);
+  vec3 amb = (n.y >= 0.0 ? mix(u_ambient_side.rgb, u_ambient_up.rgb, n.y)
+                         : mix(u_ambient_side.rgb, u_ambient_down.rgb, -n.y)) * seen;
 #ifdef GLOSSY
   float ndv = max(dot(n, v), 0.0);
   vec3 fr = f0 + (max(vec3(1.0 - rough), f0) - f0) * pow5(1.0 - ndv);
   float smooth_ = (1.0 - rough) * (1.0 - rough);
   vec3 mirrored = amb;
-  if (smooth_ > 0.02) mirrored = mix(amb, sky_gradient(reflect(-v, n)) * u_ambient_up.w, smooth_);
+  if (smooth_ > 0.02)
+    mirrored = mix(amb, sky_gradient(reflect(-v, n)) * (u_ambient_up.w * seen), smooth_);
   c += diffuse * amb * (1.0 - fr) + fr * mirrored;
 #else
   // A rough dielectric reflects about 4 % of what reaches it without its colour.
