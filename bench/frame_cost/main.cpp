@@ -63,6 +63,14 @@ double sky_bake_ms(const S& s) {
     return 0.0;
 }
 
+template <class S>
+double ground_anisotropy(const S& s) {
+  if constexpr (requires { s.ground_anisotropy; })
+    return double(s.ground_anisotropy);
+  else
+    return 0.0;
+}
+
 }  // namespace
 
 // Kept out of line so that callgrind can collect exactly this call.
@@ -133,6 +141,7 @@ int main(int argc, char** argv) {
                 view->name, w, h, s.draw_calls, s.shadow_draw_calls, s.batches, s.uploads,
                 s.lights, shadow_detail(s).c_str());
     std::printf("sky_bake_ms %.1f (warm-up) %.1f (measured)\n", bake_ms, sky_bake_ms(s));
+    std::printf("ground_anisotropy %.0f\n", ground_anisotropy(s));
     if (!png.empty()) {
       std::vector<std::uint8_t> rgba;
       target.read(rgba);

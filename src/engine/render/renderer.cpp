@@ -11,6 +11,7 @@
 #include <glm/matrix.hpp>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/camera_math.h"
@@ -55,6 +56,28 @@ constexpr int VARIANT_TEXTURED = 1, VARIANT_GLOSSY = 2, VARIANT_FADE = 4, VARIAN
 // The shadow map's square moves in steps of this many texels, so that it can be kept while the
 // camera turns or walks a little.
 constexpr int SHADOW_SNAP_TEXELS = 64;
+// The anisotropic filtering extension's names (GLES 3 headers may lack them).
+constexpr GLenum TEXTURE_MAX_ANISOTROPY = 0x84FE, MAX_TEXTURE_MAX_ANISOTROPY = 0x84FF;
+// Surfaces this large are the backdrop (the ground, the cave's shell): seen at a grazing angle
+// across the whole view, their textures are filtered along the slant where the driver can.
+constexpr float BACKDROP_RADIUS = 25.0f;
+constexpr float GROUND_ANISOTROPY = 8.0f;
+
+// The driver's largest anisotropy, or 0 without the extension.
+float max_anisotropy() {
+  GLint n = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+  for (GLint i = 0; i < n; ++i) {
+    const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+    if (name && (std::strcmp(name, "GL_EXT_texture_filter_anisotropic") == 0 ||
+                 std::strcmp(name, "GL_ARB_texture_filter_anisotropic") == 0)) {
+      GLfloat most = 0.0f;
+      glGetFloatv(MAX_TEXTURE_MAX_ANISOTROPY, &most);
+      return most >= 1.0f ? most : 0.0f;
+    }
+  }
+  return 0.0f;
+}
 
 // Smooth or metal surfaces take the program with highlights; the rest, the diffuse path alone.
 int variant_of(const Material& m) {
@@ -154,6 +177,8 @@ struct Renderer::Impl {
 
   bool ready = false;
   std::string error;
+  float anisotropy = 0.0f;  // the driver's largest; 0 without the extension
+  std::unordered_set<GLuint> slanted;  // textures given anisotropic filtering already
 
   std::array<SurfaceProgram, VARIANTS> surface;  // by variant
   gl::Program depth_prog, sky_prog, sky_screen_prog, label_prog, post_prog;
@@ -230,7 +255,7 @@ struct Renderer::Impl {
   void upload_instances();
   void upload_lights();
   void draw_batch(std::uint32_t mesh, std::uint32_t material, int variant, GLint first,
-                  GLsizei count, std::uint64_t& last_material);
+                  GLsizei count, std::uint64_t& last_material, bool backdrop = false);
   void draw_labels();
   void update_sky(const Environment& env);
   void update_sky_field();
@@ -377,6 +402,8 @@ bool Renderer::Impl::init() {
   sky_field_baked = false;
   sky_field = SkyField{};
   glBindTexture(GL_TEXTURE_2D, 0);
+  anisotropy = max_anisotropy();
+  slanted.clear();
   ready = true;
   return true;
 }
@@ -388,6 +415,7 @@ void Renderer::Impl::prune() {
   collector.reset();
   meshes.clear();
   textures.clear();
+  slanted.clear();
   batch_of.clear();
   batches.clear();
   shadow_batches.clear();
@@ -487,7 +515,7 @@ void Renderer::Impl::gather(const Frustum& view, const ShadowView* sun_view,
   // else stands in front of it.
   for (std::uint32_t bi : order) {
     Batch& b = batches[bi];
-    b.band = b.radius > 25.0f ? 3 : b.nearest < 10.0f ? 0 : b.nearest < 35.0f ? 1 : 2;
+    b.band = b.radius > BACKDROP_RADIUS ? 3 : b.nearest < 10.0f ? 0 : b.nearest < 35.0f ? 1 : 2;
   }
   std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
     const Batch& x = batches[a];
@@ -591,7 +619,8 @@ void Renderer::Impl::upload_lights() {
 }
 
 void Renderer::Impl::draw_batch(std::uint32_t mesh, std::uint32_t material, int variant,
-                                GLint first, GLsizei count, std::uint64_t& last_material) {
+                                GLint first, GLsizei count, std::uint64_t& last_material,
+                                bool backdrop) {
   const Material& m = collector.materials()[material];
   const SurfaceProgram& sp = surface[std::size_t(variant)];
   const std::uint64_t state = (std::uint64_t(variant) << 32) | material;
@@ -606,7 +635,11 @@ void Renderer::Impl::draw_batch(std::uint32_t mesh, std::uint32_t material, int 
     }
     if (m.albedo_texture) {
       glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
-      glBindTexture(GL_TEXTURE_2D, texture_for(*m.albedo_texture));
+      const GLuint tex = texture_for(*m.albedo_texture);
+      glBindTexture(GL_TEXTURE_2D, tex);
+      if (backdrop && anisotropy > 0.0f && slanted.insert(tex).second)
+        glTexParameterf(GL_TEXTURE_2D, TEXTURE_MAX_ANISOTROPY,
+                        std::min(anisotropy, GROUND_ANISOTROPY));
     }
     const glm::vec4 albedo(linear_from_srgb(glm::vec3(m.albedo)), m.albedo.a);
     glUniform4fv(sp.u_albedo, 1, glm::value_ptr(albedo));
@@ -944,7 +977,8 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows) {
   std::uint64_t last_material = ~0ull;
   for (std::uint32_t bi : order) {
     const Batch& b = batches[bi];
-    draw_batch(b.mesh, b.material, b.variant, b.first, GLsizei(b.items.size()), last_material);
+    draw_batch(b.mesh, b.material, b.variant, b.first, GLsizei(b.items.size()), last_material,
+               b.radius > BACKDROP_RADIUS);
   }
 
   // The sky fills what no surface covered.
@@ -1095,6 +1129,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   main_pass(scene_w, scene_h, shadows);
   post_pass(target, width, height);
 
+  stats.ground_anisotropy = std::min(anisotropy, GROUND_ANISOTROPY);
   stats.meshes = int(meshes.size());
   stats.materials = int(collector.materials().size());
   stats.msaa_samples = scene_target.samples();

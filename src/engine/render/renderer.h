@@ -53,6 +53,8 @@ struct RenderStats {
   // The sky's reach baked in this frame (the world built, or its solid boxes come to rest after
   // moving), and how long that took; 0 in a frame that kept the last one.
   double sky_bake_ms = 0.0;
+  // The anisotropic filtering of the backdrop's textures (the ground), 0 where the driver has none.
+  float ground_anisotropy = 0.0f;
 };
 
 struct RenderSettings {
