@@ -45,16 +45,19 @@ layout(std140) uniform LightColors {
 
 uniform sampler2D u_sky_lut;  // the sky's gradient by the height of the view direction, linear
 
+// Tables without mip levels are read at level 0 outright (textureLod): the same texels, without
+// working out a level of detail from the pixel's neighbours, which a software rasterizer pays for.
+
 // The sky seen along the unit direction d, without the sun: from the horizon up to the zenith
 // bent by the sky curve, the ground colours below the horizon (made on the CPU, sky_model.cpp).
 vec3 sky_gradient(vec3 d) {
-  return texture(u_sky_lut, vec2(clamp(d.y, -1.0, 1.0) * 0.5 + 0.5, 0.5)).rgb;
+  return textureLod(u_sky_lut, vec2(clamp(d.y, -1.0, 1.0) * 0.5 + 0.5, 0.5), 0.0).rgb;
 }
 
 // With the sun's disc and its glow, which fades out at the glow's largest angle.
 // By the view direction's height y and its angle a from the sun.
 vec3 sky_at(float y, float a) {
-  vec3 c = texture(u_sky_lut, vec2(clamp(y, -1.0, 1.0) * 0.5 + 0.5, 0.5)).rgb;
+  vec3 c = textureLod(u_sky_lut, vec2(clamp(y, -1.0, 1.0) * 0.5 + 0.5, 0.5), 0.0).rgb;
   if (u_sun_direction.w > 0.5) {
     float reach = max(u_ground_bottom.w, 0.001);
     float glow = max(1.0 - a / reach, 0.0);
@@ -207,7 +210,7 @@ layout(location = 0) out vec4 o_color;
 // off the surface (so that a wall's face reads the open side), between its heights.
 float sky_seen(vec3 p, vec3 n) {
   vec3 q = p + n * 0.5;
-  vec4 shares = texture(u_sky_field, (q.xz - u_sky_place.xy) * u_sky_place.zw);
+  vec4 shares = textureLod(u_sky_field, (q.xz - u_sky_place.xy) * u_sky_place.zw, 0.0);
   float h = clamp((q.y - u_sky_levels.y) * u_sky_levels.x, 0.0, 3.0);
   float seen = dot(shares, max(1.0 - abs(vec4(h) - vec4(0.0, 1.0, 2.0, 3.0)), 0.0));
   return mix(u_sky_levels.z, 1.0, seen);
@@ -223,7 +226,7 @@ float sun_shadow(vec3 p, vec3 n, float dist) {
   // by the lookup, blends over about twice that across a few pixels: soft without more lookups.
   vec2 j = vec2(ivec2(gl_FragCoord.xy) & 1) - 0.5;
   s.xy += vec2(j.x - j.y, j.x + j.y) * (0.75 * u_grid.w);
-  float lit = texture(u_shadow_map, vec3(s.xy, min(s.z, 1.0)));
+  float lit = textureLod(u_shadow_map, vec3(s.xy, min(s.z, 1.0)), 0.0);
   float fade = clamp((dist - u_shadow.y) * u_shadow.x, 0.0, 1.0);
   bool none = u_sun_color.w < 0.5 || dist >= u_shadow.z || s.z >= 1.0;
   return none ? 1.0 : mix(lit, 1.0, fade);
@@ -297,11 +300,13 @@ void main() {
   ivec2 last = ivec2(u_grid_size.xy) - 1;
   bool inside = all(greaterThanEqual(cell, ivec2(0))) && all(lessThanEqual(cell, last));
   {
-    // The cell's four strongest lights, one texel: what a pixel weighs, and no more. Straight
-    // through: an empty slot (255), or a pixel outside the grid, weighs nothing.
+    // The cell's four strongest lights, one texel: what a pixel weighs, and no more. The list
+    // ends at its first empty slot (255); a pixel outside the grid has none. Neighbouring
+    // pixels share a cell, so they leave the loop together.
     uvec4 slots = inside ? texelFetch(u_light_grid, clamp(cell, ivec2(0), last), 0) : uvec4(255u);
     for (int i = 0; i < 4; ++i) {
       uint slot = slots[i];
+      if (slot == 255u) break;
       int id = int(min(slot, 127u));
       vec4 pr = u_light_position[id];
       vec3 to_l = pr.xyz - v_world;
@@ -309,7 +314,7 @@ void main() {
       float r2 = pr.w * pr.w;
       vec3 l = to_l * inversesqrt(max(d2, 1e-8));
       float fall = max(1.0 - d2 / r2, 0.0);
-      float att = slot == 255u ? 0.0 : fall * fall;
+      float att = fall * fall;
       if (pr.w < 0.0) {  // a spot light: its cone is read only for it
         vec4 sp = u_light_spot[id];
         att *= smoothstep(sp.w, mix(sp.w, 1.0, 0.25), dot(-l, sp.xyz));
@@ -394,7 +399,7 @@ void main() {
   vec4 d = u_sky_inverse * vec4(v_clip, 1.0, 1.0);
   vec3 dir = normalize(d.xyz / d.w);
   float u = clamp(length(dir - u_sun_direction.xyz) * u_chord_inverse, 0.0, 1.0);
-  vec3 c = texture(u_sky_screen, vec2(u, dir.y * 0.5 + 0.5)).rgb;
+  vec3 c = textureLod(u_sky_screen, vec2(u, dir.y * 0.5 + 0.5), 0.0).rgb;
   o_color = vec4(clamp(c + screen_noise(), 0.0, 1.0), 1.0);
 }
 )";
