@@ -300,13 +300,11 @@ void main() {
   ivec2 last = ivec2(u_grid_size.xy) - 1;
   bool inside = all(greaterThanEqual(cell, ivec2(0))) && all(lessThanEqual(cell, last));
   {
-    // The cell's four strongest lights, one texel: what a pixel weighs, and no more. The list
-    // ends at its first empty slot (255); a pixel outside the grid has none. Neighbouring
-    // pixels share a cell, so they leave the loop together.
+    // The cell's four strongest lights, one texel: what a pixel weighs, and no more. Straight
+    // through: an empty slot (255), or a pixel outside the grid, weighs nothing.
     uvec4 slots = inside ? texelFetch(u_light_grid, clamp(cell, ivec2(0), last), 0) : uvec4(255u);
     for (int i = 0; i < 4; ++i) {
       uint slot = slots[i];
-      if (slot == 255u) break;
       int id = int(min(slot, 127u));
       vec4 pr = u_light_position[id];
       vec3 to_l = pr.xyz - v_world;
@@ -314,7 +312,7 @@ void main() {
       float r2 = pr.w * pr.w;
       vec3 l = to_l * inversesqrt(max(d2, 1e-8));
       float fall = max(1.0 - d2 / r2, 0.0);
-      float att = fall * fall;
+      float att = slot == 255u ? 0.0 : fall * fall;
       if (pr.w < 0.0) {  // a spot light: its cone is read only for it
         vec4 sp = u_light_spot[id];
         att *= smoothstep(sp.w, mix(sp.w, 1.0, 0.25), dot(-l, sp.xyz));
