@@ -61,7 +61,7 @@ constexpr GLenum TEXTURE_MAX_ANISOTROPY = 0x84FE, MAX_TEXTURE_MAX_ANISOTROPY = 0
 // Surfaces this large are the backdrop (the ground, the cave's shell): seen at a grazing angle
 // across the whole view, their textures are filtered along the slant where the driver can.
 constexpr float BACKDROP_RADIUS = 25.0f;
-constexpr float GROUND_ANISOTROPY = 8.0f;
+constexpr float GROUND_ANISOTROPY = 4.0f;
 
 // The driver's largest anisotropy, or 0 without the extension.
 float max_anisotropy() {
@@ -301,7 +301,7 @@ bool Renderer::Impl::init() {
     glUniform1i(glGetUniformLocation(p, "u_sky_field"), UNIT_SKY_FIELD);
   }
   for (const Build& b : {Build{depth_prog, shaders::DEPTH_VS, shaders::DEPTH_FS},
-                         Build{sky_prog, shaders::SKY_VS, shaders::SKY_FS},
+                         Build{sky_prog, shaders::SKY_DIR_VS, shaders::SKY_FS},
                          Build{sky_screen_prog, shaders::SKY_VS, shaders::SKY_SCREEN_FS},
                          Build{label_prog, shaders::LABEL_VS, shaders::LABEL_FS},
                          Build{post_prog, shaders::POST_VS, shaders::POST_FS}}) {

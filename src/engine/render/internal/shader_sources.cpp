@@ -45,19 +45,16 @@ layout(std140) uniform LightColors {
 
 uniform sampler2D u_sky_lut;  // the sky's gradient by the height of the view direction, linear
 
-// Tables without mip levels are read at level 0 outright (textureLod): the same texels, without
-// working out a level of detail from the pixel's neighbours, which a software rasterizer pays for.
-
 // The sky seen along the unit direction d, without the sun: from the horizon up to the zenith
 // bent by the sky curve, the ground colours below the horizon (made on the CPU, sky_model.cpp).
 vec3 sky_gradient(vec3 d) {
-  return textureLod(u_sky_lut, vec2(clamp(d.y, -1.0, 1.0) * 0.5 + 0.5, 0.5), 0.0).rgb;
+  return texture(u_sky_lut, vec2(clamp(d.y, -1.0, 1.0) * 0.5 + 0.5, 0.5)).rgb;
 }
 
 // With the sun's disc and its glow, which fades out at the glow's largest angle.
 // By the view direction's height y and its angle a from the sun.
 vec3 sky_at(float y, float a) {
-  vec3 c = textureLod(u_sky_lut, vec2(clamp(y, -1.0, 1.0) * 0.5 + 0.5, 0.5), 0.0).rgb;
+  vec3 c = texture(u_sky_lut, vec2(clamp(y, -1.0, 1.0) * 0.5 + 0.5, 0.5)).rgb;
   if (u_sun_direction.w > 0.5) {
     float reach = max(u_ground_bottom.w, 0.001);
     float glow = max(1.0 - a / reach, 0.0);
@@ -210,7 +207,7 @@ layout(location = 0) out vec4 o_color;
 // off the surface (so that a wall's face reads the open side), between its heights.
 float sky_seen(vec3 p, vec3 n) {
   vec3 q = p + n * 0.5;
-  vec4 shares = textureLod(u_sky_field, (q.xz - u_sky_place.xy) * u_sky_place.zw, 0.0);
+  vec4 shares = texture(u_sky_field, (q.xz - u_sky_place.xy) * u_sky_place.zw);
   float h = clamp((q.y - u_sky_levels.y) * u_sky_levels.x, 0.0, 3.0);
   float seen = dot(shares, max(1.0 - abs(vec4(h) - vec4(0.0, 1.0, 2.0, 3.0)), 0.0));
   return mix(u_sky_levels.z, 1.0, seen);
@@ -226,7 +223,7 @@ float sun_shadow(vec3 p, vec3 n, float dist) {
   // by the lookup, blends over about twice that across a few pixels: soft without more lookups.
   vec2 j = vec2(ivec2(gl_FragCoord.xy) & 1) - 0.5;
   s.xy += vec2(j.x - j.y, j.x + j.y) * (0.75 * u_grid.w);
-  float lit = textureLod(u_shadow_map, vec3(s.xy, min(s.z, 1.0)), 0.0);
+  float lit = texture(u_shadow_map, vec3(s.xy, min(s.z, 1.0)));
   float fade = clamp((dist - u_shadow.y) * u_shadow.x, 0.0, 1.0);
   bool none = u_sun_color.w < 0.5 || dist >= u_shadow.z || s.z >= 1.0;
   return none ? 1.0 : mix(lit, 1.0, fade);
@@ -374,6 +371,17 @@ void main() {
 }
 )";
 
+// The sky's triangle with the view direction at its corners: unprojected there, it is linear
+// across the screen, so that a pixel only normalises it.
+const char* const SKY_DIR_VS = R"(
+out vec4 v_dir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  v_dir = u_sky_inverse * vec4(p, 1.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
 // The sky as the screen shows it, by the view direction's height (rows) and its chord to the sun
 // (columns, out to the glow's reach): worked out once whenever the sky, the sun or the grade
 // change, so that a sky pixel is one lookup.
@@ -389,15 +397,14 @@ void main() {
 )";
 
 const char* const SKY_FS = R"(
-in vec2 v_clip;
+in vec4 v_dir;
 uniform sampler2D u_sky_screen;
 uniform float u_chord_inverse;  // 1 / the chord of the glow's reach
 layout(location = 0) out vec4 o_color;
 void main() {
-  vec4 d = u_sky_inverse * vec4(v_clip, 1.0, 1.0);
-  vec3 dir = normalize(d.xyz / d.w);
+  vec3 dir = normalize(v_dir.xyz) * sign(v_dir.w);
   float u = clamp(length(dir - u_sun_direction.xyz) * u_chord_inverse, 0.0, 1.0);
-  vec3 c = textureLod(u_sky_screen, vec2(u, dir.y * 0.5 + 0.5), 0.0).rgb;
+  vec3 c = texture(u_sky_screen, vec2(u, dir.y * 0.5 + 0.5)).rgb;
   o_color = vec4(clamp(c + screen_noise(), 0.0, 1.0), 1.0);
 }
 )";

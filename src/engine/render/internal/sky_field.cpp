@@ -15,7 +15,7 @@ constexpr float WIDE = 40.0f;      // a box wider than this along x or z is not 
 constexpr float MARGIN = 6.0f;     // open ground kept around the buildings
 constexpr int MAX_TEXELS = 256;    // along either axis
 constexpr float MAX_HEIGHT = 24.0f;  // above this nothing stands between a point and the sky
-constexpr float REACH = 24.0f;     // a ray that gets this far unblocked sees the sky
+constexpr float REACH = 16.0f;     // a ray that gets this far unblocked sees the sky
 constexpr int RAYS = 16;
 
 // Directions over the upper half of the sky, spread by the cosine: what a surface facing up
@@ -81,7 +81,7 @@ struct Voxels {
     bool outside = false;
     if (solid_at(p, outside)) return -1.0f;
     int seen = 0;
-    const float step = 0.75f * size;
+    const float step = size;
     for (const glm::vec3& d : rays) {
       bool blocked = false;
       for (float t = step; t < REACH; t += step) {
