@@ -61,7 +61,7 @@ constexpr GLenum TEXTURE_MAX_ANISOTROPY = 0x84FE, MAX_TEXTURE_MAX_ANISOTROPY = 0
 // Surfaces this large are the backdrop (the ground, the cave's shell): seen at a grazing angle
 // across the whole view, their textures are filtered along the slant where the driver can.
 constexpr float BACKDROP_RADIUS = 25.0f;
-constexpr float GROUND_ANISOTROPY = 4.0f;
+constexpr float GROUND_ANISOTROPY = 8.0f;
 
 // The driver's largest anisotropy, or 0 without the extension.
 float max_anisotropy() {
