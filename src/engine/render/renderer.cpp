@@ -45,9 +45,9 @@ constexpr GLint UNIT_SKY_SCREEN = 5, UNIT_SKY_FIELD = 6;
 // Of the sky's light, the share that still reaches a place that sees none of the sky (light
 // thrown back from the ground and walls outside).
 constexpr float SKY_HIDDEN_KEEP = 0.2f;
-// Only surfaces this large stop the sky's light: a house, a wall, a hedge, a door; not the hero
-// or the small things that move about.
-constexpr float SKY_BLOCKER_RADIUS = 0.5f;
+// Only surfaces this large (bounding radius, metres) stop the sky's light: a house, a wall, a
+// hedge, a door; not the hero, a crate or the small things that move about.
+constexpr float SKY_BLOCKER_RADIUS = 0.75f;
 // After the solid boxes move (a door swings) the field is baked again once they have stood
 // still this many frames.
 constexpr int SKY_SETTLE_FRAMES = 8;
