@@ -167,6 +167,7 @@ uniform vec2 u_uv_scale;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
+out vec3 v_shadow;  // where the point lies in the sun's shadow map, pushed off along its normal
 flat out float v_fade;
 
 void main() {
@@ -178,6 +179,8 @@ void main() {
   float flip = dot(m[0], cross(m[1], m[2])) < 0.0 ? -1.0 : 1.0;
   v_normal = flip * (cof * a_normal);
   v_world = world.xyz;
+  // Affine in the world position, so worked out at the corners and interpolated exactly.
+  v_shadow = (u_to_shadow * vec4(world.xyz + normalize(v_normal) * u_shadow.w, 1.0)).xyz;
   v_uv = a_uv * u_uv_scale;
   gl_Position = u_view_proj * world;
 }
@@ -191,6 +194,7 @@ const char* const MESH_FS = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
+in vec3 v_shadow;
 flat in float v_fade;
 
 uniform vec4 u_albedo;
@@ -217,8 +221,8 @@ float sky_seen(vec3 p, vec3 n) {
 // sampler filters between the four nearest texels.
 // Worked straight through, branches as selections: on a software rasterizer a branch that
 // differs between neighbouring pixels costs more than the work it would skip.
-float sun_shadow(vec3 p, vec3 n, float dist) {
-  vec3 s = (u_to_shadow * vec4(p + n * u_shadow.w, 1.0)).xyz;
+float sun_shadow(float dist) {
+  vec3 s = v_shadow;
   // Neighbouring pixels look most of a texel apart, so that the edge, filtered over four texels
   // by the lookup, blends over about twice that across a few pixels: soft without more lookups.
   vec2 j = vec2(ivec2(gl_FragCoord.xy) & 1) - 0.5;
@@ -289,7 +293,7 @@ void main() {
 #else
     vec3 lit = vec3(max(dot(n, u_sun_direction.xyz), 0.0));
 #endif
-    c += lit * u_sun_color.rgb * sun_shadow(v_world, n, dist);
+    c += lit * u_sun_color.rgb * sun_shadow(dist);
   }
 
   // The lamps of this place: the grid cell's list, strongest first.
