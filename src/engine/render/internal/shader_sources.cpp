@@ -168,6 +168,7 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec3 v_shadow;  // where the point lies in the sun's shadow map, pushed off along its normal
+out vec3 v_sky;     // where it lies in the sky field (x-z) and between its heights, half a texel out
 flat out float v_fade;
 
 void main() {
@@ -180,7 +181,10 @@ void main() {
   v_normal = flip * (cof * a_normal);
   v_world = world.xyz;
   // Affine in the world position, so worked out at the corners and interpolated exactly.
-  v_shadow = (u_to_shadow * vec4(world.xyz + normalize(v_normal) * u_shadow.w, 1.0)).xyz;
+  vec3 nn = normalize(v_normal);
+  v_shadow = (u_to_shadow * vec4(world.xyz + nn * u_shadow.w, 1.0)).xyz;
+  vec3 q = world.xyz + nn * 0.5;
+  v_sky = vec3((q.xz - u_sky_place.xy) * u_sky_place.zw, (q.y - u_sky_levels.y) * u_sky_levels.x);
   v_uv = a_uv * u_uv_scale;
   gl_Position = u_view_proj * world;
 }
@@ -195,6 +199,7 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec3 v_shadow;
+in vec3 v_sky;
 flat in float v_fade;
 
 uniform vec4 u_albedo;
@@ -207,12 +212,11 @@ uniform sampler2D u_sky_field;  // the share of the sky seen, four heights a tex
 
 layout(location = 0) out vec4 o_color;
 
-// How much of the sky's light reaches p: one filtered lookup of the baked field, half a texel
-// off the surface (so that a wall's face reads the open side), between its heights.
-float sky_seen(vec3 p, vec3 n) {
-  vec3 q = p + n * 0.5;
-  vec4 shares = texture(u_sky_field, (q.xz - u_sky_place.xy) * u_sky_place.zw);
-  float h = clamp((q.y - u_sky_levels.y) * u_sky_levels.x, 0.0, 3.0);
+// How much of the sky's light reaches the point: one filtered lookup of the baked field, half a
+// texel off the surface (so that a wall's face reads the open side), between its heights.
+float sky_seen() {
+  vec4 shares = texture(u_sky_field, v_sky.xy);
+  float h = clamp(v_sky.z, 0.0, 3.0);
   float seen = dot(shares, max(1.0 - abs(vec4(h) - vec4(0.0, 1.0, 2.0, 3.0)), 0.0));
   return mix(u_sky_levels.z, 1.0, seen);
 }
@@ -328,7 +332,7 @@ void main() {
 
   // Light from the whole sky: what the surface faces, and the sky mirrored in smooth ones.
   // Where the sky is hidden (a cave, under a roof, the foot of a hedge) less of it arrives.
-  float seen = sky_seen(v_world, n);
+  float seen = sky_seen();
   vec3 amb = (n.y >= 0.0 ? mix(u_ambient_side.rgb, u_ambient_up.rgb, n.y)
                          : mix(u_ambient_side.rgb, u_ambient_down.rgb, -n.y)) * seen;
 #ifdef GLOSSY
