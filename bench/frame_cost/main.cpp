@@ -54,6 +54,23 @@ std::string shadow_detail(const S& s) {
     return "";
 }
 
+// The time the sky field's bake took, where the renderer has one.
+template <class S>
+double sky_bake_ms(const S& s) {
+  if constexpr (requires { s.sky_bake_ms; })
+    return s.sky_bake_ms;
+  else
+    return 0.0;
+}
+
+template <class S>
+double ground_anisotropy(const S& s) {
+  if constexpr (requires { s.ground_anisotropy; })
+    return double(s.ground_anisotropy);
+  else
+    return 0.0;
+}
+
 }  // namespace
 
 // Kept out of line so that callgrind can collect exactly this call.
@@ -110,9 +127,11 @@ int main(int argc, char** argv) {
     eng::CaptureTarget target;
     if (!target.resize(w, h)) return 1;
     eng::Node& root = village.tree.root();
+    double bake_ms = 0.0;
     for (int i = 0; i < warmup; ++i) {
       village.tree.advance(1.0 / 60.0);
       r.render(root, w, h, target.framebuffer());
+      bake_ms += sky_bake_ms(r.stats());
     }
     glFinish();
     village.tree.advance(1.0 / 60.0);
@@ -121,6 +140,8 @@ int main(int argc, char** argv) {
     std::printf("view %s %dx%d draw_calls %d shadow_draws %d batches %d uploads %d lights %d%s\n",
                 view->name, w, h, s.draw_calls, s.shadow_draw_calls, s.batches, s.uploads,
                 s.lights, shadow_detail(s).c_str());
+    std::printf("sky_bake_ms %.1f (warm-up) %.1f (measured)\n", bake_ms, sky_bake_ms(s));
+    std::printf("ground_anisotropy %.0f\n", ground_anisotropy(s));
     if (!png.empty()) {
       std::vector<std::uint8_t> rgba;
       target.read(rgba);

@@ -1,6 +1,7 @@
 // What the renderer keeps from frame to frame and what it draws again: the shadow map while
 // nothing moves (and only the part around a caster that moved), the lights' places while only
 // their flicker changes, and the frame at a render scale; the dither of fading instances.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,36 @@ TEST_F(RenderReuse, ShadowMapIsKeptUntilItsFitOrACasterMoves) {
   yard.camera->set_position({-11, 4, 30});
   shoot(yard.root, "reuse_walked");
   EXPECT_EQ(renderer().stats().shadow_texels, std::int64_t(size) * size);
+}
+
+// The sky's share of each place is baked with the first frame and kept; when a large box moves
+// it is baked once more after the box has stood still a few frames, not while it moves.
+TEST_F(RenderReuse, TheSkyShareIsBakedOnceAndAgainWhenAMovedBoxRests) {
+  Yard yard;
+  shoot(yard.root, "reuse_sky_first");
+  EXPECT_GT(renderer().stats().sky_bake_ms, 0.0);
+  shoot(yard.root, "reuse_sky_still");
+  EXPECT_EQ(renderer().stats().sky_bake_ms, 0.0);
+
+  auto bakes_over = [&](int frames, auto&& each) {
+    int bakes = 0;
+    for (int i = 0; i < frames; ++i) {
+      each(i);
+      renderer().render(yard.root, width(), height(), 0);
+      if (renderer().stats().sky_bake_ms > 0.0) ++bakes;
+    }
+    return bakes;
+  };
+  // The tower slides for a while: no bake while it moves; then it rests and one bake follows.
+  EXPECT_EQ(bakes_over(20, [&](int i) { yard.tower->set_position({0.1f * float(i), 1.5f, 0}); }),
+            0);
+  EXPECT_EQ(bakes_over(20, [](int) {}), 1);
+  // The small crate does not stop the sky's light: moving it and setting it down bakes nothing.
+  EXPECT_EQ(bakes_over(20,
+                       [&](int i) {
+                         yard.crate->set_position({-3, 0.4f, 2 + 0.1f * float(std::min(i, 10))});
+                       }),
+            0);
 }
 
 TEST_F(RenderReuse, AFlickeringLightRewritesOnlyItsColour) {

@@ -11,6 +11,7 @@
 #include <glm/matrix.hpp>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/camera_math.h"
@@ -26,6 +27,7 @@
 #include "engine/render/internal/scene_collector.h"
 #include "engine/render/internal/shader_sources.h"
 #include "engine/render/internal/shadow_fit.h"
+#include "engine/render/internal/sky_field.h"
 #include "engine/render/internal/sky_model.h"
 
 namespace eng {
@@ -39,12 +41,43 @@ constexpr int SKY_LUT_SIZE = 1024;  // texels from straight down to straight up
 // The sky's screen colours: columns by the chord to the sun out to the glow's reach, rows by
 // the height of the view direction.
 constexpr int SKY_SCREEN_W = 512, SKY_SCREEN_H = 256;
-constexpr GLint UNIT_SKY_SCREEN = 5;
+constexpr GLint UNIT_SKY_SCREEN = 5, UNIT_SKY_FIELD = 6;
+// Of the sky's light, the share that still reaches a place that sees none of the sky (light
+// thrown back from the ground and walls outside).
+constexpr float SKY_HIDDEN_KEEP = 0.2f;
+// Only surfaces this large (bounding radius, metres) stop the sky's light: a house, a wall, a
+// hedge, a door; not the hero, a crate or the small things that move about.
+constexpr float SKY_BLOCKER_RADIUS = 0.75f;
+// After the solid boxes move (a door swings) the field is baked again once they have stood
+// still this many frames.
+constexpr int SKY_SETTLE_FRAMES = 8;
 // The surface program's variants, by bit.
 constexpr int VARIANT_TEXTURED = 1, VARIANT_GLOSSY = 2, VARIANT_FADE = 4, VARIANTS = 5;
 // The shadow map's square moves in steps of this many texels, so that it can be kept while the
 // camera turns or walks a little.
 constexpr int SHADOW_SNAP_TEXELS = 64;
+// The anisotropic filtering extension's names (GLES 3 headers may lack them).
+constexpr GLenum TEXTURE_MAX_ANISOTROPY = 0x84FE, MAX_TEXTURE_MAX_ANISOTROPY = 0x84FF;
+// Surfaces this large are the backdrop (the ground, the cave's shell): seen at a grazing angle
+// across the whole view, their textures are filtered along the slant where the driver can.
+constexpr float BACKDROP_RADIUS = 25.0f;
+constexpr float GROUND_ANISOTROPY = 8.0f;
+
+// The driver's largest anisotropy, or 0 without the extension.
+float max_anisotropy() {
+  GLint n = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+  for (GLint i = 0; i < n; ++i) {
+    const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+    if (name && (std::strcmp(name, "GL_EXT_texture_filter_anisotropic") == 0 ||
+                 std::strcmp(name, "GL_ARB_texture_filter_anisotropic") == 0)) {
+      GLfloat most = 0.0f;
+      glGetFloatv(MAX_TEXTURE_MAX_ANISOTROPY, &most);
+      return most >= 1.0f ? most : 0.0f;
+    }
+  }
+  return 0.0f;
+}
 
 // Smooth or metal surfaces take the program with highlights; the rest, the diffuse path alone.
 int variant_of(const Material& m) {
@@ -144,6 +177,8 @@ struct Renderer::Impl {
 
   bool ready = false;
   std::string error;
+  float anisotropy = 0.0f;  // the driver's largest; 0 without the extension
+  std::unordered_set<GLuint> slanted;  // textures given anisotropic filtering already
 
   std::array<SurfaceProgram, VARIANTS> surface;  // by variant
   gl::Program depth_prog, sky_prog, sky_screen_prog, label_prog, post_prog;
@@ -157,7 +192,14 @@ struct Renderer::Impl {
   gl::Buffer frame_ubo, lights_ubo, colors_ubo, quad;
   gl::InstanceTexture instances;
   gl::VertexArray empty_vao, label_vao;
-  gl::Texture white, grid_texture, sky_lut;
+  gl::Texture white, grid_texture, sky_lut, sky_field_texture;
+  // The sky field's boxes: those it was baked from, those of the last frame, and for how many
+  // frames they have stood still.
+  bool sky_field_baked = false;
+  std::uint64_t sky_field_key = 0, sky_field_last_key = 0;
+  int sky_field_still = 0;
+  SkyField sky_field;
+  std::vector<SkyBlocker> sky_blockers;
   int grid_w = 0, grid_h = 0;
   std::vector<std::uint8_t> grid_uploaded;
   std::vector<glm::vec4> sky_texels;
@@ -213,9 +255,10 @@ struct Renderer::Impl {
   void upload_instances();
   void upload_lights();
   void draw_batch(std::uint32_t mesh, std::uint32_t material, int variant, GLint first,
-                  GLsizei count, std::uint64_t& last_material);
+                  GLsizei count, std::uint64_t& last_material, bool backdrop = false);
   void draw_labels();
   void update_sky(const Environment& env);
+  void update_sky_field();
   float sky_chord() const;
   void sky_screen_pass();
   void upload_frame(const CameraMatrices& cm, const ShadowView& sun_view, bool shadows,
@@ -255,9 +298,10 @@ bool Renderer::Impl::init() {
     glUniform1i(glGetUniformLocation(p, "u_shadow_map"), UNIT_SHADOW);
     glUniform1i(glGetUniformLocation(p, "u_light_grid"), UNIT_GRID);
     glUniform1i(glGetUniformLocation(p, "u_sky_lut"), UNIT_SKY);
+    glUniform1i(glGetUniformLocation(p, "u_sky_field"), UNIT_SKY_FIELD);
   }
   for (const Build& b : {Build{depth_prog, shaders::DEPTH_VS, shaders::DEPTH_FS},
-                         Build{sky_prog, shaders::SKY_VS, shaders::SKY_FS},
+                         Build{sky_prog, shaders::SKY_DIR_VS, shaders::SKY_FS},
                          Build{sky_screen_prog, shaders::SKY_VS, shaders::SKY_SCREEN_FS},
                          Build{label_prog, shaders::LABEL_VS, shaders::LABEL_FS},
                          Build{post_prog, shaders::POST_VS, shaders::POST_FS}}) {
@@ -347,7 +391,19 @@ bool Renderer::Impl::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  sky_field_texture = gl::make_texture();
+  glBindTexture(GL_TEXTURE_2D, sky_field_texture.get());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const std::uint8_t open_sky[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, open_sky);
+  sky_field_baked = false;
+  sky_field = SkyField{};
   glBindTexture(GL_TEXTURE_2D, 0);
+  anisotropy = max_anisotropy();
+  slanted.clear();
   ready = true;
   return true;
 }
@@ -359,6 +415,7 @@ void Renderer::Impl::prune() {
   collector.reset();
   meshes.clear();
   textures.clear();
+  slanted.clear();
   batch_of.clear();
   batches.clear();
   shadow_batches.clear();
@@ -458,7 +515,7 @@ void Renderer::Impl::gather(const Frustum& view, const ShadowView* sun_view,
   // else stands in front of it.
   for (std::uint32_t bi : order) {
     Batch& b = batches[bi];
-    b.band = b.radius > 25.0f ? 3 : b.nearest < 10.0f ? 0 : b.nearest < 35.0f ? 1 : 2;
+    b.band = b.radius > BACKDROP_RADIUS ? 3 : b.nearest < 10.0f ? 0 : b.nearest < 35.0f ? 1 : 2;
   }
   std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
     const Batch& x = batches[a];
@@ -562,7 +619,8 @@ void Renderer::Impl::upload_lights() {
 }
 
 void Renderer::Impl::draw_batch(std::uint32_t mesh, std::uint32_t material, int variant,
-                                GLint first, GLsizei count, std::uint64_t& last_material) {
+                                GLint first, GLsizei count, std::uint64_t& last_material,
+                                bool backdrop) {
   const Material& m = collector.materials()[material];
   const SurfaceProgram& sp = surface[std::size_t(variant)];
   const std::uint64_t state = (std::uint64_t(variant) << 32) | material;
@@ -577,7 +635,11 @@ void Renderer::Impl::draw_batch(std::uint32_t mesh, std::uint32_t material, int 
     }
     if (m.albedo_texture) {
       glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
-      glBindTexture(GL_TEXTURE_2D, texture_for(*m.albedo_texture));
+      const GLuint tex = texture_for(*m.albedo_texture);
+      glBindTexture(GL_TEXTURE_2D, tex);
+      if (backdrop && anisotropy > 0.0f && slanted.insert(tex).second)
+        glTexParameterf(GL_TEXTURE_2D, TEXTURE_MAX_ANISOTROPY,
+                        std::min(anisotropy, GROUND_ANISOTROPY));
     }
     const glm::vec4 albedo(linear_from_srgb(glm::vec3(m.albedo)), m.albedo.a);
     glUniform4fv(sp.u_albedo, 1, glm::value_ptr(albedo));
@@ -693,6 +755,53 @@ void Renderer::Impl::sky_screen_pass() {
   glEnable(GL_DEPTH_TEST);
 }
 
+void Renderer::Impl::update_sky_field() {
+  // The large solid surfaces, by mesh and place: when they change and then stand still, the
+  // field is baked anew from their boxes.
+  std::uint64_t key = 1469598103934665603ull;
+  auto mix = [&key](const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) key = (key ^ b[i]) * 1099511628211ull;
+  };
+  for (const DrawItem& d : scene.draws) {
+    if (d.transparent || !d.cast_shadow || d.radius < SKY_BLOCKER_RADIUS) continue;
+    mix(&d.mesh, sizeof d.mesh);
+    mix(&d.model, sizeof d.model);
+  }
+  sky_field_still = key == sky_field_last_key ? sky_field_still + 1 : 0;
+  sky_field_last_key = key;
+  if (sky_field_baked && (key == sky_field_key || sky_field_still < SKY_SETTLE_FRAMES)) return;
+
+  const auto start = std::chrono::steady_clock::now();
+  sky_blockers.clear();
+  for (const DrawItem& d : scene.draws) {
+    if (d.transparent || !d.cast_shadow || d.radius < SKY_BLOCKER_RADIUS) continue;
+    const RegisteredMesh& m = collector.meshes()[d.mesh];
+    const glm::vec3 c(d.model * glm::vec4(m.centre, 1.0f));
+    const glm::mat3 a(d.model);
+    const glm::vec3 h = glm::abs(a[0]) * m.half.x + glm::abs(a[1]) * m.half.y +
+                        glm::abs(a[2]) * m.half.z;
+    sky_blockers.push_back({c - h, c + h});
+  }
+  sky_field = bake_sky_field(sky_blockers);
+  sky_field_baked = true;
+  sky_field_key = key;
+  glActiveTexture(GL_TEXTURE0 + UNIT_SKY_FIELD);
+  glBindTexture(GL_TEXTURE_2D, sky_field_texture.get());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  if (sky_field.empty()) {
+    const std::uint8_t open_sky[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, open_sky);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sky_field.width, sky_field.depth, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, sky_field.texels.data());
+  }
+  glActiveTexture(GL_TEXTURE0);
+  ++stats.uploads;
+  stats.sky_bake_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& sun_view,
                                   bool shadows, const ColorGrade& grade) {
   const Environment& env = scene.environment;
@@ -724,6 +833,15 @@ void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& su
                       shadows ? 1.0f / float(shadow.size()) : 0.0f);
   fu.grid_size = glm::vec4(float(grid.cells_x()), float(grid.cells_z()), 0.0f, 0.0f);
   fu.grade = glm::vec4(grade.exposure, grade.saturation, grade.contrast, grade.filmic ? 1.0f : 0.0f);
+  if (sky_field.empty()) {
+    fu.sky_field = glm::vec4(0.0f);
+  } else {
+    fu.sky_field = glm::vec4(sky_field.x0, sky_field.z0,
+                             1.0f / (sky_field.cell * float(sky_field.width)),
+                             1.0f / (sky_field.cell * float(sky_field.depth)));
+  }
+  fu.sky_levels = glm::vec4(1.0f / SkyField::LEVEL_STEP, SkyField::LEVEL_BASE, SKY_HIDDEN_KEEP,
+                            0.0f);
   upload_if_changed(frame_ubo.get(), fu, fu_uploaded, fu_valid, stats.uploads);
   glBindBufferBase(GL_UNIFORM_BUFFER, gl::FRAME_BLOCK, frame_ubo.get());
   glBindBufferBase(GL_UNIFORM_BUFFER, gl::LIGHTS_BLOCK, lights_ubo.get());
@@ -848,6 +966,8 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows) {
   glBindTexture(GL_TEXTURE_2D, grid_texture.get());
   glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
   glBindTexture(GL_TEXTURE_2D, sky_lut.get());
+  glActiveTexture(GL_TEXTURE0 + UNIT_SKY_FIELD);
+  glBindTexture(GL_TEXTURE_2D, sky_field_texture.get());
   glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
   glBindTexture(GL_TEXTURE_2D, white.get());
   glEnable(GL_CULL_FACE);
@@ -857,7 +977,8 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows) {
   std::uint64_t last_material = ~0ull;
   for (std::uint32_t bi : order) {
     const Batch& b = batches[bi];
-    draw_batch(b.mesh, b.material, b.variant, b.first, GLsizei(b.items.size()), last_material);
+    draw_batch(b.mesh, b.material, b.variant, b.first, GLsizei(b.items.size()), last_material,
+               b.radius > BACKDROP_RADIUS);
   }
 
   // The sky fills what no surface covered.
@@ -985,6 +1106,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   upload_lights();
   stats.lights = int(std::min(scene.lights.size(), LightUniforms::MAX));
   update_sky(scene.environment);
+  update_sky_field();
   upload_frame(cm, sun_view, shadows, grade);
   upload_instances();
   sky_screen_pass();
@@ -1007,6 +1129,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   main_pass(scene_w, scene_h, shadows);
   post_pass(target, width, height);
 
+  stats.ground_anisotropy = std::min(anisotropy, GROUND_ANISOTROPY);
   stats.meshes = int(meshes.size());
   stats.materials = int(collector.materials().size());
   stats.msaa_samples = scene_target.samples();

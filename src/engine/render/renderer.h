@@ -50,6 +50,11 @@ struct RenderStats {
   double cpu_ms = 0.0;
   double walk_ms = 0.0;  // of that, walking the tree and grouping (no GL)
   double wall_ms = 0.0;  // the whole of render() by the clock, waits included
+  // The sky's reach baked in this frame (the world built, or its solid boxes come to rest after
+  // moving), and how long that took; 0 in a frame that kept the last one.
+  double sky_bake_ms = 0.0;
+  // The anisotropic filtering of the backdrop's textures (the ground), 0 where the driver has none.
+  float ground_anisotropy = 0.0f;
 };
 
 struct RenderSettings {

@@ -28,6 +28,10 @@ struct FrameUniforms {
   glm::vec4 grid{0.0f};
   glm::vec4 grid_size{0.0f};      // x cells along x, y along z
   glm::vec4 grade{1.0f, 1.0f, 1.0f, 0.0f};  // exposure, saturation, contrast, 1 for filmic
+  glm::vec4 sky_field{0.0f};  // xy the sky field's corner in x-z, zw 1 / its extents there
+  // x 1 / the field's height step, y its lowest height, z the share of the sky's light kept
+  // where none of the sky is seen
+  glm::vec4 sky_levels{1.0f, 0.0f, 1.0f, 0.0f};
 };
 
 // Where the lights are and how they shine: written when the lights are placed anew.

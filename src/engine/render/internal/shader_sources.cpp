@@ -31,6 +31,8 @@ layout(std140) uniform Frame {
   vec4 u_grid;
   vec4 u_grid_size;
   vec4 u_grade;  // exposure, saturation, contrast, 1 for filmic tone mapping
+  vec4 u_sky_place;   // xy the sky field's corner in x-z, zw 1 / its extents
+  vec4 u_sky_levels;  // x 1 / its height step, y its lowest height, z the light kept unseen
 };
 
 layout(std140) uniform Lights {
@@ -165,6 +167,8 @@ uniform vec2 u_uv_scale;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
+out vec3 v_shadow;  // where the point lies in the sun's shadow map, pushed off along its normal
+out vec3 v_sky;     // where it lies in the sky field (x-z) and between its heights, half a texel out
 flat out float v_fade;
 
 void main() {
@@ -176,6 +180,11 @@ void main() {
   float flip = dot(m[0], cross(m[1], m[2])) < 0.0 ? -1.0 : 1.0;
   v_normal = flip * (cof * a_normal);
   v_world = world.xyz;
+  // Affine in the world position, so worked out at the corners and interpolated exactly.
+  vec3 nn = normalize(v_normal);
+  v_shadow = (u_to_shadow * vec4(world.xyz + nn * u_shadow.w, 1.0)).xyz;
+  vec3 q = world.xyz + nn * 0.5;
+  v_sky = vec3((q.xz - u_sky_place.xy) * u_sky_place.zw, (q.y - u_sky_levels.y) * u_sky_levels.x);
   v_uv = a_uv * u_uv_scale;
   gl_Position = u_view_proj * world;
 }
@@ -189,6 +198,8 @@ const char* const MESH_FS = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
+in vec3 v_shadow;
+in vec3 v_sky;
 flat in float v_fade;
 
 uniform vec4 u_albedo;
@@ -197,15 +208,25 @@ uniform vec2 u_surface;   // roughness, metallic
 uniform sampler2D u_albedo_map;
 uniform sampler2DShadow u_shadow_map;
 uniform usampler2D u_light_grid;
+uniform sampler2D u_sky_field;  // the share of the sky seen, four heights a texel
 
 layout(location = 0) out vec4 o_color;
+
+// How much of the sky's light reaches the point: one filtered lookup of the baked field, half a
+// texel off the surface (so that a wall's face reads the open side), between its heights.
+float sky_seen() {
+  vec4 shares = texture(u_sky_field, v_sky.xy);
+  float h = clamp(v_sky.z, 0.0, 3.0);
+  float seen = dot(shares, max(1.0 - abs(vec4(h) - vec4(0.0, 1.0, 2.0, 3.0)), 0.0));
+  return mix(u_sky_levels.z, 1.0, seen);
+}
 
 // 1 in sunlight, 0 in shadow, fading out toward the shadows' reach. One lookup: the comparison
 // sampler filters between the four nearest texels.
 // Worked straight through, branches as selections: on a software rasterizer a branch that
 // differs between neighbouring pixels costs more than the work it would skip.
-float sun_shadow(vec3 p, vec3 n, float dist) {
-  vec3 s = (u_to_shadow * vec4(p + n * u_shadow.w, 1.0)).xyz;
+float sun_shadow(float dist) {
+  vec3 s = v_shadow;
   // Neighbouring pixels look most of a texel apart, so that the edge, filtered over four texels
   // by the lookup, blends over about twice that across a few pixels: soft without more lookups.
   vec2 j = vec2(ivec2(gl_FragCoord.xy) & 1) - 0.5;
@@ -276,7 +297,7 @@ void main() {
 #else
     vec3 lit = vec3(max(dot(n, u_sun_direction.xyz), 0.0));
 #endif
-    c += lit * u_sun_color.rgb * sun_shadow(v_world, n, dist);
+    c += lit * u_sun_color.rgb * sun_shadow(dist);
   }
 
   // The lamps of this place: the grid cell's list, strongest first.
@@ -310,14 +331,17 @@ void main() {
   }
 
   // Light from the whole sky: what the surface faces, and the sky mirrored in smooth ones.
-  vec3 amb = n.y >= 0.0 ? mix(u_ambient_side.rgb, u_ambient_up.rgb, n.y)
-                        : mix(u_ambient_side.rgb, u_ambient_down.rgb, -n.y);
+  // Where the sky is hidden (a cave, under a roof, the foot of a hedge) less of it arrives.
+  float seen = sky_seen();
+  vec3 amb = (n.y >= 0.0 ? mix(u_ambient_side.rgb, u_ambient_up.rgb, n.y)
+                         : mix(u_ambient_side.rgb, u_ambient_down.rgb, -n.y)) * seen;
 #ifdef GLOSSY
   float ndv = max(dot(n, v), 0.0);
   vec3 fr = f0 + (max(vec3(1.0 - rough), f0) - f0) * pow5(1.0 - ndv);
   float smooth_ = (1.0 - rough) * (1.0 - rough);
   vec3 mirrored = amb;
-  if (smooth_ > 0.02) mirrored = mix(amb, sky_gradient(reflect(-v, n)) * u_ambient_up.w, smooth_);
+  if (smooth_ > 0.02)
+    mirrored = mix(amb, sky_gradient(reflect(-v, n)) * (u_ambient_up.w * seen), smooth_);
   c += diffuse * amb * (1.0 - fr) + fr * mirrored;
 #else
   // A rough dielectric reflects about 4 % of what reaches it without its colour.
@@ -355,6 +379,17 @@ void main() {
 }
 )";
 
+// The sky's triangle with the view direction at its corners: unprojected there, it is linear
+// across the screen, so that a pixel only normalises it.
+const char* const SKY_DIR_VS = R"(
+out vec4 v_dir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  v_dir = u_sky_inverse * vec4(p, 1.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
 // The sky as the screen shows it, by the view direction's height (rows) and its chord to the sun
 // (columns, out to the glow's reach): worked out once whenever the sky, the sun or the grade
 // change, so that a sky pixel is one lookup.
@@ -370,13 +405,12 @@ void main() {
 )";
 
 const char* const SKY_FS = R"(
-in vec2 v_clip;
+in vec4 v_dir;
 uniform sampler2D u_sky_screen;
 uniform float u_chord_inverse;  // 1 / the chord of the glow's reach
 layout(location = 0) out vec4 o_color;
 void main() {
-  vec4 d = u_sky_inverse * vec4(v_clip, 1.0, 1.0);
-  vec3 dir = normalize(d.xyz / d.w);
+  vec3 dir = normalize(v_dir.xyz) * sign(v_dir.w);
   float u = clamp(length(dir - u_sun_direction.xyz) * u_chord_inverse, 0.0, 1.0);
   vec3 c = texture(u_sky_screen, vec2(u, dir.y * 0.5 + 0.5)).rgb;
   o_color = vec4(clamp(c + screen_noise(), 0.0, 1.0), 1.0);
