@@ -362,18 +362,12 @@ bool Renderer::Impl::init() {
 
   grid_texture = gl::make_texture();
   glBindTexture(GL_TEXTURE_2D, grid_texture.get());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::set_clamped_filter(GL_NEAREST);
   sky_screen = gl::make_texture();
   glBindTexture(GL_TEXTURE_2D, sky_screen.get());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SKY_SCREEN_W, SKY_SCREEN_H, 0, GL_RGBA,
                GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::set_clamped_filter(GL_LINEAR);
   sky_screen_fbo = gl::make_framebuffer();
   glBindFramebuffer(GL_FRAMEBUFFER, sky_screen_fbo.get());
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sky_screen.get(), 0);
@@ -387,16 +381,10 @@ bool Renderer::Impl::init() {
   sky_lut = gl::make_texture();
   glBindTexture(GL_TEXTURE_2D, sky_lut.get());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, SKY_LUT_SIZE, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::set_clamped_filter(GL_LINEAR);
   sky_field_texture = gl::make_texture();
   glBindTexture(GL_TEXTURE_2D, sky_field_texture.get());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::set_clamped_filter(GL_LINEAR);
   const std::uint8_t open_sky[4] = {255, 255, 255, 255};
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, open_sky);
   sky_field_baked = false;

@@ -68,6 +68,13 @@ inline Texture make_texture() {
   glGenTextures(1, &id);
   return Texture(id);
 }
+// The bound 2D texture's filter for both minifying and magnifying, with its edges clamped.
+inline void set_clamped_filter(GLint filter) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
 inline Framebuffer make_framebuffer() {
   GLuint id = 0;
   glGenFramebuffers(1, &id);
