@@ -1,14 +1,13 @@
-// The dusk in six still views of the real world (spawn, the plaza under the light disc, the
-// mirror beam, the cave, the key's chamber, a hedge in shade), drawn by today's renderer and set
-// beside the frames the renderer drew before its rework (tests/data/dusk_before/, see the README
-// there). Both are written to test-artifacts/ as dusk_before_<view>.png and dusk_after_<view>.png.
-// Each check finds its pixels by projecting world points with the view's camera, and each is run
-// on the old frame too where the old renderer had the fault it looks for, so that it is seen to
-// fail on it.
+// The dusk in seven still views of the real world (spawn, the plaza in the light disc's pool, the
+// sun disc, the mirror beam, the cave, the key's chamber, a hedge in shade), drawn by today's
+// renderer and set beside the frames the renderer drew before its rework (tests/data/dusk_before/,
+// see the README there). Both are written to test-artifacts/ as dusk_before_<view>.png and
+// dusk_after_<view>.png. Each check finds its pixels by projecting world points with the view's
+// camera. The beam's check runs on the old frame too, where it must fail (the old beam was a white
+// bar); the cave's compares the rock away from the torches with the old frame's.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,7 +32,6 @@
 namespace {
 
 constexpr int W = 400, H = 225;  // the size the reference frames were drawn at
-
 
 // One frame's pixels, rows from the top.
 struct Frame {
