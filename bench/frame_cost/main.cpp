@@ -3,10 +3,9 @@
 //
 //   qarmandis-frame-cost VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH]
 //
-// VIEW is spawn, across (the village seen from its east side), cave (the key's chamber), plaza
-// (the square from the south), disc, beam, key or hedge (see VIEWS). The world is built with the player and every puzzle,
-// as a session assembles it; the camera stands still, so the frames after the warm-up are the
-// steady state. The measured frame is the call of measured_frame(): the render and a glFinish, so
+// VIEW is one of the still views of harness/still_world.h (spawn, across, cave, plaza, disc, beam,
+// key, hedge), and the world is built there with the player and every puzzle, as a session
+// assembles it; the camera stands still, so the frames after the warm-up are the steady state. The measured frame is the call of measured_frame(): the render and a glFinish, so
 // that a single-threaded llvmpipe rasterizes it inside the call. Prints the frame's counters and,
 // with --frames, the frames per second.
 #include <GLES3/gl3.h>
@@ -14,34 +13,29 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <glm/trigonometric.hpp>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "../bench_world.h"
 #include "engine/render/gl_window.h"
 #include "engine/render/nodes.h"
 #include "engine/render/renderer.h"
-#include "game/world/spawn.h"
+#include "harness/still_world.h"
 
 namespace {
 
-struct View {
-  const char* name;
-  glm::vec3 pos;
-  float pitch_deg, yaw_deg;
-};
-
-constexpr View VIEWS[] = {
-    {"spawn", game::spawn::GROUND + glm::vec3(0, 1.6f, 0), -4.0f, 0.0f},
-    {"across", {13.0f, 2.0f, 13.0f}, -5.0f, 45.0f},
-    {"cave", {0.0f, 2.4f, -47.0f}, -4.0f, 0.0f},
-    {"plaza", {0.0f, 1.7f, 9.0f}, -6.0f, 0.0f},
-    {"disc", {2.0f, 2.5f, 0.0f}, -12.0f, 0.0f},     // the plaza under the light disc's spot
-    {"beam", {-2.0f, 2.2f, 6.0f}, -8.0f, 60.0f},    // the mirrors and the beam across the plaza
-    {"key", {0.0f, 1.8f, -49.5f}, -15.0f, 0.0f},    // the key on its pedestal
-    {"hedge", {10.0f, 1.8f, -6.0f}, -8.0f, -40.0f},  // the maze's hedges, their shaded side
+// A fresh folder for the game's data dir, removed when the tool ends.
+struct ScratchDir {
+  ScratchDir() : path((std::filesystem::temp_directory_path() / "qarm-frame-cost-XXXXXX").string()) {
+    made = ::mkdtemp(path.data()) != nullptr;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    if (made) std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+  bool made = false;
 };
 
 // The renderer's shadow counters where it has them (the tool also builds on older trees).
@@ -86,9 +80,7 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  const View* view = nullptr;
-  for (const View& v : VIEWS)
-    if (std::strcmp(v.name, argv[1]) == 0) view = &v;
+  const game::StillView* view = game::find_still_view(argv[1]);
   if (!view) {
     std::fprintf(stderr, "unknown view %s\n", argv[1]);
     return 2;
@@ -109,15 +101,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no GLES 3 context\n");
     return 1;
   }
+  const ScratchDir data_dir;
+  if (!data_dir.made) {
+    std::fprintf(stderr, "no temporary folder\n");
+    return 1;
+  }
   {
-    bench::Village village(true);
-    auto* cam = village.tree.scene()->add<eng::Camera3D>("CostCamera");
-    cam->fov_deg = 70.0f;
-    cam->near_plane = 0.08f;
-    cam->far_plane = 260.0f;
-    cam->current = true;
-    cam->set_position(view->pos);
-    cam->set_rotation({glm::radians(view->pitch_deg), glm::radians(view->yaw_deg), 0.0f});
+    game::StillWorld village(data_dir.path);
+    village.look_from(*view);
 
     eng::Renderer r;
     if (!r.init()) {
@@ -126,15 +117,15 @@ int main(int argc, char** argv) {
     }
     eng::CaptureTarget target;
     if (!target.resize(w, h)) return 1;
-    eng::Node& root = village.tree.root();
+    eng::Node& root = village.root();
     double bake_ms = 0.0;
     for (int i = 0; i < warmup; ++i) {
-      village.tree.advance(1.0 / 60.0);
+      village.advance();
       r.render(root, w, h, target.framebuffer());
       bake_ms += sky_bake_ms(r.stats());
     }
     glFinish();
-    village.tree.advance(1.0 / 60.0);
+    village.advance();
     measured_frame(r, root, w, h, target.framebuffer());
     const eng::RenderStats& s = r.stats();
     std::printf("view %s %dx%d draw_calls %d shadow_draws %d batches %d uploads %d lights %d%s\n",
@@ -150,7 +141,7 @@ int main(int argc, char** argv) {
     if (frames > 0) {
       const auto t0 = std::chrono::steady_clock::now();
       for (int i = 0; i < frames; ++i) {
-        village.tree.advance(1.0 / 60.0);
+        village.advance();
         measured_frame(r, root, w, h, target.framebuffer());
       }
       const double sec =

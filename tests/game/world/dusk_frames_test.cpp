@@ -1,0 +1,370 @@
+// The dusk in seven still views of the real world (spawn, the plaza in the light disc's pool, the
+// sun disc, the mirror beam, the cave, the key's chamber, a hedge in shade), drawn by today's
+// renderer and set beside the frames the renderer drew before its rework (tests/data/dusk_before/,
+// see the README there). Both are written to test-artifacts/ as dusk_before_<view>.png and
+// dusk_after_<view>.png. Each check finds its pixels by projecting world points with the view's
+// camera. The beam's check runs on the old frame too, where it must fail (the old beam was a white
+// bar); the cave's compares the rock away from the torches with the old frame's.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
+
+#include "engine/render/camera_math.h"
+#include "engine/render/gl_window.h"
+#include "engine/render/nodes.h"
+#include "engine/render_fixture.h"
+#include "game/puzzles/hedge_maze.h"
+#include "game/puzzles/light_disc.h"
+#include "game/puzzles/mirror_beam.h"
+#include "game/player/player.h"
+#include "game/world/world.h"
+#include "harness/still_world.h"
+#include "png_read.h"
+#include "temp_dir.h"
+
+namespace {
+
+constexpr int W = 400, H = 225;  // the size the reference frames were drawn at
+
+// One frame's pixels, rows from the top.
+struct Frame {
+  std::vector<std::uint8_t> rgba;
+
+  glm::vec3 px(int x, int y) const {
+    x = std::clamp(x, 0, W - 1);
+    y = std::clamp(y, 0, H - 1);
+    const std::size_t i = (std::size_t(y) * W + std::size_t(x)) * 4;
+    return glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
+  }
+  // The mean over a (2r+1)^2 square around p.
+  glm::vec3 at(const glm::vec2& p, int r = 1) const {
+    glm::vec3 sum(0.0f);
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) sum += px(int(p.x) + dx, int(p.y) + dy);
+    return sum / float((2 * r + 1) * (2 * r + 1));
+  }
+  // The share of pixels with a channel at full scale.
+  float clipped_share() const {
+    int n = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+      n += std::max({rgba[i], rgba[i + 1], rgba[i + 2]}) >= 254 ? 1 : 0;
+    return float(n) / float(W * H);
+  }
+};
+
+class DuskFrames : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    if (IsSkipped()) return;
+    world_ = std::make_unique<game::StillWorld>(dir_ / "data");
+  }
+  void TearDown() override {
+    world_.reset();
+    RenderFixture::TearDown();
+  }
+
+  // The view drawn now, as the frame-cost tool draws it (three frames of warm-up, each after a
+  // frame of the world, then the one kept), and the reference frame of the same view; both
+  // written to the artifacts.
+  void shoot(const char* name) {
+    const game::StillView* view = game::find_still_view(name);
+    ASSERT_NE(view, nullptr) << name;
+    world_->look_from(*view);
+    ASSERT_TRUE(target_.resize(W, H));
+    for (int i = 0; i < 4; ++i) {
+      world_->advance();
+      renderer().render(world_->root(), W, H, target_.framebuffer());
+    }
+    target_.read(after_.rgba);
+    cam_ = eng::camera_matrices(world_->camera(), float(W) / float(H));
+
+    PngImage ref;
+    const std::filesystem::path ref_path =
+        std::filesystem::path(QARM_SOURCE_DIR) / "tests/data/dusk_before" / (std::string(name) + ".png");
+    ASSERT_TRUE(read_png(ref_path, ref)) << ref_path;
+    ASSERT_EQ(ref.width, W);
+    ASSERT_EQ(ref.height, H);
+    before_.rgba = std::move(ref.rgba);
+
+    const std::filesystem::path out = QARM_ARTIFACT_DIR;
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(eng::write_png(out / ("dusk_before_" + std::string(name) + ".png"), W, H, before_.rgba));
+    EXPECT_TRUE(eng::write_png(out / ("dusk_after_" + std::string(name) + ".png"), W, H, after_.rgba));
+  }
+
+  // Where p lands in the frame, when it lies in front of the camera and `margin` pixels inside.
+  bool project(const glm::vec3& p, glm::vec2& px, float margin = 3.0f) const {
+    return eng::project_to_pixel(cam_, p, W, H, px) && px.x >= margin && px.y >= margin &&
+           px.x < float(W) - margin && px.y < float(H) - margin;
+  }
+  // Whether the eye sees p: nothing solid lies between them.
+  bool seen(const glm::vec3& p) const {
+    const glm::vec3 to = p - cam_.eye;
+    const float len = glm::length(to);
+    const eng::RayHit hit = world_->physics().intersect_ray(cam_.eye, cam_.eye + to * ((len - 0.05f) / len));
+    return !hit;
+  }
+  // The first solid that the eye's ray through pixel (x, y) meets, within 40 m.
+  eng::RayHit ray_through(float x, float y) const {
+    const glm::mat4 inv = glm::inverse(cam_.view_proj);
+    const glm::vec4 ndc(2.0f * x / float(W) - 1.0f, 1.0f - 2.0f * y / float(H), 1.0f, 1.0f);
+    const glm::vec4 far = inv * ndc;
+    const glm::vec3 dir = glm::normalize(glm::vec3(far) / far.w - cam_.eye);
+    return world_->physics().intersect_ray(cam_.eye, cam_.eye + 40.0f * dir);
+  }
+
+  // The same frame drawn again, the world not advanced (after a light was changed).
+  Frame redraw() {
+    renderer().render(world_->root(), W, H, target_.framebuffer());
+    Frame f;
+    target_.read(f.rgba);
+    return f;
+  }
+
+  template <class T>
+  T& puzzle(const char* name) {
+    auto* p = dynamic_cast<T*>(world_->puzzle(name));
+    EXPECT_NE(p, nullptr) << name;
+    return *p;
+  }
+
+  // The direction the sun's light travels.
+  glm::vec3 sunlight() const {
+    glm::vec3 d(0.0f);
+    each<eng::DirectionalLight3D>(world_->root(), [&](const eng::DirectionalLight3D& s) {
+      d = -glm::normalize(glm::vec3(s.global_transform()[2]));
+    });
+    return d;
+  }
+  template <class T, class F>
+  static void each(const eng::Node& n, F&& f) {
+    if (const auto* t = dynamic_cast<const T*>(&n)) f(*t);
+    for (const auto& c : n.children()) each<T>(*c, f);
+  }
+
+  TempDir dir_{"dusk"};
+  std::unique_ptr<game::StillWorld> world_;
+  eng::CaptureTarget target_;
+  eng::CameraMatrices cam_;
+  Frame before_, after_;
+};
+
+
+// The share of a frame's pixels with a channel at full scale: lit sand, flames, the beam and the
+// pools stay inside the range, with room for the odd highlight.
+TEST_F(DuskFrames, NoViewIsClippedToFullScale) {
+  for (const char* view : {"spawn", "plaza", "disc", "beam", "cave", "key", "hedge"}) {
+    SCOPED_TRACE(view);
+    shoot(view);
+    if (HasFatalFailure()) return;
+    EXPECT_LT(after_.clipped_share(), 0.03f) << "before: " << before_.clipped_share();
+  }
+}
+
+// The mirror beam, wherever it is seen along its legs, is the cyan of its light and not a bar
+// clipped to white; the old frame, where it was, fails the same test.
+TEST_F(DuskFrames, TheBeamIsCyanNotWhite) {
+  shoot("beam");
+  if (HasFatalFailure()) return;
+  auto& beam = puzzle<game::MirrorBeam>("mirror");
+  ASSERT_GT(beam.visible_legs(), 0);
+  std::vector<glm::vec2> on_beam;
+  for (int i = 0; i < beam.visible_legs(); ++i) {
+    for (float t = 0.02f; t < 0.98f; t += 0.01f) {
+      const glm::vec3 p = glm::mix(beam.leg_start(i), beam.leg_end(i), t);
+      glm::vec2 px;
+      if (project(p, px) && seen(p)) on_beam.push_back(px);
+    }
+  }
+  ASSERT_GE(on_beam.size(), 10u) << "the beam is out of sight";
+  // The share of the beam's pixels that are cyan, and that are white.
+  auto shares = [&](const Frame& f) {
+    int cyan = 0, white = 0;
+    for (const glm::vec2& p : on_beam) {
+      const glm::vec3 c = f.at(p, 0);
+      cyan += (c.b - c.r > 0.15f && c.g - c.r > 0.1f) ? 1 : 0;
+      white += std::min({c.r, c.g, c.b}) > 0.9f ? 1 : 0;
+    }
+    return glm::vec2(float(cyan), float(white)) / float(on_beam.size());
+  };
+  const glm::vec2 after = shares(after_), before = shares(before_);
+  EXPECT_GT(after.x, 0.8f) << "cyan";
+  EXPECT_LT(after.y, 0.1f) << "white";
+  EXPECT_LT(before.x, 0.2f) << "the old white bar passes for cyan";
+  EXPECT_GT(before.y, 0.8f) << "the old bar is not found white";
+}
+
+// The light disc's spot makes a pool on the plaza: its own light there, found by drawing the
+// frame again without it, is strongest toward the cone's axis, fades toward the rim, is gone
+// outside, and nowhere clips.
+TEST_F(DuskFrames, TheDiscsPoolFallsOffFromItsCentre) {
+  shoot("plaza");
+  if (HasFatalFailure()) return;
+  eng::SpotLight3D& spot = *puzzle<game::LightDisc>("disc").spot;
+  const float energy = spot.energy;
+  spot.energy = 0.0f;
+  const Frame unlit = redraw();
+  spot.energy = energy;
+
+  const glm::mat4 m = spot.global_transform();
+  const glm::vec3 from(m[3]), axis = -glm::normalize(glm::vec3(m[2]));
+  const float cone = glm::radians(spot.angle_deg);
+  const glm::vec3 hero = world_->player().global_position();
+  // By the angle off the axis, as a share of the cone's: the core (below 0.4), the rim (0.85 to
+  // 1) and outside (1.2 and more).
+  struct Band { double spot = 0.0; int n = 0, clipped = 0; };
+  Band core, rim, outside;
+  for (int y = 2; y < H - 2; y += 3) {
+    for (int x = 2; x < W - 2; x += 3) {
+      const eng::RayHit hit = ray_through(float(x) + 0.5f, float(y) + 0.5f);
+      if (!hit || hit.normal.y < 0.9f || hit.point.y > 0.3f) continue;  // the plaza's ground
+      if (glm::distance(glm::vec2(hit.point.x, hit.point.z), glm::vec2(hero.x, hero.z)) < 0.6f) continue;
+      const float off = std::acos(std::clamp(glm::dot(glm::normalize(hit.point - from), axis), -1.0f, 1.0f)) / cone;
+      Band* band = off < 0.4f ? &core : (off >= 0.85f && off < 1.0f) ? &rim : off >= 1.2f ? &outside : nullptr;
+      if (!band) continue;
+      const glm::vec3 lit = after_.px(x, y);
+      band->spot += double(luma(lit) - luma(unlit.px(x, y)));
+      band->clipped += std::max({lit.r, lit.g, lit.b}) >= 254.0f / 255.0f ? 1 : 0;
+      ++band->n;
+    }
+  }
+  ASSERT_GE(core.n, 50);
+  ASSERT_GE(rim.n, 50);
+  ASSERT_GE(outside.n, 50);
+  const double c = core.spot / core.n, r = rim.spot / rim.n, o = outside.spot / outside.n;
+  EXPECT_GT(c, 0.05) << "no pool";
+  EXPECT_GT(c, 1.15 * r) << "a flat pool: core " << c << ", rim " << r;
+  EXPECT_GT(r, o + 0.02) << "a rim that ends like a step";
+  EXPECT_LT(std::abs(o), 0.01) << "light outside the cone";
+  EXPECT_LT(float(core.clipped + rim.clipped), 0.02f * float(core.n + rim.n));
+}
+
+// The sun disc on its statue glows yellow and is not clipped to white.
+TEST_F(DuskFrames, TheSunDiscIsYellowNotWhite) {
+  shoot("disc");
+  if (HasFatalFailure()) return;
+  auto* disc = dynamic_cast<eng::Node3D*>(puzzle<game::LightDisc>("disc").statue->find_child("SunDisc"));
+  ASSERT_NE(disc, nullptr);
+  glm::vec2 px;
+  ASSERT_TRUE(project(disc->global_position(), px));
+  for (const Frame* f : {&after_, &before_}) {
+    const glm::vec3 c = f->at(px, 1);
+    EXPECT_GT(c.r, 0.85f);
+    EXPECT_LT(c.b, 0.75f) << "white";
+    EXPECT_GT(c.r - c.b, 0.3f) << "not yellow";
+  }
+}
+
+// The cave is lit by its torches: on the wall a torch hangs on, the light falls off away from it,
+// and where the torches do not reach the rock is darker than the old frame's, whose sky light
+// reached inside as if outdoors.
+TEST_F(DuskFrames, TheCaveIsLitByItsTorches) {
+  for (const char* view : {"cave", "key"}) {
+    SCOPED_TRACE(view);
+    shoot(view);
+    if (HasFatalFailure()) return;
+    double far_after = 0.0, far_before = 0.0;
+    int n_far = 0, pools = 0;
+    for (const eng::OmniLight3D* torch : world_->world().torches) {
+      // The wall it hangs on: the nearest solid across the four ways.
+      const glm::vec3 t = torch->global_position();
+      glm::vec3 out(0.0f), wall(0.0f);
+      float best = 1.5f;
+      for (const glm::vec3 d : {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
+        const eng::RayHit h = world_->physics().intersect_ray(t, t + 3.0f * d);
+        if (h && 3.0f * h.fraction < best) {
+          best = 3.0f * h.fraction;
+          out = d;
+          wall = h.point;
+        }
+      }
+      if (best >= 1.5f) continue;
+      // That wall 0.8 m below the flame, from 6 m one side to 6 m the other.
+      const glm::vec3 along = glm::cross(out, glm::vec3(0, 1, 0));
+      double near_sum = 0.0, far_sum = 0.0;
+      int n_near = 0, n_far_here = 0;
+      for (float s = -6.0f; s <= 6.01f; s += 0.5f) {
+        const glm::vec3 p = wall + s * along - glm::vec3(0.0f, 0.8f, 0.0f);
+        const eng::RayHit h = world_->physics().intersect_ray(p - 2.0f * out, p + 0.5f * out);
+        if (!h || std::abs(glm::dot(h.point - wall, out)) > 0.1f) continue;  // not that wall
+        const glm::vec3 q = h.point - 0.03f * out;
+        glm::vec2 px;
+        if (!project(q, px) || !seen(q)) continue;
+        const double a = luma(after_.at(px, 1)), b = luma(before_.at(px, 1));
+        if (std::abs(s) <= 1.0f) {
+          near_sum += a;
+          ++n_near;
+        } else if (std::abs(s) >= 2.5f) {
+          far_after += a;
+          far_before += b;
+          ++n_far;
+          if (std::abs(s) <= 4.5f) {
+            far_sum += a;
+            ++n_far_here;
+          }
+        }
+      }
+      if (n_near >= 2 && n_far_here >= 2) {
+        ++pools;
+        EXPECT_GT(near_sum / n_near, 1.2 * far_sum / n_far_here)
+            << "the wall at the torch " << near_sum / n_near << ", 2.5 to 4.5 m on " << far_sum / n_far_here;
+      }
+    }
+    if (std::string(view) == "cave") {
+      EXPECT_GE(pools, 1) << "no torch's wall in sight";
+    }
+    ASSERT_GE(n_far, 4);
+    EXPECT_LT(far_after / n_far, 0.97 * far_before / n_far) << "the rock away from the torches is as bright as before";
+  }
+}
+
+// A hedge's face turned from the sun is in shade, not near black: every such face in sight,
+// sampled over its whole height, keeps a mean luma of 0.1 or more.
+TEST_F(DuskFrames, AHedgeInShadeIsNotNearBlack) {
+  shoot("hedge");
+  if (HasFatalFailure()) return;
+  auto& maze = puzzle<game::HedgeMaze>("maze");
+  const glm::vec3 light = sunlight();
+  ASSERT_GT(glm::length(light), 0.5f);
+  const glm::mat4 frame = maze.global_transform();
+  const float half = 0.5f * game::HedgeMaze::CELL, half_height = 1.1f;
+  int faces = 0;
+  for (std::size_t y = 0; y < game::HedgeMaze::rows.size(); ++y) {
+    for (std::size_t x = 0; x < game::HedgeMaze::rows[y].size(); ++x) {
+      if (game::HedgeMaze::rows[y][x] != '#') continue;
+      const glm::vec3 centre = game::HedgeMaze::cell_center(int(x), int(y)) + glm::vec3(0.0f, half_height, 0.0f);
+      for (const glm::vec3 n : {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
+        const glm::vec3 normal = glm::normalize(glm::vec3(frame * glm::vec4(n, 0.0f)));
+        const glm::vec3 face = glm::vec3(frame * glm::vec4(centre + half * n, 1.0f));
+        if (glm::dot(normal, light) < 0.2f || glm::dot(normal, cam_.eye - face) <= 0.0f) continue;
+        const glm::vec3 along = glm::normalize(glm::cross(normal, glm::vec3(0, 1, 0)));
+        double after = 0.0, before = 0.0;
+        int k = 0;
+        for (float u = -0.8f; u <= 0.81f; u += 0.2f) {
+          for (float v = -0.8f; v <= 0.81f; v += 0.2f) {
+            const glm::vec3 p = face + 0.02f * normal + u * half * along + glm::vec3(0.0f, v * half_height, 0.0f);
+            glm::vec2 px;
+            if (!project(p, px) || !seen(p)) continue;
+            after += luma(after_.at(px, 1));
+            before += luma(before_.at(px, 1));
+            ++k;
+          }
+        }
+        if (k < 10) continue;
+        ++faces;
+        EXPECT_GE(after / k, 0.1) << "hedge " << x << "," << y << " (before " << before / k << ")";
+      }
+    }
+  }
+  EXPECT_GE(faces, 2) << "no shaded hedge face in sight";
+}
+
+}  // namespace
