@@ -53,13 +53,15 @@ void World::_environment() {
 }
 
 void World::_ground() {
-  // The ground's top face is the walking surface; plaza and paths are paint on it.
+  // The ground's top face is the walking surface; plaza and paths are paint on it. The paths
+  // run in under the plaza, their tops a centimetre below its top: were the two level, their
+  // differently laid textures would fight for the same pixels in blocks and streaks.
   Util::solid(this, {0.0f, -0.5f, -10.0f}, {300.0f, 1.0f, 300.0f}, sand_mat)->set_name("Ground");
   Util::cyl(this, {0.0f, 0.03f, 0.0f}, 13.0f, 0.12f, stone_mat, 40)->set_name("Plaza");
-  Util::box(this, {0.0f, 0.04f, -12.0f}, {6.0f, 0.1f, 22.0f}, stone_mat);
-  Util::box(this, {0.0f, 0.04f, 14.0f}, {6.0f, 0.1f, 16.0f}, stone_mat);
-  Util::box(this, {14.0f, 0.04f, 0.0f}, {24.0f, 0.1f, 5.0f}, stone_mat);
-  Util::box(this, {-14.0f, 0.04f, 0.0f}, {24.0f, 0.1f, 5.0f}, stone_mat);
+  Util::box(this, {0.0f, PATH_Y, -12.0f}, {6.0f, 0.1f, 22.0f}, stone_mat);
+  Util::box(this, {0.0f, PATH_Y, 14.0f}, {6.0f, 0.1f, 16.0f}, stone_mat);
+  Util::box(this, {14.0f, PATH_Y, 0.0f}, {24.0f, 0.1f, 5.0f}, stone_mat);
+  Util::box(this, {-14.0f, PATH_Y, 0.0f}, {24.0f, 0.1f, 5.0f}, stone_mat);
 }
 
 void World::_village() { build_village(*this); }

@@ -19,6 +19,10 @@ class Sfx;
 
 class World : public eng::Node3D {
  public:
+  // The paths' centre height: their tops stand 0.08 above the ground, a centimetre under the
+  // plaza's top where they run in beneath it.
+  static constexpr float PATH_Y = 0.03f;
+
   // The gate doors need the game state and the sound bank; both outlive the world.
   World(Game& game, Sfx& sfx);
 

@@ -290,8 +290,13 @@ TEST_F(WorldTest, GroundTopIsTheWalkingSurfaceAndPavingIsPaint) {
   struct Path {
     glm::vec3 pos, size;
   };
-  const Path paths[] = {{{0, 0.04f, -12}, {6, 0.1f, 22}}, {{0, 0.04f, 14}, {6, 0.1f, 16}},
-                        {{14, 0.04f, 0}, {24, 0.1f, 5}}, {{-14, 0.04f, 0}, {24, 0.1f, 5}}};
+  // The paths' tops stand clear under the plaza's (at the depth buffer's precision out to the
+  // shadows' reach), so that where they overlap the plaza alone is seen, and clear above the sand.
+  constexpr float Y = game::World::PATH_Y;
+  EXPECT_GE(0.09f - (Y + 0.05f), 0.008f);
+  EXPECT_GE(Y + 0.05f, 0.05f);
+  const Path paths[] = {{{0, Y, -12}, {6, 0.1f, 22}}, {{0, Y, 14}, {6, 0.1f, 16}},
+                        {{14, Y, 0}, {24, 0.1f, 5}}, {{-14, Y, 0}, {24, 0.1f, 5}}};
   // The four paths follow the plaza among the world's own children.
   const auto& kids = world().children();
   std::size_t at = 0;
