@@ -1,13 +1,13 @@
 // One frame of the real game world at 1280 x 720, seen from a named view, for counting its
 // instructions under callgrind (bench/callgrind_frames.sh) or timing frames natively.
 //
-//   qarmandis-frame-cost VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH]
+//   qarmandis-frame-cost VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH] [--glow 0|1]
 //
 // VIEW is one of the still views of harness/still_world.h (spawn, across, cave, plaza, disc, beam,
 // key, hedge), and the world is built there with the player and every puzzle, as a session
 // assembles it; the camera stands still, so the frames after the warm-up are the steady state. The measured frame is the call of measured_frame(): the render and a glFinish, so
 // that a single-threaded llvmpipe rasterizes it inside the call. Prints the frame's counters and,
-// with --frames, the frames per second.
+// with --frames, the frames per second. --glow 0 draws without the glow round glowing things.
 #include <GLES3/gl3.h>
 #include <stdlib.h>
 
@@ -76,7 +76,8 @@ extern "C" __attribute__((noinline)) void measured_frame(eng::Renderer& r, eng::
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH]\n",
+    std::fprintf(stderr,
+                 "usage: %s VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH] [--glow 0|1]\n",
                  argv[0]);
     return 2;
   }
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "unknown view %s\n", argv[1]);
     return 2;
   }
-  int warmup = 3, frames = 0, w = 1280, h = 720;
+  int warmup = 3, frames = 0, w = 1280, h = 720, glow = 1;
   std::string png;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     else if (a == "--frames") frames = std::atoi(argv[i + 1]);
     else if (a == "--png") png = argv[i + 1];
     else if (a == "--size") std::sscanf(argv[i + 1], "%dx%d", &w, &h);
+    else if (a == "--glow") glow = std::atoi(argv[i + 1]);
   }
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "renderer: %s\n", r.error());
       return 1;
     }
+    if constexpr (requires { r.settings.glow; }) r.settings.glow = glow != 0;
     eng::CaptureTarget target;
     if (!target.resize(w, h)) return 1;
     eng::Node& root = village.root();

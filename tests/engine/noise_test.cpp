@@ -37,14 +37,46 @@ TEST(FractalNoise, SameSeedSameFieldOtherSeedOtherField) {
 }
 
 TEST(FractalNoise, FillGivesThePointSamples) {
-  for (float freq : {0.02f, 0.12f}) {
-    eng::FractalNoise noise(1337, freq, 4);
-    std::vector<float> grid(64 * 48);
-    noise.fill(64, 48, grid.data());
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x)
-        ASSERT_NEAR(grid[std::size_t(y * 64 + x)], noise.sample(float(x), float(y)), 1e-6f) << x << "," << y;
+  for (int tile : {0, 64}) {
+    for (float freq : {0.02f, 0.12f}) {
+      eng::FractalNoise noise(1337, freq, 4);
+      noise.set_tile(tile);
+      std::vector<float> grid(64 * 48);
+      noise.fill(64, 48, grid.data());
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+          ASSERT_NEAR(grid[std::size_t(y * 64 + x)], noise.sample(float(x), float(y)), 1e-6f)
+              << x << "," << y << " tile " << tile;
+    }
   }
+}
+
+TEST(FractalNoise, TiledFieldRepeatsAtItsSize) {
+  // 0.02 over 256 pixels is 5.12 cells: rounded to 5. Far below one cell it is still one.
+  struct Case {
+    float freq;
+    int tile;
+    float effective;
+  };
+  for (const Case& c : {Case{0.02f, 256, 5.0f / 256.0f}, Case{0.12f, 256, 31.0f / 256.0f},
+                        Case{0.001f, 64, 1.0f / 64.0f}}) {
+    eng::FractalNoise noise(1337, c.freq, 4);
+    noise.set_tile(c.tile);
+    EXPECT_FLOAT_EQ(noise.effective_frequency(), c.effective);
+    const float t = float(c.tile);
+    bool varied = false;
+    for (int i = 0; i < 40; ++i) {
+      const float x = float(i * 7 % c.tile) + 0.37f, y = float(i * 13 % c.tile) + 0.61f;
+      ASSERT_NEAR(noise.sample(x + t, y), noise.sample(x, y), 1e-5f) << x << "," << y;
+      ASSERT_NEAR(noise.sample(x, y - t), noise.sample(x, y), 1e-5f) << x << "," << y;
+      ASSERT_NEAR(noise.sample(x + 3.0f * t, y + t), noise.sample(x, y), 1e-5f);
+      varied |= std::fabs(noise.sample(x, y) - noise.sample(0.5f, 0.5f)) > 0.05f;
+    }
+    EXPECT_TRUE(varied);
+  }
+  // Without a tile the field goes on without repeating.
+  eng::FractalNoise open(1337, 5.0f / 256.0f, 4);
+  EXPECT_GT(std::fabs(open.sample(10.5f, 20.5f) - open.sample(266.5f, 20.5f)), 1e-3f);
 }
 
 TEST(FractalNoise, IsSmoothAtItsFrequency) {

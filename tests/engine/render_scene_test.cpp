@@ -83,8 +83,10 @@ TEST_F(RenderScene, EqualBoxesWithSeparatelyMadeEqualMaterialsCostOneBatch) {
   EXPECT_EQ(s.shadow_draw_calls, 1);
   EXPECT_EQ(s.materials, 1);
   EXPECT_EQ(s.meshes, 1);
-  // Shadow, boxes, the sky's colour table (made on the first frame), sky, the copy to the target.
-  EXPECT_EQ(s.draw_calls, 5);
+  // Shadow, boxes, the sky's colour table (made on the first frame), sky, the glowing boxes'
+  // halos, the copy to the target.
+  EXPECT_EQ(s.draw_calls, 6);
+  EXPECT_EQ(s.glows, 24);
 
   // One material of another value is a batch of its own.
   add_box(root, {0, 1, 0}, {1, 1, 1}, flat({0.2f, 0.2f, 0.2f}));

@@ -29,6 +29,14 @@ std::uint64_t splitmix(std::uint64_t& s) {
   return z ^ (z >> 31);
 }
 
+// The lattice index v within a period of p cells (p > 0), and the index as it is (p == 0).
+// Within one tile (the common case) it is the index itself, and no division is made.
+inline int wrap(int v, int p) {
+  if (p <= 0 || unsigned(v) < unsigned(p)) return v;
+  const int r = v % p;
+  return r < 0 ? r + p : r;
+}
+
 // 2D gradient noise peaks at sqrt(2)/2 in theory; this scale brings it to [-1, 1].
 constexpr float SCALE = 1.41421356f;
 
@@ -55,17 +63,32 @@ void FractalNoise::set_seed(std::uint32_t seed) {
   }
 }
 
+float FractalNoise::effective_frequency() const {
+  if (tile_ == 0) return frequency_;
+  const float cells = std::max(1.0f, std::round(frequency_ * float(tile_)));
+  return cells / float(tile_);
+}
+
+int FractalNoise::period(int octave) const {
+  if (tile_ == 0) return 0;
+  return int(std::lround(effective_frequency() * float(tile_))) << octave;
+}
+
 // One octave at one point. The same arithmetic as the row form in fill(), so both agree exactly.
 float FractalNoise::gradient(float x, float y, int octave) const {
   const auto& perm = perm_[octave];
   const int xi = fast_floor(x), yi = fast_floor(y);
   const float fx = x - float(xi), fy = y - float(yi);
-  const int i = xi & 255, j = yi & 255;
-  const int pj = perm[j], pj1 = perm[j + 1];
+  // Without a tile the next cell is index + 1 (the tables run to 511); with one it wraps.
+  const int p = period(octave);
+  const int i = wrap(xi, p) & 255, j = wrap(yi, p) & 255;
+  const int i1 = p ? wrap(xi + 1, p) & 255 : i + 1;
+  const int j1 = p ? wrap(yi + 1, p) & 255 : j + 1;
+  const int pj = perm[j], pj1 = perm[j1];
   const float* g00 = grad_[perm[i + pj]];
-  const float* g10 = grad_[perm[i + 1 + pj]];
+  const float* g10 = grad_[perm[i1 + pj]];
   const float* g01 = grad_[perm[i + pj1]];
-  const float* g11 = grad_[perm[i + 1 + pj1]];
+  const float* g11 = grad_[perm[i1 + pj1]];
   const float n00 = g00[0] * fx + g00[1] * fy;
   const float n10 = g10[0] * (fx - 1.0f) + g10[1] * fy;
   const float n01 = g01[0] * fx + g01[1] * (fy - 1.0f);
@@ -80,8 +103,9 @@ float FractalNoise::sample(float x, float y) const {
   float sum = 0.0f;
   float amp = 1.0f;
   float bound = 0.0f;
-  float fx = x * frequency_;
-  float fy = y * frequency_;
+  const float f = effective_frequency();
+  float fx = x * f;
+  float fy = y * f;
   for (int o = 0; o < octaves_; ++o) {
     sum += amp * gradient(fx, fy, o);
     bound += amp;
@@ -99,33 +123,40 @@ void FractalNoise::fill(int width, int height, float* out) const {
     int pj, pj1;
   };
   RowOctave rows[16];
+  int periods[16];
+  for (int o = 0; o < octaves_; ++o) periods[o] = period(o);
+  const float f = effective_frequency();
   for (int y = 0; y < height; ++y) {
     for (int o = 0; o < octaves_; ++o) {
-      float sy = float(y) * frequency_;
+      float sy = float(y) * f;
       for (int k = 0; k < o; ++k) sy *= 2.0f;  // the same rounding as sample()
       const int yi = fast_floor(sy);
-      const int j = yi & 255;
+      const int p = periods[o];
+      const int j = wrap(yi, p) & 255;
+      const int j1 = p ? wrap(yi + 1, p) & 255 : j + 1;
       RowOctave& r = rows[o];
       r.fy = sy - float(yi);
       r.fy1 = r.fy - 1.0f;
       r.v = fade(r.fy);
       r.pj = perm_[o][j];
-      r.pj1 = perm_[o][j + 1];
+      r.pj1 = perm_[o][j1];
     }
     float* row_out = out + std::size_t(y) * std::size_t(width);
     for (int x = 0; x < width; ++x) {
       float sum = 0.0f, amp = 1.0f, bound = 0.0f;
-      float sx = float(x) * frequency_;
+      float sx = float(x) * f;
       for (int o = 0; o < octaves_; ++o) {
         const auto& perm = perm_[o];
         const RowOctave& r = rows[o];
         const int xi = fast_floor(sx);
         const float fx = sx - float(xi);
-        const int i = xi & 255;
+        const int p = periods[o];
+        const int i = wrap(xi, p) & 255;
+        const int i1 = p ? wrap(xi + 1, p) & 255 : i + 1;
         const float* g00 = grad_[perm[i + r.pj]];
-        const float* g10 = grad_[perm[i + 1 + r.pj]];
+        const float* g10 = grad_[perm[i1 + r.pj]];
         const float* g01 = grad_[perm[i + r.pj1]];
-        const float* g11 = grad_[perm[i + 1 + r.pj1]];
+        const float* g11 = grad_[perm[i1 + r.pj1]];
         const float n00 = g00[0] * fx + g00[1] * r.fy;
         const float n10 = g10[0] * (fx - 1.0f) + g10[1] * r.fy;
         const float n01 = g01[0] * fx + g01[1] * r.fy1;

@@ -19,6 +19,7 @@
 #include "engine/render/internal/frame_uniforms.h"
 #include "engine/render/internal/gl_objects.h"
 #include "engine/render/internal/gl_program.h"
+#include "engine/render/internal/glow_pass.h"
 #include "engine/render/internal/gpu_mesh.h"
 #include "engine/render/internal/instance_texture.h"
 #include "engine/render/internal/label_atlas.h"
@@ -215,6 +216,8 @@ struct Renderer::Impl {
   std::vector<float> light_layout, light_layout_uploaded;
   bool lights_placed = false;
 
+  gl::GlowPass glow;  // the halos round glowing surfaces
+  GlowFrame glow_frame;
   SceneCollector collector;
   FrameScene scene;
   LightGrid grid;
@@ -269,7 +272,7 @@ struct Renderer::Impl {
   };
   ShadowWork shadow_work(const ShadowView& sun_view);
   void shadow_pass(const ShadowView& sun_view, const ShadowWork& work);
-  void main_pass(int width, int height, bool shadows);
+  void main_pass(int width, int height, bool shadows, bool glows);
   void post_pass(GLuint target, int width, int height);
 };
 
@@ -307,6 +310,7 @@ bool Renderer::Impl::init() {
                          Build{post_prog, shaders::POST_VS, shaders::POST_FS}}) {
     if (!gl::build_program(b.vs, b.fs, b.prog, error)) return false;
   }
+  if (!glow.init(error, UNIT_INSTANCES)) return false;
   glUseProgram(sky_prog.get());
   glUniform1i(glGetUniformLocation(sky_prog.get(), "u_sky_screen"), UNIT_SKY_SCREEN);
   u_sky_chord_inverse = glGetUniformLocation(sky_prog.get(), "u_chord_inverse");
@@ -443,9 +447,10 @@ GLuint Renderer::Impl::texture_for(const Texture& t) {
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  // Mirrored repeats join without a seam where the image's edges do not match.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+  // Plain repeats: the images are made to tile. (Mirroring an image that does not would fold its
+  // pattern into lines of symmetry across the ground and blotches where four copies meet.)
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   const GLuint id = tex.get();
   textures.emplace(t.id, std::move(tex));
   return id;
@@ -546,6 +551,7 @@ void Renderer::Impl::upload_instances() {
     ++runs.back().count;
     put(item);
   }
+  glow.put(glow_frame.halos, instance_data);
   label_first.clear();
   for (const auto& page : label_pages) {
     label_first.push_back(next());
@@ -944,7 +950,7 @@ void Renderer::Impl::shadow_pass(const ShadowView& sun_view, const ShadowWork& w
   glCullFace(GL_BACK);
 }
 
-void Renderer::Impl::main_pass(int width, int height, bool shadows) {
+void Renderer::Impl::main_pass(int width, int height, bool shadows, bool glows) {
   glBindFramebuffer(GL_FRAMEBUFFER, scene_target.framebuffer());
   glViewport(0, 0, width, height);
   glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel that no surface does
@@ -982,6 +988,14 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows) {
   ++stats.draw_calls;
   ++stats.triangles;
   glDepthFunc(GL_LESS);
+
+  // The glow round glowing surfaces, over what stands behind them.
+  if (glows) {
+    const int draws = glow.draw(empty_vao.get());
+    stats.draw_calls += draws;
+    stats.glows = draws ? int(glow_frame.halos.size()) : 0;
+    stats.triangles += 2 * std::int64_t(stats.glows);
+  }
 
   // Transparent surfaces, far to near, over everything and writing no depth.
   if (!runs.empty()) {
@@ -1091,6 +1105,11 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   const ColorGrade grade = ColorGrade::of(scene.environment);
   glActiveTexture(GL_TEXTURE0);
   gather_labels(frustum, grade);
+  if (settings.glow)
+    glow_frame.gather(scene, collector.meshes(), collector.materials(), cm.view_proj, cm.eye, grade,
+                      scene.environment.fog_enabled ? scene.environment.fog_density : 0.0f);
+  else
+    glow_frame.halos.clear();
   upload_lights();
   stats.lights = int(std::min(scene.lights.size(), LightUniforms::MAX));
   update_sky(scene.environment);
@@ -1114,7 +1133,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
       stats.shadow_texels = std::int64_t(shadow.size()) * shadow.size();
     if (work.kind != ShadowWork::Keep) shadow_pass(sun_view, work);
   }
-  main_pass(scene_w, scene_h, shadows);
+  main_pass(scene_w, scene_h, shadows, settings.glow);
   post_pass(target, width, height);
 
   stats.ground_anisotropy = std::min(anisotropy, GROUND_ANISOTROPY);

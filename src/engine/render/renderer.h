@@ -6,8 +6,8 @@
 // draws, renders the sun's shadow map (kept while neither its fit nor a caster moves), lights
 // the surfaces (sun with shadow, the point and spot lights of each place, ambient light from the
 // sky) and grades them to screen colours in the same pass into an 8-bit target at the render
-// scale, adds the sky, the transparent surfaces back to front and the text signs, then stretches
-// that over the target.
+// scale, adds the sky, a soft glow round glowing surfaces, the transparent surfaces back to front
+// and the text signs, then stretches that over the target.
 //
 // Driving it from a window:
 //   GlWindow window;  window.open("title", 1280, 720, false);   // or your own SDL context
@@ -35,6 +35,7 @@ struct RenderStats {
   std::int64_t triangles = 0;  // in all passes
   int lights = 0;              // point and spot lights in the frame
   int labels = 0;              // text signs drawn
+  int glows = 0;               // halos drawn round glowing surfaces
   int meshes = 0;              // distinct meshes made so far
   int materials = 0;           // distinct material values met so far
   int msaa_samples = 0;        // samples per pixel the frame was drawn with (0: one)
@@ -66,6 +67,8 @@ struct RenderSettings {
   // The 3D part is drawn at this fraction of the target's size and stretched over it: fewer
   // pixels to shade on a slow device. Clamped to 0.25 .. 2.
   float render_scale = 1.0f;
+  // A soft glow round glowing surfaces (flames, lit windows, lamps); a few pixels each.
+  bool glow = true;
 };
 
 class Renderer {

@@ -91,7 +91,8 @@ eng::Json state_report(Session& s, const Game& g, std::span<const eng::SoundPlay
                      {"quality", set.quality},
                      {"interface_size", set.interface_size},
                      {"render_scale", num(render.render_scale)},
-                     {"shadow_map_size", render.shadow_map_size}};
+                     {"shadow_map_size", render.shadow_map_size},
+                     {"glow", render.glow}};
   if (const eng::ui::UiRoot* ui = s.tree() ? s.tree()->service<eng::ui::UiRoot>() : nullptr)
     out["ui"] = {{"interface_scale", num(ui->interface_scale())},
                  {"logical_size", {num(ui->logical_size().x), num(ui->logical_size().y)}}};

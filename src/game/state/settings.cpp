@@ -31,11 +31,11 @@ bool flag(const Game& g, std::string_view key, bool fallback) {
 QualityStep quality_step(int quality) {
   switch (std::clamp(quality, QUALITY_LOW, QUALITY_HIGH)) {
     case QUALITY_LOW:
-      return {0.6f, 1024};
+      return {0.6f, 1024, false};
     case QUALITY_HIGH:
-      return {1.0f, 4096};
+      return {1.0f, 4096, true};
     default:
-      return {1.0f, 2048};
+      return {1.0f, 2048, true};
   }
 }
 
@@ -61,6 +61,7 @@ void apply_render_settings(const Settings& s, eng::RenderSettings& out) {
   out.shadows = s.shadows;
   out.shadow_map_size = q.shadow_map_size;
   out.render_scale = q.render_scale;
+  out.glow = q.glow;
 }
 
 }  // namespace game

@@ -36,10 +36,12 @@ struct Settings {
 };
 
 // What a quality level draws with. Medium is the full picture with a 2048 shadow map; low draws
-// the 3D view at 0.6 of the window's pixels with a 1024 map; high at full size with a 4096 map.
+// the 3D view at 0.6 of the window's pixels with a 1024 map and no glow round glowing things;
+// high at full size with a 4096 map.
 struct QualityStep {
   float render_scale;
   int shadow_map_size;
+  bool glow;
 };
 QualityStep quality_step(int quality);
 
@@ -47,7 +49,7 @@ QualityStep quality_step(int quality);
 // A quality is rounded and clamped to 0..2; an interface size goes to the nearest offered one.
 Settings read_settings(const Game& game);
 
-// The renderer's part of the settings: shadows, shadow-map size and render scale.
+// The renderer's part of the settings: shadows, shadow-map size, render scale and glow.
 void apply_render_settings(const Settings& s, eng::RenderSettings& out);
 
 }  // namespace game

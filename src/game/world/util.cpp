@@ -50,7 +50,10 @@ eng::MaterialRef Util::emissive(const glm::vec3& color, float energy) {
 
 std::shared_ptr<eng::Texture> Util::make_noise_image(const glm::vec3& base,
                                                      const glm::vec3& variation, float freq) {
-  const eng::FractalNoise noise(NOISE_SEED, freq, NOISE_OCTAVES);
+  // The image repeats over a surface: its field wraps at its edges, so that the copies join
+  // without a seam.
+  eng::FractalNoise noise(NOISE_SEED, freq, NOISE_OCTAVES);
+  noise.set_tile(NOISE_SIZE);
   std::vector<float> samples(std::size_t(NOISE_SIZE) * NOISE_SIZE);
   noise.fill(NOISE_SIZE, NOISE_SIZE, samples.data());
 

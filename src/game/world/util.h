@@ -28,7 +28,8 @@ struct Util {
   // A material that glows in its own colour.
   static eng::MaterialRef emissive(const glm::vec3& color, float energy = 2.0f);
   // A material whose albedo is a 256 x 256 noise texture blending `base` into `variation`; the
-  // seed is fixed, so equal arguments give equal textures in every run.
+  // seed is fixed, so equal arguments give equal textures in every run. The image tiles: its
+  // noise wraps at its edges, at `freq` rounded to a whole number of cells across it.
   static eng::MaterialRef noise_material(const glm::vec3& base, const glm::vec3& variation,
                                          float freq = 0.03f, float uv_scale = 8.0f,
                                          float rough = 0.95f);

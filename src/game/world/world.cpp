@@ -1,7 +1,9 @@
 #include "game/world/world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "engine/scene/scene_tree.h"
 #include "game/palette.h"
@@ -55,11 +57,33 @@ void World::_environment() {
 void World::_ground() {
   // The ground's top face is the walking surface; plaza and paths are paint on it.
   Util::solid(this, {0.0f, -0.5f, -10.0f}, {300.0f, 1.0f, 300.0f}, sand_mat)->set_name("Ground");
-  Util::cyl(this, {0.0f, 0.03f, 0.0f}, 13.0f, 0.12f, stone_mat, 40)->set_name("Plaza");
-  Util::box(this, {0.0f, 0.04f, -12.0f}, {6.0f, 0.1f, 22.0f}, stone_mat);
-  Util::box(this, {0.0f, 0.04f, 14.0f}, {6.0f, 0.1f, 16.0f}, stone_mat);
-  Util::box(this, {14.0f, 0.04f, 0.0f}, {24.0f, 0.1f, 5.0f}, stone_mat);
-  Util::box(this, {-14.0f, 0.04f, 0.0f}, {24.0f, 0.1f, 5.0f}, stone_mat);
+  Util::cyl(this, {0.0f, 0.03f, 0.0f}, PLAZA_RADIUS, 0.12f, stone_mat, 40)->set_name("Plaza");
+  for (const auto& [centre, size] : {std::pair{glm::vec3(0.0f, 0.04f, -12.0f), glm::vec3(6, 0.1f, 22)},
+                                     std::pair{glm::vec3(0.0f, 0.04f, 14.0f), glm::vec3(6, 0.1f, 16)},
+                                     std::pair{glm::vec3(14.0f, 0.04f, 0.0f), glm::vec3(24, 0.1f, 5)},
+                                     std::pair{glm::vec3(-14.0f, 0.04f, 0.0f), glm::vec3(24, 0.1f, 5)}}) {
+    const PathBox p = path_outside_plaza(centre, size);
+    Util::box(this, p.centre, p.size, stone_mat);
+  }
+}
+
+World::PathBox World::path_outside_plaza(const glm::vec3& centre, const glm::vec3& size) {
+  // Along x or along z, whichever is its length; its inner end moves out to where its two edges
+  // cross the rim, its outer end stays.
+  const int along = size.x > size.z ? 0 : 2;
+  const int across = 2 - along;
+  const float half_width = 0.5f * size[across];
+  const float rim = std::sqrt(std::max(PLAZA_RADIUS * PLAZA_RADIUS - half_width * half_width, 0.0f));
+  float lo = centre[along] - 0.5f * size[along], hi = centre[along] + 0.5f * size[along];
+  if (centre[along] < 0.0f)
+    hi = std::min(hi, -rim);
+  else
+    lo = std::max(lo, rim);
+  PathBox p{centre, size};
+  p.centre[along] = 0.5f * (lo + hi);
+  p.size[along] = std::max(hi - lo, 0.0f);
+  p.centre.y = PATH_Y;
+  return p;
 }
 
 void World::_village() { build_village(*this); }

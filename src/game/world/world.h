@@ -19,6 +19,17 @@ class Sfx;
 
 class World : public eng::Node3D {
  public:
+  // The paths lead out from the plaza's rim; each is its laid-out box less the part the plaza
+  // covers (drawn twice there for nothing), and its top stands 0.08 above the ground, a
+  // centimetre under the plaza's: were the two level, where they still meet at the rim their
+  // differently laid textures would fight for the same pixels in blocks and streaks.
+  static constexpr float PLAZA_RADIUS = 13.0f;
+  static constexpr float PATH_Y = 0.03f;  // the paths' centre height
+  struct PathBox {
+    glm::vec3 centre, size;
+  };
+  static PathBox path_outside_plaza(const glm::vec3& centre, const glm::vec3& size);
+
   // The gate doors need the game state and the sound bank; both outlive the world.
   World(Game& game, Sfx& sfx);
 

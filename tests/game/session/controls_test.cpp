@@ -105,6 +105,7 @@ TEST_F(Controls, EverySettingTakesEffectAtOnceIsWrittenAndSurvivesARestart) {
   eng::Json st = h().state();
   EXPECT_EQ(st["settings"]["render_scale"], eng::Json(0.6));
   EXPECT_EQ(st["settings"]["shadow_map_size"], eng::Json(1024));
+  EXPECT_EQ(st["settings"]["glow"], eng::Json(false)) << "low quality draws no glow";
   const float row_before = widget<eng::ui::Control>("root")->size().x;
   ASSERT_TRUE(h().press("١٥٠٪"));
   EXPECT_FLOAT_EQ(h().ui().interface_scale(), 1.5f);
@@ -135,11 +136,12 @@ TEST_F(Controls, StoredValuesOutOfRangeAreClampedAndWrongKindsGiveDefaults) {
     const char* file;
     int quality, interface_size;
     float render_scale;
+    bool glow;
   };
-  for (const Case& c : {Case{R"({"quality":7,"interface_size":130})", 2, 125, 1.0f},
-                        Case{R"({"quality":-1,"interface_size":999})", 0, 150, 0.6f},
-                        Case{R"({"quality":"best","interface_size":"big"})", 1, 100, 1.0f},
-                        Case{R"({"quality":0.6,"interface_size":10})", 1, 100, 1.0f}}) {
+  for (const Case& c : {Case{R"({"quality":7,"interface_size":130})", 2, 125, 1.0f, true},
+                        Case{R"({"quality":-1,"interface_size":999})", 0, 150, 0.6f, false},
+                        Case{R"({"quality":"best","interface_size":"big"})", 1, 100, 1.0f, true},
+                        Case{R"({"quality":0.6,"interface_size":10})", 1, 100, 1.0f, true}}) {
     SCOPED_TRACE(c.file);
     write_text(settings_path(), c.file);
     launch();
@@ -147,6 +149,7 @@ TEST_F(Controls, StoredValuesOutOfRangeAreClampedAndWrongKindsGiveDefaults) {
     EXPECT_EQ(st["settings"]["quality"], eng::Json(c.quality));
     EXPECT_EQ(st["settings"]["interface_size"], eng::Json(c.interface_size));
     EXPECT_NEAR(st["settings"]["render_scale"].get<double>(), c.render_scale, 1e-6);
+    EXPECT_EQ(st["settings"]["glow"], eng::Json(c.glow));
     EXPECT_FLOAT_EQ(h().ui().interface_scale(), float(c.interface_size) / 100.0f);
     // The settings screen shows the value in effect; the file keeps what it held until a change.
     EXPECT_EQ(file()["quality"], eng::parse_json(c.file).value()["quality"]);

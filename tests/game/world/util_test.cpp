@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -71,8 +72,10 @@ TEST(Util, NoiseMaterialBlendsBaseIntoVariationBySample) {
   EXPECT_FLOAT_EQ(m->roughness, 0.95f);
   EXPECT_FLOAT_EQ(m->metallic, 0.0f);
 
-  // Pixel (x, y) is row y, column x, from the sample at (x, y) in pixel units.
-  const eng::FractalNoise noise(1337, 0.06f, 4);
+  // Pixel (x, y) is row y, column x, from the sample at (x, y) in pixel units of the noise
+  // that wraps at the image's edges.
+  eng::FractalNoise noise(1337, 0.06f, 4);
+  noise.set_tile(256);
   bool varied = false;
   const std::pair<int, int> pixels[] = {{0, 0}, {255, 0}, {0, 255}, {17, 200}, {200, 17}, {128, 99}};
   for (const auto& [x, y] : pixels) {
@@ -116,9 +119,34 @@ TEST(Util, NoiseImagesMadeAtOnceAreTheOnesMaterialsShare) {
   EXPECT_EQ(Util::noise_material(one)->albedo_texture, a);
   EXPECT_EQ(Util::noise_material(two)->albedo_texture, b);
   // Made in parallel or not, the image is the one made alone from the same noise.
-  const eng::FractalNoise noise(Util::NOISE_SEED, one.freq, Util::NOISE_OCTAVES);
+  eng::FractalNoise noise(Util::NOISE_SEED, one.freq, Util::NOISE_OCTAVES);
+  noise.set_tile(Util::NOISE_SIZE);
   const float n = (noise.sample(40.0f, 70.0f) + 1.0f) * 0.5f;
   EXPECT_NEAR(a->rgb[(70 * 256 + 40) * 3 + 1] / 255.0, 0.1 + 0.5 * n, 0.51 / 255.0);
+}
+
+TEST(Util, PaletteNoiseImagesJoinAcrossTheirEdges) {
+  // The images repeat over the ground and the walls: where one copy meets the next, the step
+  // from the last column to the first (and the last row to the first) is no larger than the
+  // steps between neighbours inside the image.
+  using game::palette::NoiseColours;
+  for (const NoiseColours& c : {game::palette::SAND, game::palette::STONE, game::palette::WALL,
+                                game::palette::ROCK, game::palette::HEDGE,
+                                game::palette::MAZE_HEDGE}) {
+    const auto tex = Util::noise_texture(c.base, c.variation, c.freq);
+    const auto px = [&tex](int x, int y) {
+      return int(tex->rgb[(std::size_t(y) * 256 + std::size_t(x)) * 3 + 1]);
+    };
+    int inside = 0, seam = 0;
+    for (int a = 0; a < 256; ++a) {
+      for (int b = 0; b + 1 < 256; ++b)
+        inside = std::max({inside, std::abs(px(b + 1, a) - px(b, a)),
+                           std::abs(px(a, b + 1) - px(a, b))});
+      seam = std::max({seam, std::abs(px(0, a) - px(255, a)), std::abs(px(a, 0) - px(a, 255))});
+    }
+    EXPECT_GT(inside, 0) << c.freq;
+    EXPECT_LE(seam, inside + 1) << c.freq;
+  }
 }
 
 TEST(Util, BuildersAppendPlacedChildren) {

@@ -290,8 +290,19 @@ TEST_F(WorldTest, GroundTopIsTheWalkingSurfaceAndPavingIsPaint) {
   struct Path {
     glm::vec3 pos, size;
   };
-  const Path paths[] = {{{0, 0.04f, -12}, {6, 0.1f, 22}}, {{0, 0.04f, 14}, {6, 0.1f, 16}},
-                        {{14, 0.04f, 0}, {24, 0.1f, 5}}, {{-14, 0.04f, 0}, {24, 0.1f, 5}}};
+  // The paths' tops stand clear under the plaza's (at the depth buffer's precision out to the
+  // shadows' reach), so that where they meet it the plaza alone is seen, and clear above the sand.
+  constexpr float Y = game::World::PATH_Y;
+  EXPECT_GE(0.09f - (Y + 0.05f), 0.008f);
+  EXPECT_GE(Y + 0.05f, 0.05f);
+  // Each keeps its outer end and its width, and starts where its edges cross the plaza's rim
+  // (the part the plaza covers is left out): north to z -23, south to 22, east and west to 26.
+  const float rim_z = std::sqrt(13.0f * 13.0f - 3.0f * 3.0f);    // edges 3 m off the axis
+  const float rim_x = std::sqrt(13.0f * 13.0f - 2.5f * 2.5f);
+  const Path paths[] = {{{0, Y, 0.5f * (-23 - rim_z)}, {6, 0.1f, 23 - rim_z}},
+                        {{0, Y, 0.5f * (22 + rim_z)}, {6, 0.1f, 22 - rim_z}},
+                        {{0.5f * (26 + rim_x), Y, 0}, {26 - rim_x, 0.1f, 5}},
+                        {{-0.5f * (26 + rim_x), Y, 0}, {26 - rim_x, 0.1f, 5}}};
   // The four paths follow the plaza among the world's own children.
   const auto& kids = world().children();
   std::size_t at = 0;
@@ -300,8 +311,11 @@ TEST_F(WorldTest, GroundTopIsTheWalkingSurfaceAndPavingIsPaint) {
   for (std::size_t i = 0; i < 4; ++i) {
     auto* box = dynamic_cast<eng::MeshInstance3D*>(kids[at + 1 + i].get());
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->position(), paths[i].pos);
-    EXPECT_EQ(box->mesh, eng::PrimitiveMesh::box(paths[i].size));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(box->position()[k], paths[i].pos[k], 1e-4f) << i;
+      EXPECT_NEAR(box->mesh.size[k], paths[i].size[k], 1e-4f) << i;
+    }
+    EXPECT_EQ(box->mesh.kind, eng::PrimitiveMesh::Kind::Box);
     EXPECT_EQ(box->material, world().stone_mat);
   }
 }
