@@ -202,8 +202,10 @@ bool App::open() {
   sfx_ = std::make_unique<game::Sfx>(*out, eng::platform::asset_dir() / game::AUDIO_DIR);
   game_ = std::make_unique<game::Game>(*sfx_);
 
+  // The renderer's programs build behind the main menu: the first frames show the menu over a
+  // cleared scene, and the world appears once every program is linked.
   painter_ = std::make_unique<eng::FramePainter>();
-  if (!painter_->init()) {
+  if (!painter_->start()) {
     std::fprintf(stderr, "qarmandis: %s\n", painter_->error().c_str());
     return false;
   }
@@ -303,9 +305,16 @@ bool App::frame() {
     kept_ = false;
   }
   // Behind a dialog with nothing new in the interface, the frame on screen stays as it is.
-  if (scene == Scene::Kept && !host_->ui().needs_redraw()) return running;
+  // (Until the programs are linked every frame is drawn: one of them brings the scene in.)
+  if (scene == Scene::Kept && !host_->ui().needs_redraw() && painter_->scene_ready())
+    return running;
   painter_->paint(host_->tree().root(), host_->ui(), w, h, 0, scene);
   window_->swap();
+  if (painter_->failed()) {
+    std::fprintf(stderr, "qarmandis: %s\n", painter_->error().c_str());
+    (void)host_->session().save_now();
+    return false;
+  }
   return running;
 }
 

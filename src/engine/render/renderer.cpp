@@ -62,6 +62,8 @@ constexpr GLenum TEXTURE_MAX_ANISOTROPY = 0x84FE, MAX_TEXTURE_MAX_ANISOTROPY = 0
 // across the whole view, their textures are filtered along the slant where the driver can.
 constexpr float BACKDROP_RADIUS = 25.0f;
 constexpr float GROUND_ANISOTROPY = 8.0f;
+// Where the driver cannot build programs in the background, a frame waits for this many at most.
+constexpr int PROGRAMS_PER_FRAME = 2;
 
 // The driver's largest anisotropy, or 0 without the extension.
 float max_anisotropy() {
@@ -175,7 +177,10 @@ struct Renderer::Impl {
     bool fading;
   };
 
-  bool ready = false;
+  bool ready = false;  // every program linked and set up
+  bool objects_made = false;
+  gl::ProgramQueue programs;
+  bool serial_programs = false;  // a few programs a frame even where the driver has threads
   std::string error;
   float anisotropy = 0.0f;  // the driver's largest; 0 without the extension
   std::unordered_set<GLuint> slanted;  // textures given anisotropic filtering already
@@ -244,7 +249,13 @@ struct Renderer::Impl {
   GLuint bound_program = 0;  // of the surface programs, in the pass being drawn
   RenderStats stats;
 
+  // Makes the GL objects and queues the programs; init() also builds them all, waiting.
+  bool start();
   bool init();
+  bool make_objects();
+  // Takes the programs' next step; true once every one is linked and set up.
+  bool advance_programs(bool force_serial);
+  void set_up_programs();
   void render(Node& root, int width, int height, GLuint target, const RenderSettings& settings);
 
   void prune();
@@ -273,19 +284,53 @@ struct Renderer::Impl {
   void post_pass(GLuint target, int width, int height);
 };
 
-bool Renderer::Impl::init() {
-  struct Build {
-    gl::Program& prog;
-    const char* vs;
-    const char* fs;
-  };
+bool Renderer::Impl::start() {
   static const char* const defines[VARIANTS] = {
       "", "#define TEXTURED\n", "#define GLOSSY\n", "#define TEXTURED\n#define GLOSSY\n",
       "#define TEXTURED\n#define GLOSSY\n#define FADE\n"};
+  programs = gl::ProgramQueue{};
+  ready = false;
+  error.clear();
+  // The surface variants first, the most and the dearest; the rest after.
+  for (int v = 0; v < VARIANTS; ++v)
+    programs.add(surface[std::size_t(v)].prog, shaders::MESH_VS, shaders::MESH_FS, defines[v]);
+  programs.add(depth_prog, shaders::DEPTH_VS, shaders::DEPTH_FS);
+  programs.add(sky_prog, shaders::SKY_DIR_VS, shaders::SKY_FS);
+  programs.add(sky_screen_prog, shaders::SKY_VS, shaders::SKY_SCREEN_FS);
+  programs.add(label_prog, shaders::LABEL_VS, shaders::LABEL_FS);
+  programs.add(post_prog, shaders::POST_VS, shaders::POST_FS);
+  if (!make_objects()) return false;
+  objects_made = true;
+  return true;
+}
+
+bool Renderer::Impl::init() {
+  if (!start()) return false;
+  if (!programs.finish()) {
+    error = programs.error();
+    return false;
+  }
+  set_up_programs();
+  return true;
+}
+
+bool Renderer::Impl::advance_programs(bool force_serial) {
+  if (ready) return true;
+  if (!objects_made || programs.failed()) return false;
+  programs.step(PROGRAMS_PER_FRAME, force_serial);
+  stats.programs_linked = programs.linked_last_step();
+  if (programs.failed()) {
+    error = programs.error();
+    return false;
+  }
+  if (programs.waiting() > 0) return false;
+  set_up_programs();
+  return true;
+}
+
+void Renderer::Impl::set_up_programs() {
   for (int v = 0; v < VARIANTS; ++v) {
     SurfaceProgram& sp = surface[std::size_t(v)];
-    if (!gl::build_program(shaders::MESH_VS, shaders::MESH_FS, sp.prog, error, defines[v]))
-      return false;
     const GLuint p = sp.prog.get();
     glUseProgram(p);
     sp.u_uv_scale = glGetUniformLocation(p, "u_uv_scale");
@@ -299,13 +344,6 @@ bool Renderer::Impl::init() {
     glUniform1i(glGetUniformLocation(p, "u_light_grid"), UNIT_GRID);
     glUniform1i(glGetUniformLocation(p, "u_sky_lut"), UNIT_SKY);
     glUniform1i(glGetUniformLocation(p, "u_sky_field"), UNIT_SKY_FIELD);
-  }
-  for (const Build& b : {Build{depth_prog, shaders::DEPTH_VS, shaders::DEPTH_FS},
-                         Build{sky_prog, shaders::SKY_DIR_VS, shaders::SKY_FS},
-                         Build{sky_screen_prog, shaders::SKY_VS, shaders::SKY_SCREEN_FS},
-                         Build{label_prog, shaders::LABEL_VS, shaders::LABEL_FS},
-                         Build{post_prog, shaders::POST_VS, shaders::POST_FS}}) {
-    if (!gl::build_program(b.vs, b.fs, b.prog, error)) return false;
   }
   glUseProgram(sky_prog.get());
   glUniform1i(glGetUniformLocation(sky_prog.get(), "u_sky_screen"), UNIT_SKY_SCREEN);
@@ -324,7 +362,10 @@ bool Renderer::Impl::init() {
   glUseProgram(post_prog.get());
   glUniform1i(glGetUniformLocation(post_prog.get(), "u_scene"), 0);
   glUseProgram(0);
+  ready = true;
+}
 
+bool Renderer::Impl::make_objects() {
   frame_ubo = gl::make_buffer();
   lights_ubo = gl::make_buffer();
   colors_ubo = gl::make_buffer();
@@ -392,7 +433,6 @@ bool Renderer::Impl::init() {
   glBindTexture(GL_TEXTURE_2D, 0);
   anisotropy = max_anisotropy();
   slanted.clear();
-  ready = true;
   return true;
 }
 
@@ -1039,7 +1079,27 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   const auto start = Clock::now();
   const double cpu_start = thread_ms();
   stats = {};
-  if (!ready || width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0) return;
+  // No draw ever waits on a program: until every one is linked the frame is only cleared (the
+  // interface goes on top as usual) and says how many it is waiting for.
+  if (!ready && !advance_programs(serial_programs)) {
+    stats.programs_waiting = programs.failed() ? 0 : programs.waiting();
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    stats.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    stats.cpu_ms = thread_ms() - cpu_start;
+    return;
+  }
   ++frame;
   prune();
   collector.collect(root, scene);
@@ -1131,6 +1191,15 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::init() { return impl_->init(); }
+bool Renderer::start(bool driver_threads) {
+  impl_->serial_programs = !driver_threads;
+  return impl_->start();
+}
+bool Renderer::programs_ready() const { return impl_->ready; }
+bool Renderer::failed() const { return !impl_->ready && !impl_->error.empty(); }
+bool Renderer::compiles_in_background() const {
+  return impl_->programs.parallel() && !impl_->serial_programs;
+}
 const char* Renderer::error() const { return impl_->error.c_str(); }
 
 void Renderer::render(Node& root, int width, int height, unsigned framebuffer) {

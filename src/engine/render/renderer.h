@@ -55,6 +55,10 @@ struct RenderStats {
   double sky_bake_ms = 0.0;
   // The anisotropic filtering of the backdrop's textures (the ground), 0 where the driver has none.
   float ground_anisotropy = 0.0f;
+  // Programs not linked yet: the frame drew no scene, it only cleared the target. And the
+  // programs that were linked in this frame.
+  int programs_waiting = 0;
+  int programs_linked = 0;
 };
 
 struct RenderSettings {
@@ -75,10 +79,22 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Makes the programs and GL objects in the current context. False when a program does not
-  // build; render() then draws nothing.
+  // Makes the programs and GL objects in the current context, waiting for every program to
+  // build. False when one does not; render() then draws nothing.
   [[nodiscard]] bool init();
-  // The driver's words when init() failed.
+  // Makes the GL objects and starts the programs building without waiting for them: the frames
+  // that follow build them (see RenderStats::programs_waiting) and draw the scene once every
+  // one is linked. Where the driver compiles on threads of its own and says when it is done,
+  // they are all handed over at once and no frame waits; elsewhere, or when `driver_threads` is
+  // false, each frame builds a few of them. False when the GL objects cannot be made.
+  [[nodiscard]] bool start(bool driver_threads = true);
+  // Every program linked: frames draw the scene.
+  bool programs_ready() const;
+  // A program failed to build (error() says why): no frame will draw the scene.
+  bool failed() const;
+  // Whether the programs are being built on the driver's threads (after the first frame).
+  bool compiles_in_background() const;
+  // The driver's words when init() failed or a program did not build.
   const char* error() const;
 
   // Draws the frame seen by the scene's current camera into `framebuffer` (0: the window's),
