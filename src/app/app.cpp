@@ -162,16 +162,20 @@ void App::handle_pad(const SDL_Event& e) {
   }
 }
 
+bool App::scene_ready() const { return painter_ && painter_->scene_ready(); }
+
 bool App::open() {
-  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
-  window_ = std::make_unique<eng::GlWindow>();
-  if (!window_->open("قرمنديس", options_.width, options_.height, false)) {
-    std::fprintf(stderr, "qarmandis: cannot open an OpenGL ES 3 window: %s\n", SDL_GetError());
-    return false;
+  if (!options_.headless) {
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    window_ = std::make_unique<eng::GlWindow>();
+    if (!window_->open("قرمنديس", options_.width, options_.height, false)) {
+      std::fprintf(stderr, "qarmandis: cannot open an OpenGL ES 3 window: %s\n", SDL_GetError());
+      return false;
+    }
+    if (options_.fullscreen) (void)window_->set_fullscreen(true);  // a refusal keeps the window
+    // Controllers plugged in now arrive as added devices with the first events.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
-  if (options_.fullscreen) (void)window_->set_fullscreen(true);  // a refusal keeps the window
-  // Controllers plugged in now arrive as added devices with the first events.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
   // The global services live for the whole run, before and after every session.
   if (options_.data_dir.empty()) {
@@ -204,15 +208,21 @@ bool App::open() {
 
   // The renderer's programs build behind the main menu: the first frames show the menu over a
   // cleared scene, and the world appears once every program is linked.
-  painter_ = std::make_unique<eng::FramePainter>();
-  if (!painter_->start()) {
-    std::fprintf(stderr, "qarmandis: %s\n", painter_->error().c_str());
-    return false;
+  if (!options_.headless) {
+    painter_ = std::make_unique<eng::FramePainter>();
+    if (!painter_->start()) {
+      std::fprintf(stderr, "qarmandis: %s\n", painter_->error().c_str());
+      return false;
+    }
   }
 
   host_ = std::make_unique<game::GameHost>(*game_, *sfx_);
-  input_ = std::make_unique<eng::ui::SdlInput>(host_->ui());
-  eng::ui::SdlInput::sync_window(host_->ui(), window_->sdl_window());
+  if (window_) {
+    input_ = std::make_unique<eng::ui::SdlInput>(host_->ui());
+    eng::ui::SdlInput::sync_window(host_->ui(), window_->sdl_window());
+  } else {
+    host_->ui().set_window({float(options_.width), float(options_.height)});
+  }
   host_->session();
   last_ = SDL_GetPerformanceCounter();
   return true;
@@ -220,6 +230,7 @@ bool App::open() {
 
 bool App::frame() {
   bool running = true;
+  drew_ = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     game::Session& session = host_->session();
@@ -272,7 +283,7 @@ bool App::frame() {
       default:
         break;
     }
-    input_->handle(e);
+    if (input_) input_->handle(e);
   }
   if (idle()) return running;
 
@@ -284,6 +295,7 @@ bool App::frame() {
   const double dt = std::min(double(now - last_) / double(SDL_GetPerformanceFrequency()), MAX_FRAME_SECONDS);
   last_ = now;
   host_->advance(dt);
+  if (!painter_) return running;
 
   game::apply_render_settings(game::read_settings(*game_), painter_->render_settings());
   int w = 0, h = 0;
@@ -310,6 +322,7 @@ bool App::frame() {
     return running;
   painter_->paint(host_->tree().root(), host_->ui(), w, h, 0, scene);
   window_->swap();
+  drew_ = true;
   if (painter_->failed()) {
     std::fprintf(stderr, "qarmandis: %s\n", painter_->error().c_str());
     (void)host_->session().save_now();

@@ -62,7 +62,7 @@ constexpr GLenum TEXTURE_MAX_ANISOTROPY = 0x84FE, MAX_TEXTURE_MAX_ANISOTROPY = 0
 // across the whole view, their textures are filtered along the slant where the driver can.
 constexpr float BACKDROP_RADIUS = 25.0f;
 constexpr float GROUND_ANISOTROPY = 8.0f;
-// Where the driver cannot build programs in the background, a frame waits for this many at most.
+// Programs a frame builds (or hands to a driver that builds them on its own threads).
 constexpr int PROGRAMS_PER_FRAME = 2;
 
 // The driver's largest anisotropy, or 0 without the extension.

@@ -85,8 +85,8 @@ class Renderer {
   // Makes the GL objects and starts the programs building without waiting for them: the frames
   // that follow build them (see RenderStats::programs_waiting) and draw the scene once every
   // one is linked. Where the driver compiles on threads of its own and says when it is done,
-  // they are all handed over at once and no frame waits; elsewhere, or when `driver_threads` is
-  // false, each frame builds a few of them. False when the GL objects cannot be made.
+  // each frame hands it a few and no frame waits for one; elsewhere, or when `driver_threads`
+  // is false, each frame builds a few of them. False when the GL objects cannot be made.
   [[nodiscard]] bool start(bool driver_threads = true);
   // Every program linked: frames draw the scene.
   bool programs_ready() const;

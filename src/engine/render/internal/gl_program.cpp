@@ -134,9 +134,15 @@ void ProgramQueue::step(int budget, bool force_serial) {
     probed_ = true;
   }
   if (parallel_ && !force_serial) {
-    // Handing a program over returns at once; asking whether it is done never waits.
-    for (Job& j : jobs_)
-      if (j.state == Job::Queued) start(j);
+    // Asking whether a program is done never waits. Handing one over may cost its whole
+    // compile on a driver that has the extension but compiles on the calling thread all the
+    // same (Mesa's software rasterizer does), so a step hands over `budget` of them.
+    for (Job& j : jobs_) {
+      if (budget <= 0) break;
+      if (j.state != Job::Queued) continue;
+      start(j);
+      --budget;
+    }
     for (Job& j : jobs_) {
       if (j.state != Job::Building) continue;
       GLint done = GL_FALSE;

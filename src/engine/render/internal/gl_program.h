@@ -4,9 +4,10 @@
 //
 // ProgramQueue builds a set of programs over several frames without making any frame wait on
 // the driver. Where the driver compiles in the background and says when it is done
-// (GL_KHR_parallel_shader_compile), every program is handed to it at once and the queue only
-// asks whether each has finished. Elsewhere a few are compiled and linked each step, so that a
-// frame waits on those few only. A program is handed out only once it is linked.
+// (GL_KHR_parallel_shader_compile), a few programs are handed to it each step and the queue
+// only asks whether each has finished, which never waits. Elsewhere a few are compiled and
+// linked each step, so that a frame waits on those few only. A program is handed out only once
+// it is linked.
 #include <string>
 #include <vector>
 
@@ -33,9 +34,9 @@ class ProgramQueue {
   // by pointer and must live as long.
   void add(Program& out, const char* vertex, const char* fragment, const char* defines = "");
 
-  // Where the driver compiles in the background: hands it every program not yet started and
-  // collects the finished ones without waiting. Elsewhere: builds up to `budget` programs, to
-  // the end. `force_serial` takes the second way even where the first is had.
+  // Where the driver compiles in the background: hands it up to `budget` programs not yet
+  // started and collects the finished ones without waiting. Elsewhere: builds up to `budget`
+  // programs, to the end. `force_serial` takes the second way even where the first is had.
   void step(int budget, bool force_serial = false);
   // Builds everything left, waiting as long as it takes. False when a program failed.
   bool finish();
