@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -23,6 +25,7 @@
 #include "game/state/files.h"
 #include "game/state/game.h"
 #include "game/state/settings.h"
+#include "game/world/world.h"
 
 namespace app {
 
@@ -165,6 +168,24 @@ void App::handle_pad(const SDL_Event& e) {
 bool App::scene_ready() const { return painter_ && painter_->scene_ready(); }
 
 bool App::open() {
+  // The world's noise images are made on other cores while the window, the audio and the
+  // services start; the first session's world finds them made.
+  std::thread textures;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  game::World::prepare_textures();
+#else
+  try {
+    textures = std::thread(game::World::prepare_textures);
+  } catch (const std::system_error&) {
+    // No thread to be had: the world makes them as it is built.
+  }
+#endif
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } join{textures};
   if (!options_.headless) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     window_ = std::make_unique<eng::GlWindow>();
@@ -217,6 +238,7 @@ bool App::open() {
   }
 
   host_ = std::make_unique<game::GameHost>(*game_, *sfx_);
+  if (textures.joinable()) textures.join();
   if (window_) {
     input_ = std::make_unique<eng::ui::SdlInput>(host_->ui());
     eng::ui::SdlInput::sync_window(host_->ui(), window_->sdl_window());
