@@ -235,6 +235,9 @@ bool App::open() {
       std::fprintf(stderr, "qarmandis: %s\n", painter_->error().c_str());
       return false;
     }
+    // No frame waits for the sky's share either: it is baked behind the frames (the first
+    // while the menu's first frames show).
+    painter_->render_settings().sky_bake_in_background = true;
   }
 
   host_ = std::make_unique<game::GameHost>(*game_, *sfx_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -51,6 +54,8 @@ constexpr float SKY_BLOCKER_RADIUS = 0.75f;
 // After the solid boxes move (a door swings) the field is baked again once they have stood
 // still this many frames.
 constexpr int SKY_SETTLE_FRAMES = 8;
+// Rows of the sky field a frame bakes in the background where no thread can be had.
+constexpr int SKY_ROWS_PER_FRAME = 4;
 // The surface program's variants, by bit.
 constexpr int VARIANT_TEXTURED = 1, VARIANT_GLOSSY = 2, VARIANT_FADE = 4, VARIANTS = 5;
 // The shadow map's square moves in steps of this many texels, so that it can be kept while the
@@ -205,6 +210,17 @@ struct Renderer::Impl {
   int sky_field_still = 0;
   SkyField sky_field;
   std::vector<SkyBlocker> sky_blockers;
+  struct SkyJob {
+    explicit SkyJob(const std::vector<SkyBlocker>& blockers) : bake(blockers) {}
+    ~SkyJob() {
+      if (thread.joinable()) thread.join();
+    }
+    SkyBake bake;
+    std::thread thread;  // none where threads cannot be had: the frames step the bake
+    std::atomic<bool> finished{false};
+    std::chrono::steady_clock::time_point begun;
+  };
+  std::unique_ptr<SkyJob> sky_job;  // the bake under way, if any
   int grid_w = 0, grid_h = 0;
   std::vector<std::uint8_t> grid_uploaded;
   std::vector<glm::vec4> sky_texels;
@@ -269,7 +285,10 @@ struct Renderer::Impl {
                   GLsizei count, std::uint64_t& last_material, bool backdrop = false);
   void draw_labels();
   void update_sky(const Environment& env);
-  void update_sky_field();
+  // Bakes the sky field when the world is new or its large boxes moved and rest: at once, or
+  // in the background while the frames draw with the last one.
+  void update_sky_field(bool background);
+  void install_sky_field(SkyField field);
   float sky_chord() const;
   void sky_screen_pass();
   void upload_frame(const CameraMatrices& cm, const ShadowView& sun_view, bool shadows,
@@ -428,6 +447,7 @@ bool Renderer::Impl::make_objects() {
   gl::set_clamped_filter(GL_LINEAR);
   const std::uint8_t open_sky[4] = {255, 255, 255, 255};
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, open_sky);
+  sky_job.reset();
   sky_field_baked = false;
   sky_field = SkyField{};
   glBindTexture(GL_TEXTURE_2D, 0);
@@ -783,7 +803,7 @@ void Renderer::Impl::sky_screen_pass() {
   glEnable(GL_DEPTH_TEST);
 }
 
-void Renderer::Impl::update_sky_field() {
+void Renderer::Impl::update_sky_field(bool background) {
   // The large solid surfaces, by mesh and place: when they change and then stand still, the
   // field is baked anew from their boxes.
   std::uint64_t key = 1469598103934665603ull;
@@ -798,6 +818,27 @@ void Renderer::Impl::update_sky_field() {
   }
   sky_field_still = key == sky_field_last_key ? sky_field_still + 1 : 0;
   sky_field_last_key = key;
+
+  // A bake under way: the field drawn with stays the last one until it is done.
+  if (sky_job) {
+    bool finished = false;
+    if (sky_job->thread.joinable()) {
+      finished = sky_job->finished.load(std::memory_order_acquire);
+      if (finished) sky_job->thread.join();
+    } else {
+      finished = sky_job->bake.step(SKY_ROWS_PER_FRAME);
+    }
+    if (!finished) {
+      stats.sky_bake_pending = true;
+      return;
+    }
+    install_sky_field(sky_job->bake.take());
+    stats.sky_bake_ms = std::chrono::duration<double, std::milli>(
+                            std::chrono::steady_clock::now() - sky_job->begun)
+                            .count();
+    sky_job.reset();
+    return;
+  }
   if (sky_field_baked && (key == sky_field_key || sky_field_still < SKY_SETTLE_FRAMES)) return;
 
   const auto start = std::chrono::steady_clock::now();
@@ -811,9 +852,34 @@ void Renderer::Impl::update_sky_field() {
                         glm::abs(a[2]) * m.half.z;
     sky_blockers.push_back({c - h, c + h});
   }
-  sky_field = bake_sky_field(sky_blockers);
   sky_field_baked = true;
   sky_field_key = key;
+  if (!background) {
+    install_sky_field(bake_sky_field(sky_blockers));
+    stats.sky_bake_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    return;
+  }
+  // On a thread of its own where there is one, else a few rows a frame; swapped in when done.
+  sky_job = std::make_unique<SkyJob>(sky_blockers);
+  sky_job->begun = start;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+  try {
+    SkyJob* job = sky_job.get();
+    sky_job->thread = std::thread([job] {
+      (void)job->bake.step(job->bake.rows());
+      job->finished.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the frames bake it.
+  }
+#endif
+  stats.sky_bake_pending = true;
+}
+
+void Renderer::Impl::install_sky_field(SkyField field) {
+  sky_field = std::move(field);
   glActiveTexture(GL_TEXTURE0 + UNIT_SKY_FIELD);
   glBindTexture(GL_TEXTURE_2D, sky_field_texture.get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -826,8 +892,6 @@ void Renderer::Impl::update_sky_field() {
   }
   glActiveTexture(GL_TEXTURE0);
   ++stats.uploads;
-  stats.sky_bake_ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& sun_view,
@@ -1084,6 +1148,11 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   // interface goes on top as usual) and says how many it is waiting for.
   if (!ready && !advance_programs(serial_programs)) {
     stats.programs_waiting = programs.failed() ? 0 : programs.waiting();
+    // The sky field needs no program: its bake starts behind these frames.
+    if (settings.sky_bake_in_background && !programs.failed()) {
+      collector.collect(root, scene);
+      update_sky_field(true);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -1154,7 +1223,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   upload_lights();
   stats.lights = int(std::min(scene.lights.size(), LightUniforms::MAX));
   update_sky(scene.environment);
-  update_sky_field();
+  update_sky_field(settings.sky_bake_in_background);
   upload_frame(cm, sun_view, shadows, grade);
   upload_instances();
   sky_screen_pass();

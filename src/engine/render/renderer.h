@@ -51,8 +51,10 @@ struct RenderStats {
   double walk_ms = 0.0;  // of that, walking the tree and grouping (no GL)
   double wall_ms = 0.0;  // the whole of render() by the clock, waits included
   // The sky's reach baked in this frame (the world built, or its solid boxes come to rest after
-  // moving), and how long that took; 0 in a frame that kept the last one.
+  // moving), and how long that took; 0 in a frame that kept the last one. A bake in the
+  // background counts in the frame that puts it in, from its start to its end.
   double sky_bake_ms = 0.0;
+  bool sky_bake_pending = false;  // a bake in the background is under way
   // The anisotropic filtering of the backdrop's textures (the ground), 0 where the driver has none.
   float ground_anisotropy = 0.0f;
   // Programs not linked yet: the frame drew no scene, it only cleared the target. And the
@@ -70,6 +72,11 @@ struct RenderSettings {
   // The 3D part is drawn at this fraction of the target's size and stretched over it: fewer
   // pixels to shade on a slow device. Clamped to 0.25 .. 2.
   float render_scale = 1.0f;
+  // The sky's share of each place is baked when the world is new and again once its large
+  // boxes have moved and rest. Off: in the frame that needs it, which waits for it. On: on a
+  // thread of its own (a few rows a frame where there is none), the frames meanwhile drawn with
+  // the field there was (open sky before the first), which it replaces once done.
+  bool sky_bake_in_background = false;
 };
 
 class Renderer {
