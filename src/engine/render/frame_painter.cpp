@@ -60,6 +60,9 @@ RenderSettings& FramePainter::render_settings() { return parts_->renderer.settin
 void FramePainter::paint(Node& root, ui::UiRoot& ui, int width, int height, unsigned framebuffer, Scene scene) {
   if (!parts_ || width <= 0 || height <= 0) return;
   Parts& p = *parts_;
+  // Until the renderer's programs are linked there is no scene to keep: its cleared frame goes
+  // straight into the target, without the copy (whose first use is dear on some drivers).
+  if (!p.renderer.programs_ready()) scene = Scene::Draw;
   if (scene == Scene::Kept &&
       !(p.kept_valid && p.kept_scene && p.kept.width() == width && p.kept.height() == height))
     scene = Scene::DrawAndKeep;

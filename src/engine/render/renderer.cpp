@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -211,11 +212,17 @@ struct Renderer::Impl {
   SkyField sky_field;
   std::vector<SkyBlocker> sky_blockers;
   struct SkyJob {
-    explicit SkyJob(const std::vector<SkyBlocker>& blockers) : bake(blockers) {}
+    explicit SkyJob(std::vector<SkyBlocker> b) : blockers(std::move(b)) {}
     ~SkyJob() {
       if (thread.joinable()) thread.join();
     }
-    SkyBake bake;
+    // Laying out the solid space is work too: done where the rows are baked.
+    SkyBake& start() {
+      if (!bake) bake.emplace(blockers);
+      return *bake;
+    }
+    std::vector<SkyBlocker> blockers;
+    std::optional<SkyBake> bake;
     std::thread thread;  // none where threads cannot be had: the frames step the bake
     std::atomic<bool> finished{false};
     std::chrono::steady_clock::time_point begun;
@@ -826,13 +833,13 @@ void Renderer::Impl::update_sky_field(bool background) {
       finished = sky_job->finished.load(std::memory_order_acquire);
       if (finished) sky_job->thread.join();
     } else {
-      finished = sky_job->bake.step(SKY_ROWS_PER_FRAME);
+      finished = sky_job->start().step(SKY_ROWS_PER_FRAME);
     }
     if (!finished) {
       stats.sky_bake_pending = true;
       return;
     }
-    install_sky_field(sky_job->bake.take());
+    install_sky_field(sky_job->bake->take());
     stats.sky_bake_ms = std::chrono::duration<double, std::milli>(
                             std::chrono::steady_clock::now() - sky_job->begun)
                             .count();
@@ -868,7 +875,8 @@ void Renderer::Impl::update_sky_field(bool background) {
   try {
     SkyJob* job = sky_job.get();
     sky_job->thread = std::thread([job] {
-      (void)job->bake.step(job->bake.rows());
+      SkyBake& bake = job->start();
+      (void)bake.step(bake.rows());
       job->finished.store(true, std::memory_order_release);
     });
   } catch (const std::system_error&) {
