@@ -320,6 +320,7 @@ bool App::frame() {
   const double dt = std::min(double(now - last_) / double(SDL_GetPerformanceFrequency()), MAX_FRAME_SECONDS);
   last_ = now;
   host_->advance(dt);
+  audio_->update();  // sounds decoded in the background go in
   if (!painter_) return running;
 
   game::apply_render_settings(game::read_settings(*game_), painter_->render_settings());
