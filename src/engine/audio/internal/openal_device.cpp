@@ -111,11 +111,15 @@ SoundId OpenAlAudioDevice::load_sound(const std::filesystem::path& path) {
     (void)decode_sound_file(path, pcm);  // empty when it fails after all: the sound stays mute
     return pcm;
   };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  (void)put_in(id, decode());  // a page without threads: decoded here
+#else
   try {
     decoding_.push_back({id, std::async(std::launch::async, decode)});
   } catch (const std::system_error&) {
     (void)put_in(id, decode());  // no thread to be had: decoded here
   }
+#endif
   return id;
 }
 
