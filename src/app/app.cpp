@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -23,6 +25,7 @@
 #include "game/state/files.h"
 #include "game/state/game.h"
 #include "game/state/settings.h"
+#include "game/world/world.h"
 
 namespace app {
 
@@ -162,16 +165,38 @@ void App::handle_pad(const SDL_Event& e) {
   }
 }
 
+bool App::scene_ready() const { return painter_ && painter_->scene_ready(); }
+
 bool App::open() {
-  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
-  window_ = std::make_unique<eng::GlWindow>();
-  if (!window_->open("قرمنديس", options_.width, options_.height, false)) {
-    std::fprintf(stderr, "qarmandis: cannot open an OpenGL ES 3 window: %s\n", SDL_GetError());
-    return false;
+  // The world's noise images are made on other cores while the window, the audio and the
+  // services start; the first session's world finds them made.
+  std::thread textures;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  game::World::prepare_textures();
+#else
+  try {
+    textures = std::thread(game::World::prepare_textures);
+  } catch (const std::system_error&) {
+    // No thread to be had: the world makes them as it is built.
   }
-  if (options_.fullscreen) (void)window_->set_fullscreen(true);  // a refusal keeps the window
-  // Controllers plugged in now arrive as added devices with the first events.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+#endif
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } join{textures};
+  if (!options_.headless) {
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    window_ = std::make_unique<eng::GlWindow>();
+    if (!window_->open("قرمنديس", options_.width, options_.height, false)) {
+      std::fprintf(stderr, "qarmandis: cannot open an OpenGL ES 3 window: %s\n", SDL_GetError());
+      return false;
+    }
+    if (options_.fullscreen) (void)window_->set_fullscreen(true);  // a refusal keeps the window
+    // Controllers plugged in now arrive as added devices with the first events.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
 
   // The global services live for the whole run, before and after every session.
   if (options_.data_dir.empty()) {
@@ -202,15 +227,27 @@ bool App::open() {
   sfx_ = std::make_unique<game::Sfx>(*out, eng::platform::asset_dir() / game::AUDIO_DIR);
   game_ = std::make_unique<game::Game>(*sfx_);
 
-  painter_ = std::make_unique<eng::FramePainter>();
-  if (!painter_->init()) {
-    std::fprintf(stderr, "qarmandis: %s\n", painter_->error().c_str());
-    return false;
+  // The renderer's programs build behind the main menu: the first frames show the menu over a
+  // cleared scene, and the world appears once every program is linked.
+  if (!options_.headless) {
+    painter_ = std::make_unique<eng::FramePainter>();
+    if (!painter_->start()) {
+      std::fprintf(stderr, "qarmandis: %s\n", painter_->error().c_str());
+      return false;
+    }
+    // No frame waits for the sky's share either: it is baked behind the frames (the first
+    // while the menu's first frames show).
+    painter_->render_settings().sky_bake_in_background = true;
   }
 
   host_ = std::make_unique<game::GameHost>(*game_, *sfx_);
-  input_ = std::make_unique<eng::ui::SdlInput>(host_->ui());
-  eng::ui::SdlInput::sync_window(host_->ui(), window_->sdl_window());
+  if (textures.joinable()) textures.join();
+  if (window_) {
+    input_ = std::make_unique<eng::ui::SdlInput>(host_->ui());
+    eng::ui::SdlInput::sync_window(host_->ui(), window_->sdl_window());
+  } else {
+    host_->ui().set_window({float(options_.width), float(options_.height)});
+  }
   host_->session();
   last_ = SDL_GetPerformanceCounter();
   return true;
@@ -218,6 +255,7 @@ bool App::open() {
 
 bool App::frame() {
   bool running = true;
+  drew_ = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     game::Session& session = host_->session();
@@ -270,7 +308,7 @@ bool App::frame() {
       default:
         break;
     }
-    input_->handle(e);
+    if (input_) input_->handle(e);
   }
   if (idle()) return running;
 
@@ -282,6 +320,8 @@ bool App::frame() {
   const double dt = std::min(double(now - last_) / double(SDL_GetPerformanceFrequency()), MAX_FRAME_SECONDS);
   last_ = now;
   host_->advance(dt);
+  audio_->update();  // sounds decoded in the background go in
+  if (!painter_) return running;
 
   game::apply_render_settings(game::read_settings(*game_), painter_->render_settings());
   int w = 0, h = 0;
@@ -303,9 +343,17 @@ bool App::frame() {
     kept_ = false;
   }
   // Behind a dialog with nothing new in the interface, the frame on screen stays as it is.
-  if (scene == Scene::Kept && !host_->ui().needs_redraw()) return running;
+  // (Until the programs are linked every frame is drawn: one of them brings the scene in.)
+  if (scene == Scene::Kept && !host_->ui().needs_redraw() && painter_->scene_ready())
+    return running;
   painter_->paint(host_->tree().root(), host_->ui(), w, h, 0, scene);
   window_->swap();
+  drew_ = true;
+  if (painter_->failed()) {
+    std::fprintf(stderr, "qarmandis: %s\n", painter_->error().c_str());
+    (void)host_->session().save_now();
+    return false;
+  }
   return running;
 }
 

@@ -41,6 +41,9 @@ struct AppOptions {
   std::filesystem::path data_dir;  // empty: the per-user data directory
   bool fullscreen = false;
   int width = 1280, height = 720;
+  // No window and nothing drawn: the services and the session alone, run frame by frame (the
+  // start-up bench times the program's own start so).
+  bool headless = false;
 };
 
 class App {
@@ -65,6 +68,10 @@ class App {
   bool vsync() const;
   int refresh_rate() const;
   void toggle_fullscreen();
+  // Whether the last frame was drawn and swapped, and whether the scene is drawn yet (its
+  // programs build behind the menu's first frames).
+  bool drew_last_frame() const { return drew_; }
+  bool scene_ready() const;
 
   // After open().
   game::GameHost& host() { return *host_; }
@@ -94,6 +101,7 @@ class App {
   glm::mat4 kept_view_{1.0f};
   int kept_w_ = 0, kept_h_ = 0;
   bool paused_ = false;
+  bool drew_ = false;
   bool background_ = false;  // minimized, hidden or in the background
   std::map<std::int32_t, _SDL_GameController*> pads_;  // by joystick instance id
 };

@@ -273,6 +273,36 @@ TEST_F(AudioOutput, TwoOpenAlDevicesKeepTheirOwnVoices) {
   EXPECT_NEAR(state->gain, 0.1f, 1e-4);
 }
 
+// Sounds are decoded in the background: a voice told to play one meanwhile starts once it is
+// in, unless it was stopped or given another sound first; a loaded sound goes on at once. Timing
+// does not matter: decoded already or not, the voices end up the same.
+TEST_F(AudioOutput, OpenAlVoicesToldToPlayASoundStillDecodingStartOnceItIsIn) {
+  auto device = open_null_output();
+  if (!device) GTEST_SKIP() << "OpenAL started earlier in this process with no output";
+  const eng::SoundId shorter = device->load_sound(tone_wav("short.wav"));
+  ASSERT_TRUE(device->voice_state(device->create_voice()));  // waits: `shorter` is in
+  const eng::SoundId longer = device->load_sound(tone_wav("long.wav", 44100 * 20));
+  ASSERT_GE(longer, 0);
+  EXPECT_EQ(device->load_sound(text_file("junk.wav")), -1) << "refused at once, not later";
+  const eng::VoiceId waits = device->create_voice(), stopped = device->create_voice(),
+                     replaced = device->create_voice();
+  device->play_voice(waits, longer, 1.25f, 0.0f, true);
+  device->set_voice_gain_db(waits, -6.0206f);
+  device->play_voice(stopped, longer, 1.0f, 0.0f, true);
+  device->stop_voice(stopped);
+  device->play_voice(replaced, longer, 1.0f, 0.0f, true);
+  device->play_voice(replaced, shorter, 1.0f, 0.0f, true);
+  device->update();
+
+  const auto w = device->voice_state(waits);
+  EXPECT_TRUE(w->playing);
+  EXPECT_EQ(w->sound, longer);
+  EXPECT_FLOAT_EQ(w->pitch, 1.25f);
+  EXPECT_NEAR(w->gain, 0.5f, 1e-4) << "the gain set while it waited";
+  EXPECT_FALSE(device->voice_state(stopped)->playing);
+  EXPECT_EQ(device->voice_state(replaced)->sound, shorter);
+}
+
 TEST_F(AudioOutput, OpenedDeviceTakesEveryCallWithoutPrinting) {
   const fs::path wav = tone_wav("tone.wav");
   const fs::path junk = text_file("junk.wav");

@@ -47,6 +47,10 @@ TEST(FractalNoise, FillGivesThePointSamples) {
         for (int x = 0; x < 64; ++x)
           ASSERT_NEAR(grid[std::size_t(y * 64 + x)], noise.sample(float(x), float(y)), 1e-6f)
               << x << "," << y << " tile " << tile;
+      // A band of rows alone is those rows of the whole.
+      std::vector<float> band(64 * 5);
+      noise.fill_rows(64, 17, 5, band.data());
+      EXPECT_TRUE(std::equal(band.begin(), band.end(), grid.begin() + 17 * 64)) << "tile " << tile;
     }
   }
 }

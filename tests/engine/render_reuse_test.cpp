@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include <SDL.h>
+
 #include "engine/render/nodes.h"
 #include "render_fixture.h"
 
@@ -111,6 +113,51 @@ TEST_F(RenderReuse, TheSkyShareIsBakedOnceAndAgainWhenAMovedBoxRests) {
                          yard.crate->set_position({-3, 0.4f, 2 + 0.1f * float(std::min(i, 10))});
                        }),
             0);
+}
+
+// In the background the bake holds up no frame: the frames draw with the field there was
+// (open sky before the first) until it is done, one frame puts it in, and the picture is then
+// the one a bake in the frame gives. A box that moves and rests starts one more in the same way.
+TEST_F(RenderReuse, ABakeInTheBackgroundHoldsUpNoFrameAndIsPutInWhenDone) {
+  Yard yard;
+  shoot(yard.root, "reuse_sky_waited");
+  const std::vector<std::uint8_t> waited = pixels();
+
+  eng::Renderer r;
+  ASSERT_TRUE(r.init()) << r.error();
+  r.settings.sky_bake_in_background = true;
+  eng::CaptureTarget own;
+  ASSERT_TRUE(own.resize(width(), height()));
+  // Frames until the bake is put in: every one before it says it is under way and took none
+  // of its time.
+  auto frames_until_put_in = [&](auto&& each) {
+    int pending = 0;
+    for (int i = 0; i < 4000; ++i) {
+      each(i);
+      r.render(yard.root, width(), height(), own.framebuffer());
+      if (r.stats().sky_bake_ms > 0.0) {
+        EXPECT_FALSE(r.stats().sky_bake_pending);
+        return pending;
+      }
+      EXPECT_EQ(r.stats().sky_bake_ms, 0.0);
+      if (r.stats().sky_bake_pending) ++pending;
+      SDL_Delay(1);
+    }
+    ADD_FAILURE() << "the bake never came in";
+    return pending;
+  };
+  EXPECT_GE(frames_until_put_in([](int) {}), 1) << "the first frame does not wait for it";
+  std::vector<std::uint8_t> later;
+  own.read(later);
+  EXPECT_LT(mean_difference(later), 0.002) << "the same field as a bake in the frame";
+
+  // The tower slides and rests: no bake while it moves, then one in the background.
+  for (int i = 0; i < 20; ++i) {
+    yard.tower->set_position({0.1f * float(i), 1.5f, 0});
+    r.render(yard.root, width(), height(), own.framebuffer());
+    EXPECT_FALSE(r.stats().sky_bake_pending) << "frame " << i;
+  }
+  EXPECT_GE(frames_until_put_in([](int) {}), 1);
 }
 
 TEST_F(RenderReuse, AFlickeringLightRewritesOnlyItsColour) {

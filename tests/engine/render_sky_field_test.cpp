@@ -72,4 +72,19 @@ TEST(RenderSkyField, NothingToBlockLeavesNoField) {
   EXPECT_FLOAT_EQ(ground.sample({3, 0.4f, 3}), 1.0f);
 }
 
+// Baked a few rows at a time (a frame loop without threads), the field is the one baked whole.
+TEST(RenderSkyField, ABakeInStepsGivesTheWholeBakesField) {
+  const eng::SkyField whole = eng::bake_sky_field(small_world());
+  eng::SkyBake bake(small_world());
+  ASSERT_EQ(bake.rows(), whole.depth);
+  int steps = 0;
+  while (!bake.step(3)) ++steps;
+  EXPECT_EQ(steps, (whole.depth + 2) / 3 - 1);
+  EXPECT_TRUE(bake.done());
+  const eng::SkyField stepped = bake.take();
+  EXPECT_EQ(stepped.width, whole.width);
+  EXPECT_EQ(stepped.x0, whole.x0);
+  EXPECT_EQ(stepped.texels, whole.texels);
+}
+
 }  // namespace

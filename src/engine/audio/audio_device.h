@@ -13,7 +13,8 @@ using VoiceId = int;  // -1: no voice
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
-  // Decodes a WAV or Ogg Vorbis file whole; -1 when it is missing or cannot be decoded.
+  // Decodes a WAV or Ogg Vorbis file whole (a device may finish that in the background); -1
+  // when it is missing or cannot be decoded.
   [[nodiscard]] virtual SoundId load_sound(const std::filesystem::path& path) = 0;
   [[nodiscard]] virtual VoiceId create_voice() = 0;
   // Starts `sound` on `voice` from its beginning; whatever the voice was playing stops at once.
@@ -25,6 +26,9 @@ class AudioDevice {
   // Holds every playing voice where it is (the app in the background) and lets them go on from
   // there; a device without voices of its own does nothing.
   virtual void set_paused(bool /*paused*/) {}
+  // Called each frame by the program: a device that decodes in the background puts in what it
+  // has finished and starts the voices that waited for it. Others do nothing.
+  virtual void update() {}
 };
 
 [[nodiscard]] std::unique_ptr<AudioDevice> open_audio_device();

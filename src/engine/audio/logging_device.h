@@ -28,6 +28,7 @@ class LoggingAudioDevice final : public AudioDevice {
   void set_master_gain_db(float gain_db) override { out_.set_master_gain_db(gain_db); }
   void set_master_mute(bool muted) override { out_.set_master_mute(muted); }
   void set_paused(bool paused) override { out_.set_paused(paused); }
+  void update() override { out_.update(); }
 
   // The plays since the last call (at most the newest `capacity`), oldest first.
   [[nodiscard]] std::vector<SoundPlay> take_plays();

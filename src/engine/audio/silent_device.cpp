@@ -5,8 +5,8 @@
 namespace eng {
 
 SoundId SilentAudioDevice::load_sound(const std::filesystem::path& path) {
-  PcmSound pcm;  // decoded and dropped: only whether it decodes matters here
-  if (!decode_sound_file(path, pcm)) return -1;
+  // Only whether it decodes matters here: its header and first frames tell, not the whole.
+  if (!probe_sound_file(path)) return -1;
   return sounds_++;
 }
 

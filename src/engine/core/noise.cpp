@@ -117,6 +117,10 @@ float FractalNoise::sample(float x, float y) const {
 }
 
 void FractalNoise::fill(int width, int height, float* out) const {
+  fill_rows(width, 0, height, out);
+}
+
+void FractalNoise::fill_rows(int width, int first_row, int count, float* out) const {
   // Row by row: everything that depends on y alone is worked out once per row and octave.
   struct RowOctave {
     float fy, fy1, v;
@@ -126,7 +130,7 @@ void FractalNoise::fill(int width, int height, float* out) const {
   int periods[16];
   for (int o = 0; o < octaves_; ++o) periods[o] = period(o);
   const float f = effective_frequency();
-  for (int y = 0; y < height; ++y) {
+  for (int y = first_row; y < first_row + count; ++y) {
     for (int o = 0; o < octaves_; ++o) {
       float sy = float(y) * f;
       for (int k = 0; k < o; ++k) sy *= 2.0f;  // the same rounding as sample()
@@ -141,7 +145,7 @@ void FractalNoise::fill(int width, int height, float* out) const {
       r.pj = perm_[o][j];
       r.pj1 = perm_[o][j1];
     }
-    float* row_out = out + std::size_t(y) * std::size_t(width);
+    float* row_out = out + std::size_t(y - first_row) * std::size_t(width);
     for (int x = 0; x < width; ++x) {
       float sum = 0.0f, amp = 1.0f, bound = 0.0f;
       float sx = float(x) * f;

@@ -31,6 +31,9 @@ class FractalNoise {
   // The samples at the whole pixel coordinates (0..width-1, 0..height-1), row by row, exactly
   // as sample() gives them, in a fraction of the time.
   void fill(int width, int height, float* out) const;
+  // The same for `count` rows from `first_row` on, into `out` (the first of them at out[0]),
+  // so that bands of one image can be made at once on several cores.
+  void fill_rows(int width, int first_row, int count, float* out) const;
 
  private:
   float gradient(float x, float y, int octave) const;

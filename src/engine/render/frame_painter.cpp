@@ -14,19 +14,30 @@ struct FramePainter::Parts {
   ui::CanvasGL canvas;
   CaptureTarget kept;  // the last scene drawn with DrawAndKeep
   bool kept_valid = false;
+  bool kept_scene = false;  // the kept frame holds the scene (the programs were linked)
 };
 
 FramePainter::FramePainter() = default;
 FramePainter::~FramePainter() = default;
 
 bool FramePainter::init() {
-  auto parts = std::make_unique<Parts>();
-  if (!parts->renderer.init()) {
-    error_ = std::string("the renderer does not start: ") + parts->renderer.error();
+  if (!start()) return false;
+  if (!parts_->renderer.init()) {
+    error_ = std::string("the renderer does not start: ") + parts_->renderer.error();
+    parts_.reset();
     return false;
   }
+  return true;
+}
+
+bool FramePainter::start() {
+  auto parts = std::make_unique<Parts>();
   if (!parts->canvas.init()) {
     error_ = "the interface canvas does not start";
+    return false;
+  }
+  if (!parts->renderer.start()) {
+    error_ = std::string("the renderer does not start: ") + parts->renderer.error();
     return false;
   }
   error_.clear();
@@ -34,12 +45,26 @@ bool FramePainter::init() {
   return true;
 }
 
+bool FramePainter::scene_ready() const { return parts_ && parts_->renderer.programs_ready(); }
+
+bool FramePainter::failed() const { return !parts_ || parts_->renderer.failed(); }
+
+const std::string& FramePainter::error() const {
+  if (parts_ && parts_->renderer.failed() && error_.empty())
+    error_ = std::string("the renderer does not start: ") + parts_->renderer.error();
+  return error_;
+}
+
 RenderSettings& FramePainter::render_settings() { return parts_->renderer.settings; }
 
 void FramePainter::paint(Node& root, ui::UiRoot& ui, int width, int height, unsigned framebuffer, Scene scene) {
   if (!parts_ || width <= 0 || height <= 0) return;
   Parts& p = *parts_;
-  if (scene == Scene::Kept && !(p.kept_valid && p.kept.width() == width && p.kept.height() == height))
+  // Until the renderer's programs are linked there is no scene to keep: its cleared frame goes
+  // straight into the target, without the copy (whose first use is dear on some drivers).
+  if (!p.renderer.programs_ready()) scene = Scene::Draw;
+  if (scene == Scene::Kept &&
+      !(p.kept_valid && p.kept_scene && p.kept.width() == width && p.kept.height() == height))
     scene = Scene::DrawAndKeep;
   if (scene == Scene::DrawAndKeep) {
     if (p.kept.width() != width || p.kept.height() != height || !p.kept_valid)
@@ -49,7 +74,11 @@ void FramePainter::paint(Node& root, ui::UiRoot& ui, int width, int height, unsi
   if (scene == Scene::Draw) {
     p.renderer.render(root, width, height, framebuffer);
   } else {
-    if (scene == Scene::DrawAndKeep) p.renderer.render(root, width, height, p.kept.framebuffer());
+    if (scene == Scene::DrawAndKeep) {
+      p.renderer.render(root, width, height, p.kept.framebuffer());
+      // A frame drawn while the programs were still building holds no scene: not kept.
+      p.kept_scene = p.renderer.programs_ready();
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(p.kept.framebuffer()));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -27,7 +27,15 @@ class FramePainter {
   // Makes the renderer and the canvas in the current context; false when either cannot start,
   // with `error()` saying which and why.
   [[nodiscard]] bool init();
-  const std::string& error() const { return error_; }
+  // The same without waiting for the renderer's programs: the canvas's own program first (the
+  // interface draws from the first frame), then the renderer's start (see Renderer::start). The
+  // frames until they are linked show the interface over a cleared scene.
+  [[nodiscard]] bool start();
+  // Every program linked: frames draw the scene.
+  bool scene_ready() const;
+  // A renderer's program did not build; error() says why.
+  bool failed() const;
+  const std::string& error() const;
   // The renderer's settings (shadows, shadow-map size, render scale); after a successful init().
   RenderSettings& render_settings();
 
@@ -44,7 +52,7 @@ class FramePainter {
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;
-  std::string error_;
+  mutable std::string error_;
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -9,7 +10,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -52,6 +56,8 @@ constexpr float SKY_BLOCKER_RADIUS = 0.75f;
 // After the solid boxes move (a door swings) the field is baked again once they have stood
 // still this many frames.
 constexpr int SKY_SETTLE_FRAMES = 8;
+// Rows of the sky field a frame bakes in the background where no thread can be had.
+constexpr int SKY_ROWS_PER_FRAME = 4;
 // The surface program's variants, by bit.
 constexpr int VARIANT_TEXTURED = 1, VARIANT_GLOSSY = 2, VARIANT_FADE = 4, VARIANTS = 5;
 // The shadow map's square moves in steps of this many texels, so that it can be kept while the
@@ -63,6 +69,8 @@ constexpr GLenum TEXTURE_MAX_ANISOTROPY = 0x84FE, MAX_TEXTURE_MAX_ANISOTROPY = 0
 // across the whole view, their textures are filtered along the slant where the driver can.
 constexpr float BACKDROP_RADIUS = 25.0f;
 constexpr float GROUND_ANISOTROPY = 8.0f;
+// Programs a frame builds (or hands to a driver that builds them on its own threads).
+constexpr int PROGRAMS_PER_FRAME = 2;
 
 // The driver's largest anisotropy, or 0 without the extension.
 float max_anisotropy() {
@@ -176,7 +184,10 @@ struct Renderer::Impl {
     bool fading;
   };
 
-  bool ready = false;
+  bool ready = false;  // every program linked and set up
+  bool objects_made = false;
+  gl::ProgramQueue programs;
+  bool serial_programs = false;  // a few programs a frame even where the driver has threads
   std::string error;
   float anisotropy = 0.0f;  // the driver's largest; 0 without the extension
   std::unordered_set<GLuint> slanted;  // textures given anisotropic filtering already
@@ -201,6 +212,23 @@ struct Renderer::Impl {
   int sky_field_still = 0;
   SkyField sky_field;
   std::vector<SkyBlocker> sky_blockers;
+  struct SkyJob {
+    explicit SkyJob(std::vector<SkyBlocker> b) : blockers(std::move(b)) {}
+    ~SkyJob() {
+      if (thread.joinable()) thread.join();
+    }
+    // Laying out the solid space is work too: done where the rows are baked.
+    SkyBake& start() {
+      if (!bake) bake.emplace(blockers);
+      return *bake;
+    }
+    std::vector<SkyBlocker> blockers;
+    std::optional<SkyBake> bake;
+    std::thread thread;  // none where threads cannot be had: the frames step the bake
+    std::atomic<bool> finished{false};
+    std::chrono::steady_clock::time_point begun;
+  };
+  std::unique_ptr<SkyJob> sky_job;  // the bake under way, if any
   int grid_w = 0, grid_h = 0;
   std::vector<std::uint8_t> grid_uploaded;
   std::vector<glm::vec4> sky_texels;
@@ -247,7 +275,13 @@ struct Renderer::Impl {
   GLuint bound_program = 0;  // of the surface programs, in the pass being drawn
   RenderStats stats;
 
+  // Makes the GL objects and queues the programs; init() also builds them all, waiting.
+  bool start();
   bool init();
+  bool make_objects();
+  // Takes the programs' next step; true once every one is linked and set up.
+  bool advance_programs(bool force_serial);
+  void set_up_programs();
   void render(Node& root, int width, int height, GLuint target, const RenderSettings& settings);
 
   void prune();
@@ -261,7 +295,10 @@ struct Renderer::Impl {
                   GLsizei count, std::uint64_t& last_material, bool backdrop = false);
   void draw_labels();
   void update_sky(const Environment& env);
-  void update_sky_field();
+  // Bakes the sky field when the world is new or its large boxes moved and rest: at once, or
+  // in the background while the frames draw with the last one.
+  void update_sky_field(bool background);
+  void install_sky_field(SkyField field);
   float sky_chord() const;
   void sky_screen_pass();
   void upload_frame(const CameraMatrices& cm, const ShadowView& sun_view, bool shadows,
@@ -276,19 +313,54 @@ struct Renderer::Impl {
   void post_pass(GLuint target, int width, int height);
 };
 
-bool Renderer::Impl::init() {
-  struct Build {
-    gl::Program& prog;
-    const char* vs;
-    const char* fs;
-  };
+bool Renderer::Impl::start() {
   static const char* const defines[VARIANTS] = {
       "", "#define TEXTURED\n", "#define GLOSSY\n", "#define TEXTURED\n#define GLOSSY\n",
       "#define TEXTURED\n#define GLOSSY\n#define FADE\n"};
+  programs = gl::ProgramQueue{};
+  ready = false;
+  error.clear();
+  // The surface variants first, the most and the dearest; the rest after.
+  for (int v = 0; v < VARIANTS; ++v)
+    programs.add(surface[std::size_t(v)].prog, shaders::MESH_VS, shaders::MESH_FS, defines[v]);
+  programs.add(depth_prog, shaders::DEPTH_VS, shaders::DEPTH_FS);
+  programs.add(sky_prog, shaders::SKY_DIR_VS, shaders::SKY_FS);
+  programs.add(sky_screen_prog, shaders::SKY_VS, shaders::SKY_SCREEN_FS);
+  programs.add(label_prog, shaders::LABEL_VS, shaders::LABEL_FS);
+  programs.add(post_prog, shaders::POST_VS, shaders::POST_FS);
+  glow.queue(programs);
+  if (!make_objects()) return false;
+  objects_made = true;
+  return true;
+}
+
+bool Renderer::Impl::init() {
+  if (!start()) return false;
+  if (!programs.finish()) {
+    error = programs.error();
+    return false;
+  }
+  set_up_programs();
+  return true;
+}
+
+bool Renderer::Impl::advance_programs(bool force_serial) {
+  if (ready) return true;
+  if (!objects_made || programs.failed()) return false;
+  programs.step(PROGRAMS_PER_FRAME, force_serial);
+  stats.programs_linked = programs.linked_last_step();
+  if (programs.failed()) {
+    error = programs.error();
+    return false;
+  }
+  if (programs.waiting() > 0) return false;
+  set_up_programs();
+  return true;
+}
+
+void Renderer::Impl::set_up_programs() {
   for (int v = 0; v < VARIANTS; ++v) {
     SurfaceProgram& sp = surface[std::size_t(v)];
-    if (!gl::build_program(shaders::MESH_VS, shaders::MESH_FS, sp.prog, error, defines[v]))
-      return false;
     const GLuint p = sp.prog.get();
     glUseProgram(p);
     sp.u_uv_scale = glGetUniformLocation(p, "u_uv_scale");
@@ -303,14 +375,7 @@ bool Renderer::Impl::init() {
     glUniform1i(glGetUniformLocation(p, "u_sky_lut"), UNIT_SKY);
     glUniform1i(glGetUniformLocation(p, "u_sky_field"), UNIT_SKY_FIELD);
   }
-  for (const Build& b : {Build{depth_prog, shaders::DEPTH_VS, shaders::DEPTH_FS},
-                         Build{sky_prog, shaders::SKY_DIR_VS, shaders::SKY_FS},
-                         Build{sky_screen_prog, shaders::SKY_VS, shaders::SKY_SCREEN_FS},
-                         Build{label_prog, shaders::LABEL_VS, shaders::LABEL_FS},
-                         Build{post_prog, shaders::POST_VS, shaders::POST_FS}}) {
-    if (!gl::build_program(b.vs, b.fs, b.prog, error)) return false;
-  }
-  if (!glow.init(error, UNIT_INSTANCES)) return false;
+  glow.set_up(UNIT_INSTANCES);
   glUseProgram(sky_prog.get());
   glUniform1i(glGetUniformLocation(sky_prog.get(), "u_sky_screen"), UNIT_SKY_SCREEN);
   u_sky_chord_inverse = glGetUniformLocation(sky_prog.get(), "u_chord_inverse");
@@ -328,7 +393,10 @@ bool Renderer::Impl::init() {
   glUseProgram(post_prog.get());
   glUniform1i(glGetUniformLocation(post_prog.get(), "u_scene"), 0);
   glUseProgram(0);
+  ready = true;
+}
 
+bool Renderer::Impl::make_objects() {
   frame_ubo = gl::make_buffer();
   lights_ubo = gl::make_buffer();
   colors_ubo = gl::make_buffer();
@@ -391,12 +459,12 @@ bool Renderer::Impl::init() {
   gl::set_clamped_filter(GL_LINEAR);
   const std::uint8_t open_sky[4] = {255, 255, 255, 255};
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, open_sky);
+  sky_job.reset();
   sky_field_baked = false;
   sky_field = SkyField{};
   glBindTexture(GL_TEXTURE_2D, 0);
   anisotropy = max_anisotropy();
   slanted.clear();
-  ready = true;
   return true;
 }
 
@@ -749,7 +817,7 @@ void Renderer::Impl::sky_screen_pass() {
   glEnable(GL_DEPTH_TEST);
 }
 
-void Renderer::Impl::update_sky_field() {
+void Renderer::Impl::update_sky_field(bool background) {
   // The large solid surfaces, by mesh and place: when they change and then stand still, the
   // field is baked anew from their boxes.
   std::uint64_t key = 1469598103934665603ull;
@@ -764,6 +832,27 @@ void Renderer::Impl::update_sky_field() {
   }
   sky_field_still = key == sky_field_last_key ? sky_field_still + 1 : 0;
   sky_field_last_key = key;
+
+  // A bake under way: the field drawn with stays the last one until it is done.
+  if (sky_job) {
+    bool finished = false;
+    if (sky_job->thread.joinable()) {
+      finished = sky_job->finished.load(std::memory_order_acquire);
+      if (finished) sky_job->thread.join();
+    } else {
+      finished = sky_job->start().step(SKY_ROWS_PER_FRAME);
+    }
+    if (!finished) {
+      stats.sky_bake_pending = true;
+      return;
+    }
+    install_sky_field(sky_job->bake->take());
+    stats.sky_bake_ms = std::chrono::duration<double, std::milli>(
+                            std::chrono::steady_clock::now() - sky_job->begun)
+                            .count();
+    sky_job.reset();
+    return;
+  }
   if (sky_field_baked && (key == sky_field_key || sky_field_still < SKY_SETTLE_FRAMES)) return;
 
   const auto start = std::chrono::steady_clock::now();
@@ -777,9 +866,35 @@ void Renderer::Impl::update_sky_field() {
                         glm::abs(a[2]) * m.half.z;
     sky_blockers.push_back({c - h, c + h});
   }
-  sky_field = bake_sky_field(sky_blockers);
   sky_field_baked = true;
   sky_field_key = key;
+  if (!background) {
+    install_sky_field(bake_sky_field(sky_blockers));
+    stats.sky_bake_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    return;
+  }
+  // On a thread of its own where there is one, else a few rows a frame; swapped in when done.
+  sky_job = std::make_unique<SkyJob>(sky_blockers);
+  sky_job->begun = start;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+  try {
+    SkyJob* job = sky_job.get();
+    sky_job->thread = std::thread([job] {
+      SkyBake& bake = job->start();
+      (void)bake.step(bake.rows());
+      job->finished.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the frames bake it.
+  }
+#endif
+  stats.sky_bake_pending = true;
+}
+
+void Renderer::Impl::install_sky_field(SkyField field) {
+  sky_field = std::move(field);
   glActiveTexture(GL_TEXTURE0 + UNIT_SKY_FIELD);
   glBindTexture(GL_TEXTURE_2D, sky_field_texture.get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -792,8 +907,6 @@ void Renderer::Impl::update_sky_field() {
   }
   glActiveTexture(GL_TEXTURE0);
   ++stats.uploads;
-  stats.sky_bake_ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& sun_view,
@@ -1053,7 +1166,32 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   const auto start = Clock::now();
   const double cpu_start = thread_ms();
   stats = {};
-  if (!ready || width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0) return;
+  // No draw ever waits on a program: until every one is linked the frame is only cleared (the
+  // interface goes on top as usual) and says how many it is waiting for.
+  if (!ready && !advance_programs(serial_programs)) {
+    stats.programs_waiting = programs.failed() ? 0 : programs.waiting();
+    // The sky field needs no program: its bake starts behind these frames.
+    if (settings.sky_bake_in_background && !programs.failed()) {
+      collector.collect(root, scene);
+      update_sky_field(true);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    stats.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    stats.cpu_ms = thread_ms() - cpu_start;
+    return;
+  }
   ++frame;
   prune();
   collector.collect(root, scene);
@@ -1113,7 +1251,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   upload_lights();
   stats.lights = int(std::min(scene.lights.size(), LightUniforms::MAX));
   update_sky(scene.environment);
-  update_sky_field();
+  update_sky_field(settings.sky_bake_in_background);
   upload_frame(cm, sun_view, shadows, grade);
   upload_instances();
   sky_screen_pass();
@@ -1150,6 +1288,15 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::init() { return impl_->init(); }
+bool Renderer::start(bool driver_threads) {
+  impl_->serial_programs = !driver_threads;
+  return impl_->start();
+}
+bool Renderer::programs_ready() const { return impl_->ready; }
+bool Renderer::failed() const { return !impl_->ready && !impl_->error.empty(); }
+bool Renderer::compiles_in_background() const {
+  return impl_->programs.parallel() && !impl_->serial_programs;
+}
 const char* Renderer::error() const { return impl_->error.c_str(); }
 
 void Renderer::render(Node& root, int width, int height, unsigned framebuffer) {

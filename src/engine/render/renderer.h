@@ -52,10 +52,16 @@ struct RenderStats {
   double walk_ms = 0.0;  // of that, walking the tree and grouping (no GL)
   double wall_ms = 0.0;  // the whole of render() by the clock, waits included
   // The sky's reach baked in this frame (the world built, or its solid boxes come to rest after
-  // moving), and how long that took; 0 in a frame that kept the last one.
+  // moving), and how long that took; 0 in a frame that kept the last one. A bake in the
+  // background counts in the frame that puts it in, from its start to its end.
   double sky_bake_ms = 0.0;
+  bool sky_bake_pending = false;  // a bake in the background is under way
   // The anisotropic filtering of the backdrop's textures (the ground), 0 where the driver has none.
   float ground_anisotropy = 0.0f;
+  // Programs not linked yet: the frame drew no scene, it only cleared the target. And the
+  // programs that were linked in this frame.
+  int programs_waiting = 0;
+  int programs_linked = 0;
 };
 
 struct RenderSettings {
@@ -69,6 +75,11 @@ struct RenderSettings {
   float render_scale = 1.0f;
   // A soft glow round glowing surfaces (flames, lit windows, lamps); a few pixels each.
   bool glow = true;
+  // The sky's share of each place is baked when the world is new and again once its large
+  // boxes have moved and rest. Off: in the frame that needs it, which waits for it. On: on a
+  // thread of its own (a few rows a frame where there is none), the frames meanwhile drawn with
+  // the field there was (open sky before the first), which it replaces once done.
+  bool sky_bake_in_background = false;
 };
 
 class Renderer {
@@ -78,10 +89,22 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Makes the programs and GL objects in the current context. False when a program does not
-  // build; render() then draws nothing.
+  // Makes the programs and GL objects in the current context, waiting for every program to
+  // build. False when one does not; render() then draws nothing.
   [[nodiscard]] bool init();
-  // The driver's words when init() failed.
+  // Makes the GL objects and starts the programs building without waiting for them: the frames
+  // that follow build them (see RenderStats::programs_waiting) and draw the scene once every
+  // one is linked. Where the driver compiles on threads of its own and says when it is done,
+  // each frame hands it a few and no frame waits for one; elsewhere, or when `driver_threads`
+  // is false, each frame builds a few of them. False when the GL objects cannot be made.
+  [[nodiscard]] bool start(bool driver_threads = true);
+  // Every program linked: frames draw the scene.
+  bool programs_ready() const;
+  // A program failed to build (error() says why): no frame will draw the scene.
+  bool failed() const;
+  // Whether the programs are being built on the driver's threads (after the first frame).
+  bool compiles_in_background() const;
+  // The driver's words when init() failed or a program did not build.
   const char* error() const;
 
   // Draws the frame seen by the scene's current camera into `framebuffer` (0: the window's),

@@ -48,27 +48,78 @@ eng::MaterialRef Util::emissive(const glm::vec3& color, float energy) {
   return m;
 }
 
-std::shared_ptr<eng::Texture> Util::make_noise_image(const glm::vec3& base,
-                                                     const glm::vec3& variation, float freq) {
-  // The image repeats over a surface: its field wraps at its edges, so that the copies join
-  // without a seam.
+namespace {
+
+constexpr int NOISE_SIZE = Util::NOISE_SIZE;
+constexpr std::uint32_t NOISE_SEED = Util::NOISE_SEED;
+constexpr int NOISE_OCTAVES = Util::NOISE_OCTAVES;
+
+// The image repeats over a surface: its field wraps at its edges, so that the copies join without
+// a seam.
+eng::FractalNoise tiled_noise(float freq) {
   eng::FractalNoise noise(NOISE_SEED, freq, NOISE_OCTAVES);
   noise.set_tile(NOISE_SIZE);
-  std::vector<float> samples(std::size_t(NOISE_SIZE) * NOISE_SIZE);
-  noise.fill(NOISE_SIZE, NOISE_SIZE, samples.data());
+  return noise;
+}
 
-  auto tex = std::make_shared<eng::Texture>();
-  tex->width = NOISE_SIZE;
-  tex->height = NOISE_SIZE;
-  tex->rgb.resize(samples.size() * 3);
+// Rows [first, first + count) of a noise image: the noise blends `base` into `variation`.
+void noise_rows(const eng::FractalNoise& noise, const glm::vec3& base, const glm::vec3& variation,
+                int first, int count, std::uint8_t* rgb) {
+  std::vector<float> samples(std::size_t(NOISE_SIZE) * std::size_t(count));
+  noise.fill_rows(NOISE_SIZE, first, count, samples.data());
   const glm::vec3 span = variation - base;
+  std::uint8_t* out = rgb + std::size_t(first) * NOISE_SIZE * 3;
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const float n = (samples[i] + 1.0f) * 0.5f;
     const glm::vec3 c = base + span * n;
-    tex->rgb[i * 3 + 0] = to_byte(c.r);
-    tex->rgb[i * 3 + 1] = to_byte(c.g);
-    tex->rgb[i * 3 + 2] = to_byte(c.b);
+    out[i * 3 + 0] = to_byte(c.r);
+    out[i * 3 + 1] = to_byte(c.g);
+    out[i * 3 + 2] = to_byte(c.b);
   }
+}
+
+std::shared_ptr<eng::Texture> blank_noise_image() {
+  auto tex = std::make_shared<eng::Texture>();
+  tex->width = NOISE_SIZE;
+  tex->height = NOISE_SIZE;
+  tex->rgb.resize(std::size_t(NOISE_SIZE) * NOISE_SIZE * 3);
+  return tex;
+}
+
+// The images made so far in the process, by their arguments.
+struct Made {
+  glm::vec3 base, variation;
+  float freq;
+  std::shared_ptr<const eng::Texture> texture;
+};
+std::mutex made_guard;
+std::vector<Made> made_images;
+
+// Under made_guard.
+std::shared_ptr<const eng::Texture> made_already(const glm::vec3& base,
+                                                 const glm::vec3& variation, float freq) {
+  for (const Made& m : made_images)
+    if (m.base == base && m.variation == variation && m.freq == freq) return m.texture;
+  return nullptr;
+}
+
+// Keeps `tex` as the image of these arguments unless another thread kept one meanwhile, and
+// gives the one kept.
+std::shared_ptr<const eng::Texture> keep(const glm::vec3& base, const glm::vec3& variation,
+                                         float freq, std::shared_ptr<const eng::Texture> tex) {
+  const std::lock_guard<std::mutex> lock(made_guard);
+  if (auto there = made_already(base, variation, freq)) return there;
+  made_images.push_back({base, variation, freq, tex});
+  return tex;
+}
+
+}  // namespace
+
+std::shared_ptr<eng::Texture> Util::make_noise_image(const glm::vec3& base,
+                                                     const glm::vec3& variation, float freq) {
+  const eng::FractalNoise noise = tiled_noise(freq);
+  auto tex = blank_noise_image();
+  noise_rows(noise, base, variation, 0, NOISE_SIZE, tex->rgb.data());
   return tex;
 }
 
@@ -76,31 +127,40 @@ std::shared_ptr<const eng::Texture> Util::noise_texture(const glm::vec3& base,
                                                         const glm::vec3& variation, float freq) {
   // The same arguments always give the same image: each is made once in the process and shared
   // by every material and every session after.
-  struct Made {
-    glm::vec3 base, variation;
-    float freq;
-    std::shared_ptr<const eng::Texture> texture;
-  };
-  static std::mutex guard;
-  static std::vector<Made> made;
   {
-    const std::lock_guard<std::mutex> lock(guard);
-    for (const Made& m : made)
-      if (m.base == base && m.variation == variation && m.freq == freq) return m.texture;
+    const std::lock_guard<std::mutex> lock(made_guard);
+    if (auto there = made_already(base, variation, freq)) return there;
   }
-  std::shared_ptr<const eng::Texture> tex = make_noise_image(base, variation, freq);
-  const std::lock_guard<std::mutex> lock(guard);
-  for (const Made& m : made)  // made meanwhile by another thread: keep the one shared already
-    if (m.base == base && m.variation == variation && m.freq == freq) return m.texture;
-  made.push_back({base, variation, freq, tex});
-  return tex;
+  return keep(base, variation, freq, make_noise_image(base, variation, freq));
 }
 
 void Util::prepare_noise(std::initializer_list<palette::NoiseColours> colours) {
-  const std::vector<palette::NoiseColours> list(colours);
-  eng::run_parallel(list.size(), [&list](std::size_t i) {
-    (void)noise_texture(list[i].base, list[i].variation, list[i].freq);
+  // Each image not made yet in bands of rows, all of them at once on the cores.
+  constexpr int BANDS = 8;
+  struct Job {
+    palette::NoiseColours c;
+    std::shared_ptr<eng::Texture> tex;
+  };
+  std::vector<Job> jobs;
+  {
+    const std::lock_guard<std::mutex> lock(made_guard);
+    for (const palette::NoiseColours& c : colours) {
+      if (made_already(c.base, c.variation, c.freq)) continue;
+      bool listed = false;
+      for (const Job& j : jobs)
+        listed = listed || (j.c.base == c.base && j.c.variation == c.variation &&
+                            j.c.freq == c.freq);
+      if (!listed) jobs.push_back({c, blank_noise_image()});
+    }
+  }
+  static_assert(NOISE_SIZE % BANDS == 0);
+  eng::run_parallel(jobs.size() * BANDS, [&jobs](std::size_t k) {
+    const Job& j = jobs[k / BANDS];
+    const eng::FractalNoise noise = tiled_noise(j.c.freq);
+    constexpr int ROWS = NOISE_SIZE / BANDS;
+    noise_rows(noise, j.c.base, j.c.variation, int(k % BANDS) * ROWS, ROWS, j.tex->rgb.data());
   });
+  for (Job& j : jobs) (void)keep(j.c.base, j.c.variation, j.c.freq, std::move(j.tex));
 }
 
 eng::MaterialRef Util::noise_material(const glm::vec3& base, const glm::vec3& variation,

@@ -28,10 +28,14 @@ void World::build() {
   _teasers();
 }
 
-void World::_materials() {
+void World::prepare_textures() {
   // The noise images of the world and the maze, made at once on the cores the first time.
   Util::prepare_noise({palette::SAND, palette::STONE, palette::WALL, palette::ROCK, palette::HEDGE,
                        palette::MAZE_HEDGE});
+}
+
+void World::_materials() {
+  prepare_textures();
   sand_mat = Util::noise_material(palette::SAND);
   stone_mat = Util::noise_material(palette::STONE);
   wall_mat = Util::noise_material(palette::WALL);

@@ -35,6 +35,10 @@ class World : public eng::Node3D {
 
   // Once, after the world has been attached to the scene.
   void build();
+  // Makes the noise images of the world's materials, which are made once in the process. A
+  // front end may run it on a thread of its own while it starts its other services, and wait
+  // for it before the first world is built.
+  static void prepare_textures();
 
   // The torch energy of light `index` at `t` seconds of the clock.
   static float flicker(double t, std::size_t index);

@@ -123,6 +123,8 @@ TEST(Util, NoiseImagesMadeAtOnceAreTheOnesMaterialsShare) {
   noise.set_tile(Util::NOISE_SIZE);
   const float n = (noise.sample(40.0f, 70.0f) + 1.0f) * 0.5f;
   EXPECT_NEAR(a->rgb[(70 * 256 + 40) * 3 + 1] / 255.0, 0.1 + 0.5 * n, 0.51 / 255.0);
+  // Made in bands of rows, it is the image made whole, seam for seam.
+  EXPECT_EQ(a->rgb, Util::make_noise_image(one.base, one.variation, one.freq)->rgb);
 }
 
 TEST(Util, PaletteNoiseImagesJoinAcrossTheirEdges) {

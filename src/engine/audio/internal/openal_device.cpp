@@ -1,8 +1,10 @@
 #include "engine/audio/internal/openal_device.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #if __has_include(<unistd.h>)
@@ -101,20 +103,74 @@ bool OpenAlAudioDevice::has_voice(VoiceId voice) const {
 }
 
 SoundId OpenAlAudioDevice::load_sound(const std::filesystem::path& path) {
-  PcmSound pcm;
-  if (!decode_sound_file(path, pcm) || !make_current()) return -1;
+  if (!probe_sound_file(path) || !make_current()) return -1;
+  const SoundId id = SoundId(buffers_.size());
+  buffers_.emplace_back();  // no AL buffer until the sound is decoded
+  auto decode = [path] {
+    PcmSound pcm;
+    (void)decode_sound_file(path, pcm);  // empty when it fails after all: the sound stays mute
+    return pcm;
+  };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  (void)put_in(id, decode());  // a page without threads: decoded here
+#else
+  try {
+    decoding_.push_back({id, std::async(std::launch::async, decode)});
+  } catch (const std::system_error&) {
+    (void)put_in(id, decode());  // no thread to be had: decoded here
+  }
+#endif
+  return id;
+}
+
+bool OpenAlAudioDevice::put_in(SoundId id, const PcmSound& pcm) {
   const std::size_t bytes = pcm.samples.size() * sizeof(pcm.samples[0]);
-  if (bytes > std::size_t(0x7fffffff)) return -1;  // alBufferData takes the size as ALsizei
+  if (pcm.samples.empty() || bytes > std::size_t(0x7fffffff) || !make_current()) return false;
   alGetError();
-  ALuint id = 0;
-  alGenBuffers(1, &id);
-  if (alGetError() != AL_NO_ERROR) return -1;
-  AlBuffer buffer(id);
-  alBufferData(id, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.samples.data(),
+  ALuint name = 0;
+  alGenBuffers(1, &name);
+  if (alGetError() != AL_NO_ERROR) return false;
+  AlBuffer buffer(name);
+  alBufferData(name, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.samples.data(),
                ALsizei(bytes), pcm.sample_rate);
-  if (alGetError() != AL_NO_ERROR) return -1;
-  buffers_.push_back(std::move(buffer));
-  return SoundId(buffers_.size() - 1);
+  if (alGetError() != AL_NO_ERROR) return false;
+  buffers_[std::size_t(id)] = std::move(buffer);
+  return true;
+}
+
+void OpenAlAudioDevice::collect(bool wait) {
+  for (std::size_t i = 0; i < decoding_.size();) {
+    Decoding& d = decoding_[i];
+    if (!wait && d.pcm.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++i;
+      continue;
+    }
+    const SoundId sound = d.sound;
+    const bool ok = put_in(sound, d.pcm.get());
+    decoding_.erase(decoding_.begin() + std::ptrdiff_t(i));
+    for (std::size_t k = 0; k < waiting_.size();) {
+      if (waiting_[k].sound != sound) {
+        ++k;
+        continue;
+      }
+      const Waiting w = waiting_[k];
+      waiting_.erase(waiting_.begin() + std::ptrdiff_t(k));
+      if (ok) start_voice(w.voice, w.sound, w.pitch, w.gain_db, w.loop);
+    }
+  }
+}
+
+void OpenAlAudioDevice::update() {
+  if (!decoding_.empty()) collect(false);
+}
+
+void OpenAlAudioDevice::forget_waiting(VoiceId voice) {
+  for (std::size_t k = 0; k < waiting_.size();) {
+    if (waiting_[k].voice == voice)
+      waiting_.erase(waiting_.begin() + std::ptrdiff_t(k));
+    else
+      ++k;
+  }
 }
 
 VoiceId OpenAlAudioDevice::create_voice() {
@@ -136,6 +192,23 @@ void OpenAlAudioDevice::play_voice(VoiceId voice, SoundId sound, float pitch, fl
                                    bool loop) {
   if (!has_voice(voice) || sound < 0 || sound >= SoundId(buffers_.size()) || !make_current())
     return;
+  update();
+  forget_waiting(voice);
+  if (buffers_[std::size_t(sound)].id() == 0) {
+    // Still decoding: whatever the voice played stops now, and this starts once it is in.
+    for (const Decoding& d : decoding_) {
+      if (d.sound != sound) continue;
+      alSourceStop(sources_[voice].id());
+      waiting_.push_back({voice, sound, pitch, gain_db, loop});
+      break;
+    }
+    return;
+  }
+  start_voice(voice, sound, pitch, gain_db, loop);
+}
+
+void OpenAlAudioDevice::start_voice(VoiceId voice, SoundId sound, float pitch, float gain_db,
+                                    bool loop) {
   const ALuint source = sources_[voice].id();
   alSourceStop(source);  // a buffer can only be swapped on a source that is not playing
   alSourcei(source, AL_BUFFER, ALint(buffers_[sound].id()));
@@ -146,11 +219,14 @@ void OpenAlAudioDevice::play_voice(VoiceId voice, SoundId sound, float pitch, fl
 }
 
 void OpenAlAudioDevice::set_voice_gain_db(VoiceId voice, float gain_db) {
+  for (Waiting& w : waiting_)
+    if (w.voice == voice) w.gain_db = gain_db;
   if (has_voice(voice) && make_current())
     alSourcef(sources_[voice].id(), AL_GAIN, db_to_gain(gain_db));
 }
 
 void OpenAlAudioDevice::stop_voice(VoiceId voice) {
+  forget_waiting(voice);
   if (has_voice(voice) && make_current()) alSourceStop(sources_[voice].id());
 }
 
@@ -189,7 +265,8 @@ void OpenAlAudioDevice::apply_listener_gain() {
   if (make_current()) alListenerf(AL_GAIN, muted_ ? 0.0f : master_gain_);
 }
 
-std::optional<OpenAlAudioDevice::VoiceState> OpenAlAudioDevice::voice_state(VoiceId voice) const {
+std::optional<OpenAlAudioDevice::VoiceState> OpenAlAudioDevice::voice_state(VoiceId voice) {
+  collect(true);
   if (!has_voice(voice) || !make_current()) return std::nullopt;
   const ALuint source = sources_[voice].id();
   ALint state = 0, looping = 0, buffer = 0;

@@ -2,6 +2,8 @@
 // The audio output over OpenAL Soft: one AL buffer per decoded sound, one AL source per voice,
 // the master gain on the listener. Sources are listener-relative with no distance attenuation:
 // sounds here are not placed in space.
+#include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -10,6 +12,7 @@
 #include <AL/alc.h>
 
 #include "engine/audio/audio_device.h"
+#include "engine/audio/internal/sound_file.h"
 
 namespace eng {
 
@@ -67,7 +70,10 @@ class OpenAlAudioDevice final : public AudioDevice {
   OpenAlAudioDevice(Token, DevicePtr device, ContextPtr context);
   ~OpenAlAudioDevice() override;
 
+  // Checks the file's header and first frames now and decodes the rest on a thread of its own;
+  // a voice told to play it meanwhile starts once it is in (see update()).
   [[nodiscard]] SoundId load_sound(const std::filesystem::path& path) override;
+  void update() override;
   [[nodiscard]] VoiceId create_voice() override;
   void play_voice(VoiceId voice, SoundId sound, float pitch, float gain_db, bool loop) override;
   void set_voice_gain_db(VoiceId voice, float gain_db) override;
@@ -84,7 +90,8 @@ class OpenAlAudioDevice final : public AudioDevice {
     float gain = 0.0f;  // linear
     SoundId sound = -1;
   };
-  std::optional<VoiceState> voice_state(VoiceId voice) const;
+  // Waits for the sounds still decoding first, so that it reads what will be heard.
+  std::optional<VoiceState> voice_state(VoiceId voice);
   float listener_gain() const;  // linear, 0 while muted
 
  private:
@@ -92,6 +99,25 @@ class OpenAlAudioDevice final : public AudioDevice {
   bool make_current() const;
   bool has_voice(VoiceId voice) const;
   void apply_listener_gain();
+  // Puts in the sounds whose decoding has finished (all of them, waiting, with `wait`) and
+  // starts the voices that were waiting for them.
+  void collect(bool wait);
+  bool put_in(SoundId id, const PcmSound& pcm);
+  void start_voice(VoiceId voice, SoundId sound, float pitch, float gain_db, bool loop);
+  void forget_waiting(VoiceId voice);
+
+  struct Decoding {
+    SoundId sound;
+    std::future<PcmSound> pcm;
+  };
+  struct Waiting {  // a voice told to play a sound still decoding
+    VoiceId voice;
+    SoundId sound;
+    float pitch, gain_db;
+    bool loop;
+  };
+  std::vector<Decoding> decoding_;
+  std::vector<Waiting> waiting_;
   std::vector<unsigned> paused_;  // the sources set_paused(true) held, to go on again
 
   // Declared in this order so that sources go before buffers, and both before their context.

@@ -29,24 +29,49 @@ std::int16_t to_pcm16(float x) {
   return std::int16_t(std::clamp(s, -32768L, 32767L));
 }
 
+// An open sound file with its descriptor, both closed when it goes.
+struct OpenSound {
+  int fd = -1;
+  SndFilePtr file;
+  SF_INFO info{};
+  OpenSound() = default;
+  OpenSound(const OpenSound&) = delete;
+  OpenSound& operator=(const OpenSound&) = delete;
+  ~OpenSound() {
+    file.reset();
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Only a regular file is read: a pipe or a device at the path would block the start-up in
+// open() or in the first read, so it is opened without waiting and refused.
+bool open_sound(const std::filesystem::path& path, OpenSound& s) {
+  s.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (s.fd < 0) return false;
+  struct stat st{};
+  if (::fstat(s.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  ::fcntl(s.fd, F_SETFL, ::fcntl(s.fd, F_GETFL) & ~O_NONBLOCK);
+  s.file.reset(sf_open_fd(s.fd, SFM_READ, &s.info, SF_FALSE));
+  return s.file && s.info.channels > 0 && s.info.samplerate > 0;
+}
+
 }  // namespace
+
+bool probe_sound_file(const std::filesystem::path& path) {
+  OpenSound s;
+  if (!open_sound(path, s)) return false;
+  if (s.info.frames > 0 && std::size_t(s.info.frames) > MAX_SOUND_FRAMES) return false;
+  std::vector<float> chunk(std::size_t(CHUNK_FRAMES) * std::size_t(s.info.channels));
+  const sf_count_t got = sf_readf_float(s.file.get(), chunk.data(), CHUNK_FRAMES);
+  return got > 0 && sf_error(s.file.get()) == SF_ERR_NO_ERROR;
+}
 
 bool decode_sound_file(const std::filesystem::path& path, PcmSound& out) {
   out = PcmSound{};
-  // Only a regular file is read: a pipe or a device at the path would block the start-up in
-  // open() or in the first read, so it is opened without waiting and refused.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } fd_closer{fd};
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  SF_INFO info{};
-  SndFilePtr file(sf_open_fd(fd, SFM_READ, &info, SF_FALSE));
-  if (!file || info.channels <= 0 || info.samplerate <= 0) return false;
+  OpenSound opened;
+  if (!open_sound(path, opened)) return false;
+  const SF_INFO& info = opened.info;
+  SNDFILE* const file = opened.file.get();
 
   const int channels = info.channels;
   PcmSound sound;
@@ -58,7 +83,7 @@ bool decode_sound_file(const std::filesystem::path& path, PcmSound& out) {
   std::vector<float> chunk(std::size_t(CHUNK_FRAMES) * std::size_t(channels));
   std::size_t total = 0;
   for (;;) {
-    const sf_count_t got = sf_readf_float(file.get(), chunk.data(), CHUNK_FRAMES);
+    const sf_count_t got = sf_readf_float(file, chunk.data(), CHUNK_FRAMES);
     if (got <= 0) break;
     total += std::size_t(got);
     if (total > MAX_SOUND_FRAMES) return false;
@@ -73,7 +98,7 @@ bool decode_sound_file(const std::filesystem::path& path, PcmSound& out) {
       }
     }
   }
-  if (sf_error(file.get()) != SF_ERR_NO_ERROR || total == 0) return false;
+  if (sf_error(file) != SF_ERR_NO_ERROR || total == 0) return false;
   out = std::move(sound);
   return true;
 }

@@ -23,4 +23,8 @@ inline constexpr std::size_t MAX_SOUND_FRAMES = std::size_t(1) << 26;
 // sound libsndfile can read, holds no frames, or is longer than MAX_SOUND_FRAMES.
 [[nodiscard]] bool decode_sound_file(const std::filesystem::path& path, PcmSound& out);
 
+// Whether decode_sound_file would take the file, found from its header and its first frames
+// without decoding the rest (for a device that plays nothing).
+[[nodiscard]] bool probe_sound_file(const std::filesystem::path& path);
+
 }  // namespace eng

@@ -1,25 +1,66 @@
 #include "engine/render/internal/gl_program.h"
 
+#include <cstring>
+
 #include "engine/render/internal/shader_sources.h"
 
 namespace eng::gl {
 namespace {
 
-bool compile(GLenum stage, const char* defines, const char* body, Shader& out, std::string& log) {
+// From GL_KHR_parallel_shader_compile (GLES 3 headers may lack it).
+constexpr GLenum COMPLETION_STATUS = 0x91B1;
+
+void source(GLenum stage, const char* defines, const char* body, Shader& out) {
   out.reset(glCreateShader(stage));
   const char* vertex_only =
       stage == GL_VERTEX_SHADER ? shaders::VERTEX_COMMON : shaders::FRAGMENT_COMMON;
   const char* parts[] = {"#version 300 es\n", defines, shaders::COMMON, vertex_only, body};
   glShaderSource(out.get(), 5, parts, nullptr);
   glCompileShader(out.get());
+}
+
+// After the compile has finished: false with the driver's words added to `log`.
+bool compiled(GLenum stage, const Shader& s, std::string& log) {
   GLint ok = 0;
-  glGetShaderiv(out.get(), GL_COMPILE_STATUS, &ok);
+  glGetShaderiv(s.get(), GL_COMPILE_STATUS, &ok);
   if (ok) return true;
   GLint len = 0;
-  glGetShaderiv(out.get(), GL_INFO_LOG_LENGTH, &len);
+  glGetShaderiv(s.get(), GL_INFO_LOG_LENGTH, &len);
   std::string msg(std::size_t(len > 0 ? len : 1), '\0');
-  glGetShaderInfoLog(out.get(), GLsizei(msg.size()), nullptr, msg.data());
+  glGetShaderInfoLog(s.get(), GLsizei(msg.size()), nullptr, msg.data());
   log += (stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + msg;
+  return false;
+}
+
+Program link(const Shader& vs, const Shader& fs) {
+  Program p(glCreateProgram());
+  glAttachShader(p.get(), vs.get());
+  glAttachShader(p.get(), fs.get());
+  glLinkProgram(p.get());
+  return p;
+}
+
+// After the link has finished: false with the driver's words (the stages' first) in `log`.
+bool linked(const Program& p, const Shader& vs, const Shader& fs, std::string& log) {
+  GLint ok = 0;
+  glGetProgramiv(p.get(), GL_LINK_STATUS, &ok);
+  if (ok) {
+    // Blocks a program does not use report GL_INVALID_INDEX and are left alone.
+    if (GLuint i = glGetUniformBlockIndex(p.get(), "Frame"); i != GL_INVALID_INDEX)
+      glUniformBlockBinding(p.get(), i, FRAME_BLOCK);
+    if (GLuint i = glGetUniformBlockIndex(p.get(), "Lights"); i != GL_INVALID_INDEX)
+      glUniformBlockBinding(p.get(), i, LIGHTS_BLOCK);
+    if (GLuint i = glGetUniformBlockIndex(p.get(), "LightColors"); i != GL_INVALID_INDEX)
+      glUniformBlockBinding(p.get(), i, LIGHT_COLORS_BLOCK);
+    return true;
+  }
+  // A stage that did not compile says why better than the link does.
+  if (!compiled(GL_VERTEX_SHADER, vs, log) || !compiled(GL_FRAGMENT_SHADER, fs, log)) return false;
+  GLint len = 0;
+  glGetProgramiv(p.get(), GL_INFO_LOG_LENGTH, &len);
+  std::string msg(std::size_t(len > 0 ? len : 1), '\0');
+  glGetProgramInfoLog(p.get(), GLsizei(msg.size()), nullptr, msg.data());
+  log += "link: " + msg;
   return false;
 }
 
@@ -28,32 +69,106 @@ bool compile(GLenum stage, const char* defines, const char* body, Shader& out, s
 bool build_program(const char* vertex, const char* fragment, Program& out, std::string& log,
                    const char* defines) {
   Shader vs, fs;
-  if (!compile(GL_VERTEX_SHADER, defines, vertex, vs, log) ||
-      !compile(GL_FRAGMENT_SHADER, defines, fragment, fs, log))
-    return false;
-  out.reset(glCreateProgram());
-  glAttachShader(out.get(), vs.get());
-  glAttachShader(out.get(), fs.get());
-  glLinkProgram(out.get());
-  GLint ok = 0;
-  glGetProgramiv(out.get(), GL_LINK_STATUS, &ok);
-  if (!ok) {
-    GLint len = 0;
-    glGetProgramiv(out.get(), GL_INFO_LOG_LENGTH, &len);
-    std::string msg(std::size_t(len > 0 ? len : 1), '\0');
-    glGetProgramInfoLog(out.get(), GLsizei(msg.size()), nullptr, msg.data());
-    log += "link: " + msg;
+  source(GL_VERTEX_SHADER, defines, vertex, vs);
+  source(GL_FRAGMENT_SHADER, defines, fragment, fs);
+  Program p = link(vs, fs);
+  if (!linked(p, vs, fs, log)) {
     out.reset();
     return false;
   }
-  // Blocks a program does not use report GL_INVALID_INDEX and are left alone.
-  if (GLuint i = glGetUniformBlockIndex(out.get(), "Frame"); i != GL_INVALID_INDEX)
-    glUniformBlockBinding(out.get(), i, FRAME_BLOCK);
-  if (GLuint i = glGetUniformBlockIndex(out.get(), "Lights"); i != GL_INVALID_INDEX)
-    glUniformBlockBinding(out.get(), i, LIGHTS_BLOCK);
-  if (GLuint i = glGetUniformBlockIndex(out.get(), "LightColors"); i != GL_INVALID_INDEX)
-    glUniformBlockBinding(out.get(), i, LIGHT_COLORS_BLOCK);
+  out = std::move(p);
   return true;
+}
+
+bool has_parallel_compile() {
+  GLint n = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+  for (GLint i = 0; i < n; ++i) {
+    const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+    if (name && (std::strcmp(name, "GL_KHR_parallel_shader_compile") == 0 ||
+                 std::strcmp(name, "GL_ARB_parallel_shader_compile") == 0))
+      return true;
+  }
+  return false;
+}
+
+void ProgramQueue::add(Program& out, const char* vertex, const char* fragment,
+                       const char* defines) {
+  Job j;
+  j.out = &out;
+  j.vs = vertex;
+  j.fs = fragment;
+  j.defines = defines;
+  jobs_.push_back(std::move(j));
+  ++waiting_;
+}
+
+void ProgramQueue::start(Job& j) {
+  source(GL_VERTEX_SHADER, j.defines, j.vs, j.vshader);
+  source(GL_FRAGMENT_SHADER, j.defines, j.fs, j.fshader);
+  j.prog = link(j.vshader, j.fshader);
+  j.state = Job::Building;
+}
+
+bool ProgramQueue::complete(Job& j) {
+  j.state = Job::Done;
+  --waiting_;
+  std::string log;
+  const bool ok = linked(j.prog, j.vshader, j.fshader, log);
+  j.vshader.reset();
+  j.fshader.reset();
+  if (!ok) {
+    j.prog.reset();
+    if (error_.empty()) error_ = log.empty() ? std::string("a program does not link") : log;
+    return false;
+  }
+  *j.out = std::move(j.prog);
+  ++linked_last_;
+  return true;
+}
+
+void ProgramQueue::step(int budget, bool force_serial) {
+  linked_last_ = 0;
+  if (!probed_) {
+    parallel_ = has_parallel_compile();
+    probed_ = true;
+  }
+  if (parallel_ && !force_serial) {
+    // Asking whether a program is done never waits. Handing one over may cost its whole
+    // compile on a driver that has the extension but compiles on the calling thread all the
+    // same (Mesa's software rasterizer does), so a step hands over `budget` of them.
+    for (Job& j : jobs_) {
+      if (budget <= 0) break;
+      if (j.state != Job::Queued) continue;
+      start(j);
+      --budget;
+    }
+    for (Job& j : jobs_) {
+      if (j.state != Job::Building) continue;
+      GLint done = GL_FALSE;
+      glGetProgramiv(j.prog.get(), COMPLETION_STATUS, &done);
+      if (done) complete(j);
+    }
+    return;
+  }
+  // One at a time to the end: each step waits for at most `budget` programs.
+  for (Job& j : jobs_) {
+    if (budget <= 0) break;
+    if (j.state == Job::Done) continue;
+    if (j.state == Job::Queued) start(j);
+    complete(j);
+    --budget;
+  }
+}
+
+bool ProgramQueue::finish() {
+  linked_last_ = 0;
+  // All handed over first, so that a driver with threads of its own builds them side by side.
+  for (Job& j : jobs_)
+    if (j.state == Job::Queued) start(j);
+  for (Job& j : jobs_)
+    if (j.state == Job::Building) complete(j);
+  return !failed();
 }
 
 }  // namespace eng::gl

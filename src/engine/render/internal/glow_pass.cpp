@@ -147,13 +147,13 @@ void GlowFrame::gather(const FrameScene& scene, const std::vector<RegisteredMesh
 
 namespace gl {
 
-bool GlowPass::init(std::string& error, GLint instance_unit) {
-  if (!build_program(GLOW_VS, GLOW_FS, prog_, error)) return false;
+void GlowPass::queue(ProgramQueue& programs) { programs.add(prog_, GLOW_VS, GLOW_FS); }
+
+void GlowPass::set_up(GLint instance_unit) {
   glUseProgram(prog_.get());
   u_first_ = glGetUniformLocation(prog_.get(), "u_first");
   glUniform1i(glGetUniformLocation(prog_.get(), "u_instances"), instance_unit);
   glUseProgram(0);
-  return true;
 }
 
 void GlowPass::put(const std::vector<GlowHalo>& halos, std::vector<glm::vec4>& texels) {

@@ -18,6 +18,7 @@
 
 #include "engine/render/internal/color_grade.h"
 #include "engine/render/internal/gl_objects.h"
+#include "engine/render/internal/gl_program.h"
 #include "engine/render/internal/scene_collector.h"
 
 namespace eng {
@@ -52,8 +53,10 @@ class GlowPass {
  public:
   static constexpr int RECORD = 4;  // texels of the instance texture a halo
 
-  // Builds the program; false with the driver's words in `error` when it does not build.
-  [[nodiscard]] bool init(std::string& error, GLint instance_unit);
+  // Puts the program on the queue that builds the renderer's programs.
+  void queue(ProgramQueue& programs);
+  // Once the queue has linked it: its samplers and uniforms.
+  void set_up(GLint instance_unit);
   // The halos' records, appended to the frame's instance texels; remembers where they start.
   void put(const std::vector<GlowHalo>& halos, std::vector<glm::vec4>& texels);
   // Adds the halos into the bound target (its depth filled by the opaque surfaces), to be called

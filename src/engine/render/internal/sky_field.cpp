@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <glm/common.hpp>
+#include <utility>
 
 #include "engine/core/parallel.h"
 
@@ -117,8 +118,14 @@ float SkyField::sample(const glm::vec3& p) const {
   return level(l) + (level(l + 1) - level(l)) * fh;
 }
 
-SkyField bake_sky_field(const std::vector<SkyBlocker>& blockers) {
-  SkyField f;
+struct SkyBake::Work {
+  Voxels vox;
+  std::array<glm::vec3, RAYS> rays;
+  std::vector<float> open;  // by texel and level; -1 inside a solid
+};
+
+SkyBake::SkyBake(const std::vector<SkyBlocker>& blockers) : work_(std::make_unique<Work>()) {
+  SkyField& f = field_;
   glm::vec3 lo(1e30f), hi(-1e30f);
   for (const SkyBlocker& b : blockers) {
     const glm::vec3 e = b.hi - b.lo;
@@ -126,7 +133,11 @@ SkyField bake_sky_field(const std::vector<SkyBlocker>& blockers) {
     lo = glm::min(lo, b.lo);
     hi = glm::max(hi, b.hi);
   }
-  if (lo.x > hi.x) return f;
+  if (lo.x > hi.x) {
+    done_ = true;  // nothing to bake: an empty field, open sky everywhere
+    work_.reset();
+    return;
+  }
   lo.x -= MARGIN;
   lo.z -= MARGIN;
   hi.x += MARGIN;
@@ -137,7 +148,7 @@ SkyField bake_sky_field(const std::vector<SkyBlocker>& blockers) {
   f.x0 = lo.x;
   f.z0 = lo.z;
 
-  Voxels vox;
+  Voxels& vox = work_->vox;
   vox.size = 0.5f * f.cell;
   vox.x0 = f.x0;
   vox.z0 = f.z0;
@@ -148,21 +159,38 @@ SkyField bake_sky_field(const std::vector<SkyBlocker>& blockers) {
   vox.ny = std::max(1, int(std::ceil((top - vox.y0) / vox.size)));
   vox.solid.assign(std::size_t(vox.nx) * std::size_t(vox.ny) * std::size_t(vox.nz), 0);
   for (const SkyBlocker& b : blockers) vox.fill(b);
+  work_->rays = sky_rays();
+  work_->open.resize(std::size_t(f.width) * std::size_t(f.depth) * SkyField::LEVELS);
+}
 
-  // Rows of texels in parallel; a texel inside a solid takes its open neighbours' mean after,
-  // so that filtering between it and them does not darken the face of a wall.
-  const std::array<glm::vec3, RAYS> rays = sky_rays();
-  std::vector<float> open(std::size_t(f.width) * std::size_t(f.depth) * SkyField::LEVELS);
-  run_parallel(std::size_t(f.depth), [&](std::size_t z) {
+SkyBake::~SkyBake() = default;
+SkyBake::SkyBake(SkyBake&&) noexcept = default;
+SkyBake& SkyBake::operator=(SkyBake&&) noexcept = default;
+
+bool SkyBake::step(int rows) {
+  if (done_) return true;
+  SkyField& f = field_;
+  Work& w = *work_;
+  const int first = next_row_;
+  const int end = rows >= f.depth - first ? f.depth : first + std::max(1, rows);
+  // Rows of texels in parallel.
+  run_parallel(std::size_t(end - first), [&](std::size_t i) {
+    const std::size_t z = std::size_t(first) + i;
     for (int x = 0; x < f.width; ++x)
       for (int l = 0; l < SkyField::LEVELS; ++l) {
         const glm::vec3 p(f.x0 + (float(x) + 0.5f) * f.cell,
                           SkyField::LEVEL_BASE + float(l) * SkyField::LEVEL_STEP,
                           f.z0 + (float(z) + 0.5f) * f.cell);
-        open[(z * std::size_t(f.width) + std::size_t(x)) * SkyField::LEVELS + std::size_t(l)] =
-            vox.open(p, rays);
+        w.open[(z * std::size_t(f.width) + std::size_t(x)) * SkyField::LEVELS + std::size_t(l)] =
+            w.vox.open(p, w.rays);
       }
   });
+  next_row_ = end;
+  if (next_row_ < f.depth) return false;
+
+  // A texel inside a solid takes its open neighbours' mean, so that filtering between it and
+  // them does not darken the face of a wall.
+  std::vector<float>& open = w.open;
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<float> next = open;
     for (int z = 0; z < f.depth; ++z)
@@ -191,7 +219,19 @@ SkyField bake_sky_field(const std::vector<SkyBlocker>& blockers) {
   f.texels.resize(open.size());
   for (std::size_t i = 0; i < open.size(); ++i)
     f.texels[i] = std::uint8_t(std::lround(std::clamp(open[i], 0.0f, 1.0f) * 255.0f));
-  return f;
+  work_.reset();
+  done_ = true;
+  return true;
+}
+
+int SkyBake::rows() const { return field_.depth; }
+
+SkyField SkyBake::take() { return std::move(field_); }
+
+SkyField bake_sky_field(const std::vector<SkyBlocker>& blockers) {
+  SkyBake bake(blockers);
+  (void)bake.step(bake.rows());
+  return bake.take();
 }
 
 }  // namespace eng

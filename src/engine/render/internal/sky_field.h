@@ -6,6 +6,7 @@
 // sky than open ground. No GL here: the bake runs headless.
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -31,7 +32,33 @@ struct SkyField {
   float sample(const glm::vec3& p) const;
 };
 
-// Boxes too wide to be a building (the ground, a backdrop) block but do not widen the field.
+// A bake taken a few rows of texels at a time, for a frame loop that cannot wait for the
+// whole (each step's rows still run on all cores), or whole on a thread of its own. Boxes too
+// wide to be a building (the ground, a backdrop) block but do not widen the field.
+class SkyBake {
+ public:
+  // Lays out the field and the solid space from the boxes (copied: the bake needs them no more).
+  explicit SkyBake(const std::vector<SkyBlocker>& blockers);
+  ~SkyBake();
+  SkyBake(SkyBake&&) noexcept;
+  SkyBake& operator=(SkyBake&&) noexcept;
+
+  // Bakes up to `rows` more rows (at least one); true once the whole field is done.
+  bool step(int rows);
+  bool done() const { return done_; }
+  int rows() const;  // rows of the whole field
+  // The field, once done.
+  SkyField take();
+
+ private:
+  struct Work;
+  SkyField field_;
+  std::unique_ptr<Work> work_;
+  int next_row_ = 0;
+  bool done_ = false;
+};
+
+// The whole bake at once.
 SkyField bake_sky_field(const std::vector<SkyBlocker>& blockers);
 
 }  // namespace eng

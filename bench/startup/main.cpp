@@ -1,0 +1,88 @@
+// The game program's own start, timed from inside it: the real App, opened as main() opens it,
+// then run frame by frame. Prints one line of JSON and ends:
+//   {"menu_ms": …, "first_frame_ms": …, "scene_ms": …, "scene_frames": …, "rss_kb": …,
+//    "peak_rss_kb": …}
+// menu_ms: from main() to the main menu built (the services, the session and its world);
+// first_frame_ms: to the first frame drawn and swapped (the menu over a cleared scene until the
+// programs are linked); scene_ms: to the first frame with the scene in it, scene_frames frames
+// in. With --headless there is no window and only the menu's time is had (the frames' are 0).
+//   qarmandis-startup --data-dir DIR [--headless] [--size WxH]
+// bench/startup_bench.cpp runs it as a fresh process each round.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/app.h"
+#include "app/data_paths.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// "VmRSS" or "VmHWM" of this process, kB.
+long status_kb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::size_t n = std::strlen(key);
+  while (std::getline(in, line))
+    if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+      return std::atol(line.c_str() + n + 1);
+  return 0;
+}
+
+constexpr int MAX_FRAMES = 600;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Clock::time_point t0 = Clock::now();
+  app::AppOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--headless") {
+      options.headless = true;
+    } else if (a == "--data-dir" && i + 1 < argc) {
+      options.data_dir = argv[++i];
+    } else if (a == "--size" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) return 2;
+    } else {
+      std::fprintf(stderr, "usage: qarmandis-startup --data-dir DIR [--headless] [--size WxH]\n");
+      return 2;
+    }
+  }
+  if (options.data_dir.empty()) return 2;  // never the player's own save
+  if (!app::use_data_dir("qarmandis-startup")) return 1;
+  double menu_ms = 0.0, first_ms = 0.0, scene_ms = 0.0;
+  int scene_frames = 0;
+  {
+    app::App app(options);
+    if (!app.open()) return 1;
+    menu_ms = since(t0);
+    if (!options.headless) {
+      for (int f = 1; f <= MAX_FRAMES; ++f) {
+        if (!app.frame()) return 1;
+        if (app.drew_last_frame() && first_ms == 0.0) first_ms = since(t0);
+        if (app.drew_last_frame() && app.scene_ready()) {
+          scene_ms = since(t0);
+          scene_frames = f;
+          break;
+        }
+      }
+      if (scene_frames == 0) return 1;
+    }
+    std::printf(
+        "{\"menu_ms\": %.3f, \"first_frame_ms\": %.3f, \"scene_ms\": %.3f, \"scene_frames\": %d, "
+        "\"rss_kb\": %ld, \"peak_rss_kb\": %ld}\n",
+        menu_ms, first_ms, scene_ms, scene_frames, status_kb("VmRSS"), status_kb("VmHWM"));
+    std::fflush(stdout);
+  }
+  return 0;
+}
