@@ -235,6 +235,7 @@ struct Renderer::Impl {
 
   FrameUniforms fu, fu_uploaded;
   LightUniforms lu{};
+  std::vector<std::size_t> spots;  // the lights in the spot slots
   LightColors lc{}, lc_uploaded{};
   bool fu_valid = false, lc_valid = false;
   Environment sky_cached;
@@ -574,10 +575,22 @@ void Renderer::Impl::upload_lights() {
   if (!lights_placed || light_layout != light_layout_uploaded) {
     lights_placed = true;
     grid.build(scene.lights);
+    spots.clear();
     for (std::size_t i = 0; i < n; ++i) {
       const LightItem& l = scene.lights[i];
-      lu.position[i] = glm::vec4(l.position, l.spot ? -l.range : l.range);
-      lu.spot[i] = glm::vec4(l.direction, l.spot ? l.cos_cone : -2.0f);
+      lu.position[i] = glm::vec4(l.position, 1.0f / std::max(l.range * l.range, 1e-8f));
+      if (l.spot && spots.size() < LightUniforms::MAX_SPOTS) spots.push_back(i);
+    }
+    for (std::size_t s = 0; s < LightUniforms::MAX_SPOTS; ++s) {
+      lu.spot_position[s] = glm::vec4(0.0f, 0.0f, 0.0f, 1e8f);
+      lu.spot_cone[s] = glm::vec4(0.0f);
+      if (s >= spots.size()) continue;
+      const LightItem& l = scene.lights[spots[s]];
+      lu.spot_position[s] = lu.position[spots[s]];
+      // The cone fades in over the outer quarter of the way from its edge to its axis:
+      // (cos - cos_cone) / (0.25 (1 - cos_cone)), as one dot product and an offset.
+      const float scale = 1.0f / std::max(0.25f * (1.0f - l.cos_cone), 1e-6f);
+      lu.spot_cone[s] = glm::vec4(glm::normalize(l.direction) * scale, -l.cos_cone * scale);
     }
     glBindBuffer(GL_UNIFORM_BUFFER, lights_ubo.get());
     glBufferData(GL_UNIFORM_BUFFER, sizeof(LightUniforms), &lu, GL_STATIC_DRAW);
@@ -602,7 +615,10 @@ void Renderer::Impl::upload_lights() {
     }
   }
   for (std::size_t i = 0; i < n; ++i)
-    lc.color[i] = glm::vec4(scene.lights[i].color, 0.0f);  // linear already
+    lc.set(i, scene.lights[i].color);  // linear already
+  for (std::size_t s = 0; s < LightUniforms::MAX_SPOTS; ++s)
+    lc.spot_color[s] = s < spots.size() && spots[s] < n
+                           ? glm::vec4(scene.lights[spots[s]].color, 0.0f) : glm::vec4(0.0f);
   upload_if_changed(colors_ubo.get(), lc, lc_uploaded, lc_valid, stats.uploads);
 }
 
