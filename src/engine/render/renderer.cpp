@@ -48,6 +48,8 @@ constexpr float SKY_HIDDEN_KEEP = 0.2f;
 // Only surfaces this large (bounding radius, metres) stop the sky's light: a house, a wall, a
 // hedge, a door; not the hero, a crate or the small things that move about.
 constexpr float SKY_BLOCKER_RADIUS = 0.75f;
+// The share of the ground a face looks at that the sun lights, for the light it throws back.
+constexpr float SUNLIT_GROUND = 1.0f;
 // After the solid boxes move (a door swings) the field is baked again once they have stood
 // still this many frames.
 constexpr int SKY_SETTLE_FRAMES = 8;
@@ -823,9 +825,18 @@ void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& su
   fu.ground_horizon = glm::vec4(linear_from_srgb(env.ground_horizon_color), env.fog_sky_affect);
   fu.fog = env.fog_enabled ? glm::vec4(linear_from_srgb(env.fog_color), env.fog_density)
                            : glm::vec4(0.0f);
+  // The sunlit ground throws some of the sun's light back up: faces that look sideways or down
+  // (the shaded side of a hedge, a lintel's underside) take it with the sky's, as from a ground
+  // of the colour the sky shows below its horizon, in sunlight where a face looks at it (the
+  // shade a thing throws lies mostly behind its shaded face). Hidden where the sky is.
+  glm::vec3 bounce(0.0f);
+  if (sun.found) {
+    const float height = std::max(-glm::normalize(sun.direction).y, 0.0f);
+    bounce = SUNLIT_GROUND * linear_from_srgb(env.ground_horizon_color) * sun.color * height;
+  }
   fu.ambient_up = glm::vec4(ambient.up, env.ambient_energy);
-  fu.ambient_side = glm::vec4(ambient.side, 0.0f);
-  fu.ambient_down = glm::vec4(ambient.down, 0.0f);
+  fu.ambient_side = glm::vec4(ambient.side + 0.5f * bounce, 0.0f);
+  fu.ambient_down = glm::vec4(ambient.down + bounce, 0.0f);
   fu.sun_direction = glm::vec4(-glm::normalize(sun.direction), sun.found ? 1.0f : 0.0f);
   fu.sun_color = glm::vec4(sun.found ? sun.color : glm::vec3(0.0f), shadows ? 1.0f : 0.0f);
   const float reach = std::min(sun.shadow_max_distance, cm.far_plane);

@@ -97,7 +97,7 @@ vec3 filmic(vec3 x) {
 // Linear to sRGB within half a step of 8 bits, from three square roots instead of a power.
 vec3 to_srgb(vec3 c) {
   vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
-  return clamp(0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, 0.0, 1.0);
+  return 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3;  // c in 0..1: within 0..1
 }
 
 // sRGB texels to linear, after filtering (close to the exact curve; far cheaper per texel).
@@ -128,8 +128,7 @@ vec3 graded(vec3 linear) {
   c = to_srgb(c);
   float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
   c = mix(vec3(luma), c, u_grade.y);
-  c = (c - 0.5) * u_grade.z + 0.5;
-  return clamp(c, 0.0, 1.0);
+  return (c - 0.5) * u_grade.z + 0.5;  // a target of 8 bits keeps it within 0..1
 }
 
 float screen_noise() {
