@@ -49,7 +49,7 @@ constexpr float SKY_HIDDEN_KEEP = 0.2f;
 // hedge, a door; not the hero, a crate or the small things that move about.
 constexpr float SKY_BLOCKER_RADIUS = 0.75f;
 // The share of the ground a face looks at that the sun lights, for the light it throws back.
-constexpr float SUNLIT_GROUND = 1.0f;
+constexpr float SUNLIT_GROUND = 0.4f;
 // After the solid boxes move (a door swings) the field is baked again once they have stood
 // still this many frames.
 constexpr int SKY_SETTLE_FRAMES = 8;
@@ -827,8 +827,8 @@ void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& su
                            : glm::vec4(0.0f);
   // The sunlit ground throws some of the sun's light back up: faces that look sideways or down
   // (the shaded side of a hedge, a lintel's underside) take it with the sky's, as from a ground
-  // of the colour the sky shows below its horizon, in sunlight where a face looks at it (the
-  // shade a thing throws lies mostly behind its shaded face). Hidden where the sky is.
+  // of the colour the sky shows below its horizon, part of it in sunlight. Hidden where the
+  // sky is.
   glm::vec3 bounce(0.0f);
   if (sun.found) {
     const float height = std::max(-glm::normalize(sun.direction).y, 0.0f);

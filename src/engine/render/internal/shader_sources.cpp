@@ -267,11 +267,12 @@ vec3 brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
 }
 #endif
 
-// A lamp's light falls off as the square of the distance (softened within a third of the reach),
-// brought smoothly to nothing at the reach: by the distance squared over the reach squared.
+// A lamp's light falls off from the lamp, the more so the farther (as the square of the distance
+// near its reach), brought smoothly to nothing at the reach: by the distance squared over the
+// reach squared.
 float pool(float q) {
   float fall = max(1.0 - q, 0.0);
-  return fall * fall / (1.0 + 9.0 * q);
+  return fall * fall / (1.0 + 2.0 * q);
 }
 
 // The light that arrives from a lamp toward to_l (inv: 1 / its length), times att.
