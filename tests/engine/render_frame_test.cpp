@@ -167,14 +167,19 @@ TEST(RenderLightGrid, EveryPlaceListsTheLightsThatReachIt) {
 }
 
 TEST(RenderLightGrid, ACrowdedPlaceKeepsItsStrongestLights) {
-  // Twelve lights over one spot, of rising energy: the spot keeps the four strongest, strongest
-  // first.
+  // Twelve lights over one spot, of rising energy: the spot keeps the strongest few, strongest
+  // first. A spot light there, stronger than all, is not listed: every pixel weighs it.
   std::vector<LightItem> lights;
   for (int i = 0; i < 12; ++i) lights.push_back(lamp(0.1f * float(i), 0, 6, 1.0f + float(i)));
+  LightItem spot = lamp(0.3f, 0.1f, 6, 50.0f);
+  spot.spot = true;
+  spot.cos_cone = 0.9f;
+  lights.insert(lights.begin() + 5, spot);  // index 5: the lamps from 5 on move up by one
   LightGrid g;
   g.build(lights);
-  const std::vector<int> listed = lights_at(g, 0.5f, 0.2f);
-  EXPECT_EQ(listed, (std::vector<int>{11, 10, 9, 8}));
+  std::vector<int> strongest;
+  for (int i = 0; i < LightGrid::SLOTS; ++i) strongest.push_back(12 - i);
+  EXPECT_EQ(lights_at(g, 0.5f, 0.2f), strongest);
 }
 
 TEST(RenderLightGrid, NoLightsMeansEmptyCells) {

@@ -75,6 +75,9 @@ TEST_F(RenderPrograms, FramesBeforeEveryProgramIsLinkedDrawNoSceneThenTheSameSce
     const std::vector<eng::RenderStats> seen = frames_until_ready(r, yard.root, 2000);
     ASSERT_TRUE(r.programs_ready()) << r.error();
     ASSERT_FALSE(seen.empty());
+    // All there are: those still waiting after the first frame and those it linked.
+    const int programs = seen.front().programs_waiting + seen.front().programs_linked;
+    EXPECT_GT(programs, 5) << "the surface variants and the passes' own";
     int linked = 0;
     for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
       EXPECT_GT(seen[i].programs_waiting, 0) << "frame " << i;
@@ -87,9 +90,9 @@ TEST_F(RenderPrograms, FramesBeforeEveryProgramIsLinkedDrawNoSceneThenTheSameSce
     EXPECT_EQ(seen.back().programs_waiting, 0);
     EXPECT_GT(seen.back().draw_calls, 0) << "the frame that links the last program draws";
     linked += seen.back().programs_linked;
-    EXPECT_EQ(linked, 10) << "every program once";
+    EXPECT_EQ(linked, programs) << "every program once";
     if (!driver_threads) {
-      EXPECT_EQ(seen.size(), 5u) << "two a frame";
+      EXPECT_EQ(seen.size(), std::size_t(programs + 1) / 2) << "two a frame";
     }
 
     r.render(yard.root, 160, 90, target().framebuffer());

@@ -53,6 +53,8 @@ constexpr float SKY_HIDDEN_KEEP = 0.2f;
 // Only surfaces this large (bounding radius, metres) stop the sky's light: a house, a wall, a
 // hedge, a door; not the hero, a crate or the small things that move about.
 constexpr float SKY_BLOCKER_RADIUS = 0.75f;
+// The share of the ground a face looks at that the sun lights, for the light it throws back.
+constexpr float SUNLIT_GROUND = 0.4f;
 // After the solid boxes move (a door swings) the field is baked again once they have stood
 // still this many frames.
 constexpr int SKY_SETTLE_FRAMES = 8;
@@ -266,6 +268,7 @@ struct Renderer::Impl {
 
   FrameUniforms fu, fu_uploaded;
   LightUniforms lu{};
+  std::vector<std::size_t> spots;  // the lights in the spot slots
   LightColors lc{}, lc_uploaded{};
   bool fu_valid = false, lc_valid = false;
   Environment sky_cached;
@@ -648,10 +651,22 @@ void Renderer::Impl::upload_lights() {
   if (!lights_placed || light_layout != light_layout_uploaded) {
     lights_placed = true;
     grid.build(scene.lights);
+    spots.clear();
     for (std::size_t i = 0; i < n; ++i) {
       const LightItem& l = scene.lights[i];
-      lu.position[i] = glm::vec4(l.position, l.spot ? -l.range : l.range);
-      lu.spot[i] = glm::vec4(l.direction, l.spot ? l.cos_cone : -2.0f);
+      lu.position[i] = glm::vec4(l.position, 1.0f / std::max(l.range * l.range, 1e-8f));
+      if (l.spot && spots.size() < LightUniforms::MAX_SPOTS) spots.push_back(i);
+    }
+    for (std::size_t s = 0; s < LightUniforms::MAX_SPOTS; ++s) {
+      lu.spot_position[s] = glm::vec4(0.0f, 0.0f, 0.0f, 1e8f);
+      lu.spot_cone[s] = glm::vec4(0.0f);
+      if (s >= spots.size()) continue;
+      const LightItem& l = scene.lights[spots[s]];
+      lu.spot_position[s] = lu.position[spots[s]];
+      // The cone fades in over the outer quarter of the way from its edge to its axis:
+      // (cos - cos_cone) / (0.25 (1 - cos_cone)), as one dot product and an offset.
+      const float scale = 1.0f / std::max(0.25f * (1.0f - l.cos_cone), 1e-6f);
+      lu.spot_cone[s] = glm::vec4(glm::normalize(l.direction) * scale, -l.cos_cone * scale);
     }
     glBindBuffer(GL_UNIFORM_BUFFER, lights_ubo.get());
     glBufferData(GL_UNIFORM_BUFFER, sizeof(LightUniforms), &lu, GL_STATIC_DRAW);
@@ -676,7 +691,10 @@ void Renderer::Impl::upload_lights() {
     }
   }
   for (std::size_t i = 0; i < n; ++i)
-    lc.color[i] = glm::vec4(scene.lights[i].color, 0.0f);  // linear already
+    lc.set(i, scene.lights[i].color);  // linear already
+  for (std::size_t s = 0; s < LightUniforms::MAX_SPOTS; ++s)
+    lc.spot_color[s] = s < spots.size() && spots[s] < n
+                           ? glm::vec4(scene.lights[spots[s]].color, 0.0f) : glm::vec4(0.0f);
   upload_if_changed(colors_ubo.get(), lc, lc_uploaded, lc_valid, stats.uploads);
 }
 
@@ -926,9 +944,18 @@ void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& su
   fu.ground_horizon = glm::vec4(linear_from_srgb(env.ground_horizon_color), env.fog_sky_affect);
   fu.fog = env.fog_enabled ? glm::vec4(linear_from_srgb(env.fog_color), env.fog_density)
                            : glm::vec4(0.0f);
+  // The sunlit ground throws some of the sun's light back up: faces that look sideways or down
+  // (the shaded side of a hedge, a lintel's underside) take it with the sky's, as from a ground
+  // of the colour the sky shows below its horizon, part of it in sunlight. Hidden where the
+  // sky is.
+  glm::vec3 bounce(0.0f);
+  if (sun.found) {
+    const float height = std::max(-glm::normalize(sun.direction).y, 0.0f);
+    bounce = SUNLIT_GROUND * linear_from_srgb(env.ground_horizon_color) * sun.color * height;
+  }
   fu.ambient_up = glm::vec4(ambient.up, env.ambient_energy);
-  fu.ambient_side = glm::vec4(ambient.side, 0.0f);
-  fu.ambient_down = glm::vec4(ambient.down, 0.0f);
+  fu.ambient_side = glm::vec4(ambient.side + 0.5f * bounce, 0.0f);
+  fu.ambient_down = glm::vec4(ambient.down + bounce, 0.0f);
   fu.sun_direction = glm::vec4(-glm::normalize(sun.direction), sun.found ? 1.0f : 0.0f);
   fu.sun_color = glm::vec4(sun.found ? sun.color : glm::vec3(0.0f), shadows ? 1.0f : 0.0f);
   const float reach = std::min(sun.shadow_max_distance, cm.far_plane);

@@ -1,7 +1,9 @@
 #pragma once
 // The uniform blocks every pass reads, laid out as std140 (only vec4 and mat4 members, so the
 // C++ structs match the GLSL blocks byte for byte). The GLSL side is in shader_sources.cpp.
+#include <cstdint>
 #include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/render/internal/light_grid.h"
@@ -26,7 +28,7 @@ struct FrameUniforms {
   glm::vec4 shadow{0.0f};  // x 1 / the fade's length, y fade start, z reach, w normal offset
   // xy the light grid's origin in x-z, z 1 / cell size; w a shadow map texel, map units
   glm::vec4 grid{0.0f};
-  glm::vec4 grid_size{0.0f};      // x cells along x, y along z
+  glm::vec4 grid_size{0.0f};  // x cells along x, y along z
   glm::vec4 grade{1.0f, 1.0f, 1.0f, 0.0f};  // exposure, saturation, contrast, 1 for filmic
   glm::vec4 sky_field{0.0f};  // xy the sky field's corner in x-z, zw 1 / its extents there
   // x 1 / the field's height step, y its lowest height, z the share of the sky's light kept
@@ -34,17 +36,29 @@ struct FrameUniforms {
   glm::vec4 sky_levels{1.0f, 0.0f, 1.0f, 0.0f};
 };
 
-// Where the lights are and how they shine: written when the lights are placed anew.
+// Where the lights are and how they shine: written when the lights are placed anew. Spot lights,
+// few, have slots of their own (the first MAX_SPOTS of them are drawn): they are not in the grid,
+// every pixel weighs each of them.
 struct LightUniforms {
   static constexpr std::size_t MAX = LightGrid::MAX_LIGHTS;
-  glm::vec4 position[MAX];  // xyz; w range, negated for a spot light
-  glm::vec4
-      spot[MAX];  // xyz the cone's direction; w cosine of its half angle, -2 for a point light
+  static constexpr std::size_t MAX_SPOTS = 1;
+  glm::vec4 position[MAX];  // the point lights by index: xyz; w 1 / the range squared
+  glm::vec4 spot_position[MAX_SPOTS];  // xyz; w 1 / the range squared (an unused slot's 1e8)
+  // The cone's soft edge as a ramp clamped to 0..1, offset + dot(direction to the point, xyz):
+  // xyz the cone's direction times the ramp's scale, w its offset
+  glm::vec4 spot_cone[MAX_SPOTS];
 };
 
-// Their colours times their energies: the torches' flicker rewrites only these.
+// Their colours times their energies, the torches' flicker rewrites only these: one value a
+// light (a pixel reads each light it weighs, and on a software rasterizer a value read costs
+// more than the sums worked out with it), in x of its entry: red, green and blue in the low
+// three bytes and, in the high one, the exponent of their scale as a float's exponent bits.
 struct LightColors {
-  glm::vec4 color[LightUniforms::MAX];
+  glm::uvec4 color[LightUniforms::MAX];
+  glm::vec4 spot_color[LightUniforms::MAX_SPOTS];  // linear, black in an unused slot
+  void set(std::size_t light, const glm::vec3& c) { color[light] = glm::uvec4(pack(c), 0, 0, 0); }
+  static std::uint32_t pack(const glm::vec3& c);
+  static glm::vec3 unpack(std::uint32_t packed);
 };
 
 }  // namespace eng

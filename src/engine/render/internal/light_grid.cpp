@@ -1,7 +1,10 @@
 #include "engine/render/internal/light_grid.h"
 
+#include "engine/render/internal/frame_uniforms.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
@@ -25,11 +28,12 @@ void LightGrid::build(std::span<const LightItem> lights) {
   nx_ = std::clamp(int(std::ceil(extent.x / cell_)), 1, MAX_CELLS);
   nz_ = std::clamp(int(std::ceil(extent.y / cell_)), 1, MAX_CELLS);
   const std::size_t cells = std::size_t(nx_) * std::size_t(nz_);
-  slots_.assign(cells * SLOTS, EMPTY);
+  slots_.assign(cells * TEXEL, EMPTY);
   strength_.assign(cells * SLOTS, 0.0f);
 
   for (std::size_t i = 0; i < lights.size(); ++i) {
     const LightItem& l = lights[i];
+    if (l.spot) continue;  // the shader weighs every spot light everywhere
     const glm::vec2 p(l.position.x, l.position.z);
     const float energy = std::max({l.color.r, l.color.g, l.color.b});
     const int x0 = std::max(0, int(std::floor((p.x - l.range - origin_.x) / cell_)));
@@ -45,9 +49,9 @@ void LightGrid::build(std::span<const LightItem> lights) {
         // How much the light gives the cell's nearest point, to keep the strongest few.
         const float falloff = 1.0f - (d * d) / (l.range * l.range);
         const float strength = energy * falloff * falloff;
-        const std::size_t base = (std::size_t(z) * std::size_t(nx_) + std::size_t(x)) * SLOTS;
-        std::uint8_t* slot = &slots_[base];
-        float* power = &strength_[base];
+        const std::size_t cell = std::size_t(z) * std::size_t(nx_) + std::size_t(x);
+        std::uint8_t* slot = &slots_[cell * TEXEL];
+        float* power = &strength_[cell * SLOTS];
         int at = SLOTS;
         for (int s = 0; s < SLOTS; ++s) {
           if (slot[s] == EMPTY || power[s] < strength) {
@@ -65,6 +69,31 @@ void LightGrid::build(std::span<const LightItem> lights) {
       }
     }
   }
+}
+
+}  // namespace eng
+
+namespace eng {
+
+std::uint32_t LightColors::pack(const glm::vec3& c) {
+  const float top = std::max({c.r, c.g, c.b});
+  if (!(top > 0.0f)) return 0;  // black (or not a number)
+  // The scale 2^(k - 8) puts the brightest channel within 128..255.
+  int k = 0;
+  std::frexp(std::min(top, 1e30f), &k);
+  k = std::max(k, -118);
+  const float scale = std::ldexp(1.0f, k - 8);
+  auto byte = [scale](float v) {
+    return std::uint32_t(std::clamp(std::lround(std::max(v, 0.0f) / scale), 0L, 255L));
+  };
+  return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (std::uint32_t(k - 8 + 127) << 24);
+}
+
+glm::vec3 LightColors::unpack(std::uint32_t p) {
+  std::uint32_t bits = (p >> 24) << 23;
+  float scale;
+  std::memcpy(&scale, &bits, sizeof scale);
+  return glm::vec3(float(p & 255u), float((p >> 8) & 255u), float((p >> 16) & 255u)) * scale;
 }
 
 }  // namespace eng

@@ -36,12 +36,21 @@ layout(std140) uniform Frame {
 };
 
 layout(std140) uniform Lights {
-  vec4 u_light_position[128];  // w the range, negative for a spot light
-  vec4 u_light_spot[128];
+  vec4 u_light_position[128];  // the point lights: w 1 / the range squared
+  vec4 u_spot_position[1];     // the spot lights, in slots of their own: w 1 / the range squared
+  vec4 u_spot_cone[1];         // xyz the cone's direction times its edge's scale, w its offset
 };
+// A light's colour times its energy in x: red, green, blue in the low bytes, the exponent of
+// their scale as a float's exponent bits in the high one (frame_uniforms.h).
 layout(std140) uniform LightColors {
-  vec4 u_light_color[128];
+  uvec4 u_light_color[128];
+  vec4 u_spot_color[1];  // the spot lights' (an unused slot's black)
 };
+
+vec3 light_color(int id) {
+  uint p = u_light_color[id].x;
+  return vec3(uvec3(p, p >> 8, p >> 16) & 255u) * uintBitsToFloat((p >> 24) << 23);
+}
 
 uniform sampler2D u_sky_lut;  // the sky's gradient by the height of the view direction, linear
 
@@ -88,7 +97,7 @@ vec3 filmic(vec3 x) {
 // Linear to sRGB within half a step of 8 bits, from three square roots instead of a power.
 vec3 to_srgb(vec3 c) {
   vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
-  return clamp(0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, 0.0, 1.0);
+  return 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3;  // c in 0..1: within 0..1
 }
 
 // sRGB texels to linear, after filtering (close to the exact curve; far cheaper per texel).
@@ -106,11 +115,12 @@ vec3 graded(vec3 linear) {
     // (flames, lit windows, the beam) the colour keeps its hue instead: the brightest channel's
     // curve on all three, brought to the brightness the channels' curves give (so more light
     // never shows darker).
+    // (The brightest channel's own curve cancels out of that: the colour scaled to the luma
+    // of the channels' curves.)
     vec3 f = filmic(c);
-    float m = max(max(c.r, c.g), max(c.b, 1e-4));
-    vec3 kept = c * (filmic(vec3(m)).r / m);
+    float m = max(max(c.r, c.g), c.b);
     const vec3 LUMA = vec3(0.2126, 0.7152, 0.0722);
-    kept *= dot(f, LUMA) / max(dot(kept, LUMA), 1e-4);
+    vec3 kept = c * (dot(f, LUMA) / max(dot(c, LUMA), 1e-4));
     c = clamp(mix(f, kept, smoothstep(1.0, 3.0, m)), 0.0, 1.0);
   } else {
     c = clamp(c, 0.0, 1.0);
@@ -118,8 +128,7 @@ vec3 graded(vec3 linear) {
   c = to_srgb(c);
   float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
   c = mix(vec3(luma), c, u_grade.y);
-  c = (c - 0.5) * u_grade.z + 0.5;
-  return clamp(c, 0.0, 1.0);
+  return (c - 0.5) * u_grade.z + 0.5;  // a target of 8 bits keeps it within 0..1
 }
 
 float screen_noise() {
@@ -227,11 +236,15 @@ float sky_seen() {
 // differs between neighbouring pixels costs more than the work it would skip.
 float sun_shadow(float dist) {
   vec3 s = v_shadow;
-  // Neighbouring pixels look most of a texel apart, so that the edge, filtered over four texels
-  // by the lookup, blends over about twice that across a few pixels: soft without more lookups.
+  // The four pixels of a 2 x 2 quad look most of a texel apart, and each takes the average of
+  // the quad's four filtered lookups through the derivatives (the row's pair, then the two
+  // rows): the edge blends over about three texels for one lookup, alike on the quad's pixels,
+  // so that no pixel-by-pixel pattern shows.
   vec2 j = vec2(ivec2(gl_FragCoord.xy) & 1) - 0.5;
   s.xy += vec2(j.x - j.y, j.x + j.y) * (0.75 * u_grid.w);
   float lit = texture(u_shadow_map, vec3(s.xy, min(s.z, 1.0)));
+  float pair = lit - j.x * dFdx(lit);
+  lit = clamp(pair - j.y * dFdy(pair), 0.0, 1.0);
   float fade = clamp((dist - u_shadow.y) * u_shadow.x, 0.0, 1.0);
   bool none = u_sun_color.w < 0.5 || dist >= u_shadow.z || s.z >= 1.0;
   return none ? 1.0 : mix(lit, 1.0, fade);
@@ -253,6 +266,24 @@ vec3 brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
   return (diffuse * (1.0 - f) + f * (a2 * vis / (d * d))) * ndl;
 }
 #endif
+
+// A lamp's light falls off from the lamp, the more so the farther (as the square of the distance
+// near its reach), brought smoothly to nothing at the reach: by the distance squared over the
+// reach squared.
+float pool(float q) {
+  float fall = max(1.0 - q, 0.0);
+  return fall * fall / (1.0 + 2.0 * q);
+}
+
+// The light that arrives from a lamp toward to_l (inv: 1 / its length), times att.
+vec3 lamp(vec3 to_l, float inv, float att, vec3 color, vec3 n, vec3 v, vec3 diffuse, vec3 f0,
+          float a) {
+#ifdef GLOSSY
+  return brdf(n, v, to_l * inv, diffuse, f0, a) * color * att;
+#else
+  return (max(dot(n, to_l), 0.0) * inv * att) * color;
+#endif
+}
 
 #ifdef FADE
 // The 4 x 4 ordered dither a fading instance discards by: more of its pixels go as it fades.
@@ -286,6 +317,9 @@ void main() {
   vec3 f0 = mix(vec3(0.04), base.rgb, metal);
   vec3 diffuse = base.rgb * (1.0 - metal);
   float a = max(rough * rough, 0.04);  // no pin-point highlights that flicker
+#else
+  vec3 diffuse = base.rgb, f0 = vec3(0.04);
+  float a = 1.0;
 #endif
 
   // Sun and lamps: on the diffuse path, the light that reaches the surface (times the cosine),
@@ -300,34 +334,37 @@ void main() {
     c += lit * u_sun_color.rgb * sun_shadow(dist);
   }
 
-  // The lamps of this place: the grid cell's list, strongest first.
+  // The lamps of this place: the grid cell's point lights, strongest first.
   ivec2 cell = ivec2(floor((v_world.xz - u_grid.xy) * u_grid.z));
   ivec2 last = ivec2(u_grid_size.xy) - 1;
   bool inside = all(greaterThanEqual(cell, ivec2(0))) && all(lessThanEqual(cell, last));
   {
-    // The cell's four strongest lights, one texel: what a pixel weighs, and no more. Straight
+    // The cell's three strongest lights, one texel: what a pixel weighs, and no more. Straight
     // through: an empty slot (255), or a pixel outside the grid, weighs nothing.
     uvec4 slots = inside ? texelFetch(u_light_grid, clamp(cell, ivec2(0), last), 0) : uvec4(255u);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
       uint slot = slots[i];
       int id = int(min(slot, 127u));
       vec4 pr = u_light_position[id];
       vec3 to_l = pr.xyz - v_world;
-      float d2 = dot(to_l, to_l);
-      float r2 = pr.w * pr.w;
-      vec3 l = to_l * inversesqrt(max(d2, 1e-8));
-      float fall = max(1.0 - d2 / r2, 0.0);
-      float att = slot == 255u ? 0.0 : fall * fall;
-      if (pr.w < 0.0) {  // a spot light: its cone is read only for it
-        vec4 sp = u_light_spot[id];
-        att *= smoothstep(sp.w, mix(sp.w, 1.0, 0.25), dot(-l, sp.xyz));
-      }
-#ifdef GLOSSY
-      c += brdf(n, v, l, diffuse, f0, a) * u_light_color[id].rgb * att;
-#else
-      c += max(dot(n, l), 0.0) * u_light_color[id].rgb * att;
-#endif
+      float d2 = max(dot(to_l, to_l), 1e-8);
+      float att = slot == 255u ? 0.0 : pool(d2 * pr.w);
+      c += lamp(to_l, inversesqrt(d2), att, light_color(id), n, v, diffuse, f0, a);
     }
+  }
+  // The spot lights, few, in slots of their own: every pixel weighs each of them alike, which
+  // costs far less than finding them by cell (a light found by the pixel is read lane by lane).
+  for (int s = 0; s < 1; ++s) {
+    vec4 pr = u_spot_position[s];
+    vec4 sp = u_spot_cone[s];
+    vec3 to_l = pr.xyz - v_world;
+    float d2 = max(dot(to_l, to_l), 1e-8);
+    float inv = inversesqrt(d2);
+    // The cone's edge fades in over the outer quarter of the way to its axis: a ramp from
+    // the CPU.
+    float cone = clamp(sp.w - dot(to_l, sp.xyz) * inv, 0.0, 1.0);
+    float att = pool(d2 * pr.w) * cone * cone * (3.0 - 2.0 * cone);
+    c += lamp(to_l, inv, att, u_spot_color[s].rgb, n, v, diffuse, f0, a);
   }
 
   // Light from the whole sky: what the surface faces, and the sky mirrored in smooth ones.
