@@ -62,26 +62,34 @@ int main(int argc, char** argv) {
   if (!app::use_data_dir("qarmandis-startup")) return 1;
   double menu_ms = 0.0, first_ms = 0.0, scene_ms = 0.0;
   int scene_frames = 0;
+  // Each frame's own time, up to the first that began with the scene ready to draw.
+  std::string frame_ms;
   {
     app::App app(options);
     if (!app.open()) return 1;
     menu_ms = since(t0);
     if (!options.headless) {
       for (int f = 1; f <= MAX_FRAMES; ++f) {
+        const bool was_ready = app.scene_ready();
+        const Clock::time_point frame_start = Clock::now();
         if (!app.frame()) return 1;
+        char ms[32];
+        std::snprintf(ms, sizeof ms, "%s%.2f", frame_ms.empty() ? "" : ", ", since(frame_start));
+        frame_ms += ms;
         if (app.drew_last_frame() && first_ms == 0.0) first_ms = since(t0);
-        if (app.drew_last_frame() && app.scene_ready()) {
+        if (app.drew_last_frame() && app.scene_ready() && scene_ms == 0.0) {
           scene_ms = since(t0);
           scene_frames = f;
-          break;
         }
+        if (was_ready) break;
       }
       if (scene_frames == 0) return 1;
     }
     std::printf(
         "{\"menu_ms\": %.3f, \"first_frame_ms\": %.3f, \"scene_ms\": %.3f, \"scene_frames\": %d, "
-        "\"rss_kb\": %ld, \"peak_rss_kb\": %ld}\n",
-        menu_ms, first_ms, scene_ms, scene_frames, status_kb("VmRSS"), status_kb("VmHWM"));
+        "\"rss_kb\": %ld, \"peak_rss_kb\": %ld, \"frame_ms\": [%s]}\n",
+        menu_ms, first_ms, scene_ms, scene_frames, status_kb("VmRSS"), status_kb("VmHWM"),
+        frame_ms.c_str());
     std::fflush(stdout);
   }
   return 0;
