@@ -157,7 +157,9 @@ TEST_F(RenderPrograms, APainterKeepsNoSceneDrawnBeforeItsProgramsAreLinked) {
     painter.paint(tree.root(), ui, W, H, shown.framebuffer(), Scene::Kept);
   }
   ASSERT_TRUE(painter.scene_ready()) << painter.error();
+  EXPECT_FALSE(painter.scene_kept()) << "the frames so far held no scene";
   painter.paint(tree.root(), ui, W, H, shown.framebuffer(), Scene::Kept);
+  EXPECT_TRUE(painter.scene_kept());
   shown.read(rgba);
   const std::size_t top = (std::size_t(2) * W + W / 2) * 4;
   EXPECT_GT(int(rgba[top + 2]), 64) << "the sky, not the cleared frame";
