@@ -1,11 +1,12 @@
 // The game program's own start, timed from inside it: the real App, opened as main() opens it,
 // then run frame by frame. Prints one line of JSON and ends:
 //   {"menu_ms": …, "first_frame_ms": …, "scene_ms": …, "scene_frames": …, "rss_kb": …,
-//    "peak_rss_kb": …}
+//    "peak_rss_kb": …, "frame_ms": […]}
 // menu_ms: from main() to the main menu built (the services, the session and its world);
 // first_frame_ms: to the first frame drawn and swapped (the menu over a cleared scene until the
-// programs are linked); scene_ms: to the first frame with the scene in it, scene_frames frames
-// in. With --headless there is no window and only the menu's time is had (the frames' are 0).
+// programs are linked and drawn once); scene_ms: to the first frame with the scene in it,
+// scene_frames frames in; frame_ms: each frame's own time up to that one. With --headless there
+// is no window and only the menu's time is had (the frames' are 0).
 //   qarmandis-startup --data-dir DIR [--headless] [--size WxH]
 // bench/startup_bench.cpp runs it as a fresh process each round.
 #include <SDL.h>
@@ -62,15 +63,23 @@ int main(int argc, char** argv) {
   if (!app::use_data_dir("qarmandis-startup")) return 1;
   double menu_ms = 0.0, first_ms = 0.0, scene_ms = 0.0;
   int scene_frames = 0;
+  // Each frame's own time, up to the first that began with the scene ready to draw.
+  std::string frame_ms;
   {
     app::App app(options);
     if (!app.open()) return 1;
     menu_ms = since(t0);
     if (!options.headless) {
       for (int f = 1; f <= MAX_FRAMES; ++f) {
+        const bool was_ready = app.scene_ready();
+        const Clock::time_point frame_start = Clock::now();
         if (!app.frame()) return 1;
+        char ms[32];
+        std::snprintf(ms, sizeof ms, "%s%.2f", frame_ms.empty() ? "" : ", ", since(frame_start));
+        frame_ms += ms;
         if (app.drew_last_frame() && first_ms == 0.0) first_ms = since(t0);
-        if (app.drew_last_frame() && app.scene_ready()) {
+        // The frame that turns the renderer ready draws no scene yet; the next one does.
+        if (app.drew_last_frame() && was_ready) {
           scene_ms = since(t0);
           scene_frames = f;
           break;
@@ -80,8 +89,9 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "{\"menu_ms\": %.3f, \"first_frame_ms\": %.3f, \"scene_ms\": %.3f, \"scene_frames\": %d, "
-        "\"rss_kb\": %ld, \"peak_rss_kb\": %ld}\n",
-        menu_ms, first_ms, scene_ms, scene_frames, status_kb("VmRSS"), status_kb("VmHWM"));
+        "\"rss_kb\": %ld, \"peak_rss_kb\": %ld, \"frame_ms\": [%s]}\n",
+        menu_ms, first_ms, scene_ms, scene_frames, status_kb("VmRSS"), status_kb("VmHWM"),
+        frame_ms.c_str());
     std::fflush(stdout);
   }
   return 0;

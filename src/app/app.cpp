@@ -343,8 +343,8 @@ bool App::frame() {
     kept_ = false;
   }
   // Behind a dialog with nothing new in the interface, the frame on screen stays as it is.
-  // (Until the programs are linked every frame is drawn: one of them brings the scene in.)
-  if (scene == Scene::Kept && !host_->ui().needs_redraw() && painter_->scene_ready())
+  // (Until a frame with the scene is kept every frame is drawn: one of them brings it in.)
+  if (scene == Scene::Kept && !host_->ui().needs_redraw() && painter_->scene_kept())
     return running;
   painter_->paint(host_->tree().root(), host_->ui(), w, h, 0, scene);
   window_->swap();

@@ -1,6 +1,7 @@
 // Programs built behind the first frames: a renderer started without waiting draws no scene,
-// never waits on a program it has not been told is linked, and draws the same picture as one
-// that waited once they all are; a program that does not build is reported, not drawn with.
+// never waits on a program it has not been told is linked, then draws each program once
+// offscreen, and draws the same picture as one that waited once they all are; a program that
+// does not build is reported, not drawn with.
 #include <SDL.h>
 
 #include <cstdint>
@@ -25,14 +26,32 @@ double mean_difference(const std::vector<std::uint8_t>& a, const std::vector<std
 
 class RenderPrograms : public RenderFixture {
  protected:
-  // A sunlit box on sand under the dusk sky, as a player first sees the world.
+  // A sunlit box on textured sand under the dusk sky, as a player first sees the world, with a
+  // pane of glass and a sign: every pass the first frames draw.
   struct Yard {
     eng::Node root{"root"};
     Yard() {
       desert_dusk(root.add<eng::WorldEnvironment>()->environment);
       desert_sun(root);
       add_box(root, {0, 0.5f, 0}, {1, 1, 1}, flat({0.8f, 0.5f, 0.3f}, 0.3f));
-      add_box(root, {0, -0.05f, 0}, {20, 0.1f, 20}, flat({0.7f, 0.6f, 0.4f}));
+      auto sand = std::make_shared<eng::Texture>();
+      sand->width = sand->height = 8;
+      for (int i = 0; i < 64; ++i)
+        for (std::uint8_t c : {std::uint8_t((i + i / 8) % 2 ? 200 : 150), std::uint8_t(170),
+                               std::uint8_t(120)})
+          sand->rgb.push_back(c);
+      auto ground = std::make_shared<eng::Material>(*flat({0.7f, 0.6f, 0.4f}));
+      ground->albedo_texture = sand;
+      ground->uv_scale = glm::vec3(10.0f);
+      add_box(root, {0, -0.05f, 0}, {60, 0.1f, 60}, ground);
+      auto glass = std::make_shared<eng::Material>(*flat({0.3f, 0.5f, 0.9f}, 0.2f));
+      glass->albedo.a = 0.5f;
+      glass->transparent = true;
+      add_box(root, {1.2f, 0.8f, 1.5f}, {1, 1.2f, 0.05f}, glass);
+      auto* sign = root.add<eng::Label3D>();
+      sign->font_path = ARABIC_FONT;
+      sign->set_text("باب");
+      sign->set_position({-1.5f, 1.2f, 0.5f});
       add_camera(root, {0, 2.5f, 6}, -20.0f);
     }
   };
@@ -60,9 +79,10 @@ class RenderPrograms : public RenderFixture {
 };
 
 // A few programs a frame, or all of them on the driver's threads: either way the frames before
-// the last program is linked clear the target and draw nothing, and then the scene is the
-// picture a renderer that waited for its programs draws.
-TEST_F(RenderPrograms, FramesBeforeEveryProgramIsLinkedDrawNoSceneThenTheSameScene) {
+// the last program is linked clear the target and draw nothing; so do the frames after, that
+// draw each program once offscreen, a program or two each and only once; and then the scene is
+// the picture a renderer that waited for its programs (and drew none ahead) draws.
+TEST_F(RenderPrograms, FramesBeforeEveryProgramIsLinkedAndDrawnOnceDrawNoSceneThenTheSameScene) {
   Yard yard;
   shoot(yard.root, "programs_waited", 160, 90);
   const std::vector<std::uint8_t> waited = pixels();
@@ -78,25 +98,39 @@ TEST_F(RenderPrograms, FramesBeforeEveryProgramIsLinkedDrawNoSceneThenTheSameSce
     // All there are: those still waiting after the first frame and those it linked.
     const int programs = seen.front().programs_waiting + seen.front().programs_linked;
     EXPECT_GT(programs, 5) << "the surface variants and the passes' own";
-    int linked = 0;
-    for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
-      EXPECT_GT(seen[i].programs_waiting, 0) << "frame " << i;
-      EXPECT_EQ(seen[i].draw_calls, 0) << "frame " << i;
+    int linked = 0, warmed = 0;
+    std::size_t linking_frames = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      EXPECT_EQ(seen[i].draw_calls, 0) << "no scene yet";
+      if (seen[i].programs_waiting > 0 || seen[i].programs_linked > 0) {
+        ++linking_frames;
+        EXPECT_EQ(warmed, 0) << "no program is drawn before every one is linked";
+        EXPECT_EQ(seen[i].programs_warmed, 0);
+      }
       linked += seen[i].programs_linked;
+      warmed += seen[i].programs_warmed;
+      EXPECT_LE(seen[i].programs_warmed, 2);
       if (!driver_threads) {
-        EXPECT_LE(seen[i].programs_linked, 2) << "frame " << i;
+        EXPECT_LE(seen[i].programs_linked, 2);
       }
     }
-    EXPECT_EQ(seen.back().programs_waiting, 0);
-    EXPECT_GT(seen.back().draw_calls, 0) << "the frame that links the last program draws";
-    linked += seen.back().programs_linked;
     EXPECT_EQ(linked, programs) << "every program once";
+    // All but the closing copy, which onto a target without samples is a blit; the surface
+    // programs once more for the glass and once more for the ground's slanted filtering.
+    EXPECT_GE(warmed, linked - 1) << "every program drawn once";
+    EXPECT_EQ(seen.back().programs_warming, 0);
     if (!driver_threads) {
-      EXPECT_EQ(seen.size(), std::size_t(programs + 1) / 2) << "two a frame";
+      EXPECT_EQ(linking_frames, std::size_t(programs + 1) / 2) << "two a frame";
     }
 
-    r.render(yard.root, 160, 90, target().framebuffer());
     std::vector<std::uint8_t> later;
+    for (int i = 0; i < 2; ++i) {
+      r.render(yard.root, 160, 90, target().framebuffer());
+      EXPECT_GT(r.stats().draw_calls, 0);
+      EXPECT_EQ(r.stats().programs_warmed, 0) << "drawn ahead only once";
+      EXPECT_EQ(r.stats().programs_warming, 0);
+    }
     target().read(later);
     EXPECT_LT(mean_difference(later, waited), 0.002);
   }
@@ -126,7 +160,9 @@ TEST_F(RenderPrograms, APainterKeepsNoSceneDrawnBeforeItsProgramsAreLinked) {
     painter.paint(tree.root(), ui, W, H, shown.framebuffer(), Scene::Kept);
   }
   ASSERT_TRUE(painter.scene_ready()) << painter.error();
+  EXPECT_FALSE(painter.scene_kept()) << "the frames so far held no scene";
   painter.paint(tree.root(), ui, W, H, shown.framebuffer(), Scene::Kept);
+  EXPECT_TRUE(painter.scene_kept());
   shown.read(rgba);
   const std::size_t top = (std::size_t(2) * W + W / 2) * 4;
   EXPECT_GT(int(rgba[top + 2]), 64) << "the sky, not the cleared frame";

@@ -14,7 +14,7 @@ struct FramePainter::Parts {
   ui::CanvasGL canvas;
   CaptureTarget kept;  // the last scene drawn with DrawAndKeep
   bool kept_valid = false;
-  bool kept_scene = false;  // the kept frame holds the scene (the programs were linked)
+  bool kept_scene = false;  // the kept frame holds the scene (the renderer was ready for it)
 };
 
 FramePainter::FramePainter() = default;
@@ -47,6 +47,8 @@ bool FramePainter::start() {
 
 bool FramePainter::scene_ready() const { return parts_ && parts_->renderer.programs_ready(); }
 
+bool FramePainter::scene_kept() const { return parts_ && parts_->kept_valid && parts_->kept_scene; }
+
 bool FramePainter::failed() const { return !parts_ || parts_->renderer.failed(); }
 
 const std::string& FramePainter::error() const {
@@ -75,9 +77,11 @@ void FramePainter::paint(Node& root, ui::UiRoot& ui, int width, int height, unsi
     p.renderer.render(root, width, height, framebuffer);
   } else {
     if (scene == Scene::DrawAndKeep) {
+      // A frame drawn while the programs were still building, or drawing each once ahead,
+      // holds no scene: not kept. (The renderer turns ready at the end of such a frame.)
+      const bool ready = p.renderer.programs_ready();
       p.renderer.render(root, width, height, p.kept.framebuffer());
-      // A frame drawn while the programs were still building holds no scene: not kept.
-      p.kept_scene = p.renderer.programs_ready();
+      p.kept_scene = ready;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(p.kept.framebuffer()));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));

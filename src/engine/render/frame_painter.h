@@ -33,6 +33,8 @@ class FramePainter {
   [[nodiscard]] bool start();
   // Every program linked: frames draw the scene.
   bool scene_ready() const;
+  // A frame with the scene in it is kept (Scene::Kept would show it).
+  bool scene_kept() const;
   // A renderer's program did not build; error() says why.
   bool failed() const;
   const std::string& error() const;

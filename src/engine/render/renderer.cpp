@@ -186,7 +186,26 @@ struct Renderer::Impl {
     bool fading;
   };
 
-  bool ready = false;  // every program linked and set up
+  bool ready = false;  // every program linked and set up (and drawn once, when asked)
+  bool linked = false;  // every program linked and set up
+  // The first draw of each program, into a few offscreen pixels behind the menu (warm_up_step).
+  struct WarmDraw {
+    // Besides the programs, the first uploads that make the driver build code of its own (an
+    // image's mip levels are drawn by a program of the driver's): the scene's textures and its
+    // signs, each in a frame to itself.
+    enum Kind { Image, SignMips, Signs, Surface, Depth, SkyScreen, Sky, Glow, Label, Post } kind = Surface;
+    int variant = 0;
+    bool blend = false;     // a transparent surface's
+    bool backdrop = false;  // the ground's texture, filtered along the slant
+    std::shared_ptr<const Texture> albedo;  // a textured surface's, of the scene's own
+  };
+  bool warm_wanted = false;  // started without waiting: each program is drawn once first
+  bool warm_planned = false;
+  std::vector<WarmDraw> warm_draws;
+  std::size_t warm_next = 0;
+  gl::SceneTarget warm_target;
+  gl::GpuMesh warm_mesh;
+  gl::Texture warm_label;
   bool objects_made = false;
   gl::ProgramQueue programs;
   bool serial_programs = false;  // a few programs a frame even where the driver has threads
@@ -285,6 +304,11 @@ struct Renderer::Impl {
   // Takes the programs' next step; true once every one is linked and set up.
   bool advance_programs(bool force_serial);
   void set_up_programs();
+  // What the first draws are to be: every program, in each state the collected scene draws it.
+  void plan_warm_up(GLuint target, const RenderSettings& settings);
+  // Draws the next program or two of the plan offscreen; once the last is drawn, ready.
+  void warm_up_step(GLuint target, const RenderSettings& settings);
+  void warm_draw(const WarmDraw& w, bool shadows);
   void render(Node& root, int width, int height, GLuint target, const RenderSettings& settings);
 
   void prune();
@@ -321,7 +345,11 @@ bool Renderer::Impl::start() {
       "", "#define TEXTURED\n", "#define GLOSSY\n", "#define TEXTURED\n#define GLOSSY\n",
       "#define TEXTURED\n#define GLOSSY\n#define FADE\n"};
   programs = gl::ProgramQueue{};
-  ready = false;
+  ready = linked = false;
+  warm_wanted = true;
+  warm_planned = false;
+  warm_draws.clear();
+  warm_next = 0;
   error.clear();
   // The surface variants first, the most and the dearest; the rest after.
   for (int v = 0; v < VARIANTS; ++v)
@@ -339,6 +367,7 @@ bool Renderer::Impl::start() {
 
 bool Renderer::Impl::init() {
   if (!start()) return false;
+  warm_wanted = false;  // it waited for its programs: the scene is drawn at once
   if (!programs.finish()) {
     error = programs.error();
     return false;
@@ -349,6 +378,7 @@ bool Renderer::Impl::init() {
 
 bool Renderer::Impl::advance_programs(bool force_serial) {
   if (ready) return true;
+  if (linked) return false;  // drawing each program once first
   if (!objects_made || programs.failed()) return false;
   programs.step(PROGRAMS_PER_FRAME, force_serial);
   stats.programs_linked = programs.linked_last_step();
@@ -358,7 +388,7 @@ bool Renderer::Impl::advance_programs(bool force_serial) {
   }
   if (programs.waiting() > 0) return false;
   set_up_programs();
-  return true;
+  return ready;
 }
 
 void Renderer::Impl::set_up_programs() {
@@ -396,7 +426,305 @@ void Renderer::Impl::set_up_programs() {
   glUseProgram(post_prog.get());
   glUniform1i(glGetUniformLocation(post_prog.get(), "u_scene"), 0);
   glUseProgram(0);
+  linked = true;
+  ready = !warm_wanted;
+}
+
+void Renderer::Impl::plan_warm_up(GLuint target, const RenderSettings& settings) {
+  warm_planned = true;
+  warm_draws.clear();
+  warm_next = 0;
+  // Every surface variant as the opaque pass draws it (the ground's own texture apart, filtered
+  // along the slant), and as the transparent pass draws those the scene has; textured ones with
+  // a texture of the scene's where it has one.
+  auto warm_of = [](WarmDraw::Kind kind) {
+    WarmDraw w;
+    w.kind = kind;
+    return w;
+  };
+  auto add = [this](const WarmDraw& w) {
+    for (const WarmDraw& o : warm_draws)
+      if (o.kind != WarmDraw::Image && o.kind == w.kind && o.variant == w.variant && o.blend == w.blend &&
+          o.backdrop == w.backdrop)
+        return;
+    warm_draws.push_back(w);
+  };
+  std::array<std::shared_ptr<const Texture>, VARIANTS> texture_of{};
+  std::unordered_set<const Texture*> textures_seen;
+  for (const DrawItem& d : scene.draws) {
+    const Material& m = collector.materials()[d.material];
+    if (m.albedo_texture && textures_seen.insert(m.albedo_texture.get()).second) {
+      WarmDraw w = warm_of(WarmDraw::Image);
+      w.albedo = m.albedo_texture;
+      warm_draws.push_back(w);
+    }
+  }
+  warm_draws.push_back(warm_of(WarmDraw::SignMips));
+  warm_draws.push_back(warm_of(WarmDraw::Signs));
+  for (const DrawItem& d : scene.draws) {
+    const Material& m = collector.materials()[d.material];
+    const int variant = d.fade < 1.0f ? VARIANT_FADE : variant_of(m);
+    WarmDraw w;
+    w.variant = variant;
+    w.blend = d.transparent;
+    w.backdrop = !d.transparent && d.radius > BACKDROP_RADIUS && m.albedo_texture &&
+                 anisotropy > 0.0f;
+    if (m.albedo_texture) {
+      w.albedo = m.albedo_texture;
+      if (!w.backdrop && !texture_of[std::size_t(variant)])
+        texture_of[std::size_t(variant)] = w.albedo;
+    }
+    if (w.blend || w.backdrop) add(w);
+  }
+  for (int v = 0; v < VARIANTS; ++v) {
+    WarmDraw w;
+    w.variant = v;
+    w.albedo = texture_of[std::size_t(v)];
+    add(w);
+  }
+  const bool shadows = scene.sun.found && scene.sun.shadow && settings.shadows;
+  if (shadows) add(warm_of(WarmDraw::Depth));
+  add(warm_of(WarmDraw::SkyScreen));
+  add(warm_of(WarmDraw::Sky));
+  if (settings.glow) add(warm_of(WarmDraw::Glow));
+  add(warm_of(WarmDraw::Label));
+  // The closing copy is a draw only onto a multisampled target.
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  GLint target_samples = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &target_samples);
+  if (target_samples != 0) add(warm_of(WarmDraw::Post));
+
+  // A few pixels of the scene's own formats, one triangle over them, and a record of each kind
+  // in the instance texture.
+  if (!warm_target.resize(4, 4, settings.msaa_samples)) warm_draws.clear();
+  MeshData tri;
+  tri.vertices = {{{-1.0f, -1.0f, 0.5f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f}},
+                  {{3.0f, -1.0f, 0.5f}, {0.0f, 0.0f, 1.0f}, {2.0f, 0.0f}},
+                  {{-1.0f, 3.0f, 0.5f}, {0.0f, 0.0f, 1.0f}, {0.0f, 2.0f}}};
+  tri.indices = {0, 1, 2};
+  RenderStats unused;
+  warm_mesh.upload(tri, unused);
+  warm_label = gl::make_texture();
+  glBindTexture(GL_TEXTURE_2D, warm_label.get());
+  glTexStorage2D(GL_TEXTURE_2D, 3, GL_RG8, 4, 4);
+  const std::uint8_t clear_rg[4 * 4 * 2] = {};
+  for (int level = 0; level < 3; ++level)
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, 4 >> level, 4 >> level, GL_RG, GL_UNSIGNED_BYTE,
+                    clear_rg);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Renderer::Impl::warm_up_step(GLuint target, const RenderSettings& settings) {
+  if (!warm_planned) plan_warm_up(target, settings);
+  const bool shadows = scene.sun.found && scene.sun.shadow && settings.shadows &&
+                       shadow.resize(std::max(256, settings.shadow_map_size));
+  // The scene's lights and sky go up as its first frame would put them (they are kept); the
+  // frame's block sees the triangle straight on, and the instance texture holds one surface
+  // record (the identity) and one halo.
+  if (warm_next == 0 && !warm_draws.empty()) {
+    upload_lights();
+    update_sky(scene.environment);
+  }
+  FrameUniforms straight;
+  glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo.get());
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), &straight, GL_STREAM_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  fu_valid = false;  // the first frame puts its own up
+  glBindBufferBase(GL_UNIFORM_BUFFER, gl::FRAME_BLOCK, frame_ubo.get());
+  glBindBufferBase(GL_UNIFORM_BUFFER, gl::LIGHTS_BLOCK, lights_ubo.get());
+  glBindBufferBase(GL_UNIFORM_BUFFER, gl::LIGHT_COLORS_BLOCK, colors_ubo.get());
+  instance_data.assign({glm::vec4(1, 0, 0, 1), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, 1, 0),
+                        glm::vec4(0, 0, 0, 1)});
+  glow.put(std::vector<GlowHalo>{GlowHalo{}}, instance_data);
+  glActiveTexture(GL_TEXTURE0 + UNIT_INSTANCES);
+  (void)instances.upload(instance_data);
+  glActiveTexture(GL_TEXTURE0);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, warm_target.framebuffer());
+  glViewport(0, 0, 4, 4);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // A program or two a frame; an upload that builds the driver's own code, alone.
+  auto alone = [](const WarmDraw& w) {
+    return w.kind == WarmDraw::Image || w.kind == WarmDraw::SignMips ||
+           w.kind == WarmDraw::Signs;
+  };
+  int drawn = 0, steps = 0;
+  while (warm_next < warm_draws.size() && steps < PROGRAMS_PER_FRAME) {
+    const WarmDraw& w = warm_draws[warm_next];
+    if (steps > 0 && alone(w)) break;
+    warm_draw(w, shadows);
+    ++warm_next;
+    ++steps;
+    if (alone(w)) break;
+    ++drawn;
+  }
+  stats.programs_warmed = drawn;
+  stats.programs_warming = int(warm_draws.size() - warm_next);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_BLEND);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glCullFace(GL_BACK);
+  if (warm_next < warm_draws.size()) return;
+  // Done: what the draws wrote into is the scene's to draw anew, and their own objects go.
+  shadow_valid = false;
+  sky_key_drawn.clear();
+  warm_target = gl::SceneTarget{};
+  warm_mesh = gl::GpuMesh{};
+  warm_label = gl::Texture{};
   ready = true;
+}
+
+void Renderer::Impl::warm_draw(const WarmDraw& w, bool shadows) {
+  const GLuint scene_fbo = warm_target.framebuffer();
+  switch (w.kind) {
+    case WarmDraw::Image:  // up with its mip levels, as the first frame would put it
+      (void)texture_for(*w.albedo);
+      break;
+    case WarmDraw::SignMips:  // the mip levels of an image like the signs' own
+      glBindTexture(GL_TEXTURE_2D, warm_label.get());
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      break;
+    case WarmDraw::Signs:  // every sign of the scene, as the first frame makes those it sees
+      for (const LabelItem& item : scene.labels) (void)labels.place(*item.label);
+      labels.finish();
+      glBindTexture(GL_TEXTURE_2D, 0);
+      break;
+    case WarmDraw::Surface: {  // as main_pass and draw_batch draw them
+      glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+      glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
+      glBindTexture(GL_TEXTURE_2D, shadows ? shadow.texture() : 0);
+      glActiveTexture(GL_TEXTURE0 + UNIT_GRID);
+      glBindTexture(GL_TEXTURE_2D, grid_texture.get());
+      glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
+      glBindTexture(GL_TEXTURE_2D, sky_lut.get());
+      glActiveTexture(GL_TEXTURE0 + UNIT_SKY_FIELD);
+      glBindTexture(GL_TEXTURE_2D, sky_field_texture.get());
+      glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
+      const GLuint albedo = w.albedo ? texture_for(*w.albedo) : white.get();
+      glBindTexture(GL_TEXTURE_2D, albedo);
+      if (w.backdrop && slanted.insert(albedo).second)
+        glTexParameterf(GL_TEXTURE_2D, TEXTURE_MAX_ANISOTROPY,
+                        std::min(anisotropy, GROUND_ANISOTROPY));
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LESS);
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      glFrontFace(GL_CCW);
+      if (w.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+      } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+      }
+      const SurfaceProgram& sp = surface[std::size_t(w.variant)];
+      glUseProgram(sp.prog.get());
+      glUniform4f(sp.u_albedo, 1.0f, 1.0f, 1.0f, 1.0f);
+      glUniform3f(sp.u_emission, 0.0f, 0.0f, 0.0f);
+      glUniform2f(sp.u_surface, 1.0f, 0.0f);
+      glUniform2f(sp.u_uv_scale, 1.0f, 1.0f);
+      glUniform1i(sp.u_first, 0);
+      glBindVertexArray(warm_mesh.vao.get());
+      glDrawElementsInstanced(GL_TRIANGLES, warm_mesh.index_count, GL_UNSIGNED_INT, nullptr, 1);
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+      break;
+    }
+    case WarmDraw::Depth:  // as shadow_pass, into a corner of the map (drawn whole before use)
+      glBindFramebuffer(GL_FRAMEBUFFER, shadow.framebuffer());
+      glViewport(0, 0, 4, 4);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LESS);
+      glDepthMask(GL_TRUE);
+      glUseProgram(depth_prog.get());
+      glUniformMatrix4fv(u_light_view_proj, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
+      glUniform1i(u_depth_first, 0);
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.5f, 2.0f);
+      glBindVertexArray(warm_mesh.vao.get());
+      glDrawElementsInstanced(GL_TRIANGLES, warm_mesh.index_count, GL_UNSIGNED_INT, nullptr, 1);
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glCullFace(GL_BACK);
+      break;
+    case WarmDraw::SkyScreen:  // as sky_screen_pass, into a corner of the table (drawn anew)
+      glBindFramebuffer(GL_FRAMEBUFFER, sky_screen_fbo.get());
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(sky_screen_prog.get());
+      glUniform3f(u_sky_table, float(SKY_SCREEN_W), float(SKY_SCREEN_H), 0.1f);
+      glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
+      glBindTexture(GL_TEXTURE_2D, sky_lut.get());
+      glActiveTexture(GL_TEXTURE0);
+      glBindVertexArray(empty_vao.get());
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glEnable(GL_DEPTH_TEST);
+      break;
+    case WarmDraw::Sky:  // as main_pass draws it after the surfaces
+      glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+      glEnable(GL_DEPTH_TEST);
+      glEnable(GL_CULL_FACE);
+      glUseProgram(sky_prog.get());
+      glUniform1f(u_sky_chord_inverse, 10.0f);
+      glActiveTexture(GL_TEXTURE0 + UNIT_SKY_SCREEN);
+      glBindTexture(GL_TEXTURE_2D, sky_screen.get());
+      glActiveTexture(GL_TEXTURE0);
+      glBindVertexArray(empty_vao.get());
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glDepthFunc(GL_LESS);
+      glDepthMask(GL_TRUE);
+      break;
+    case WarmDraw::Glow:  // with depth writes off, as main_pass draws it
+      glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+      glEnable(GL_DEPTH_TEST);
+      glEnable(GL_CULL_FACE);
+      glDepthMask(GL_FALSE);
+      (void)glow.draw(empty_vao.get());
+      glDepthMask(GL_TRUE);
+      break;
+    case WarmDraw::Label:  // as draw_labels
+      glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+      glEnable(GL_DEPTH_TEST);
+      glUseProgram(label_prog.get());
+      glBindVertexArray(label_vao.get());
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, warm_label.get());
+      glDisable(GL_CULL_FACE);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glUniform1i(u_label_first, 0);
+      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+      break;
+    case WarmDraw::Post:  // as post_pass, from a colour target like the scene's
+      glBindFramebuffer(GL_FRAMEBUFFER, sky_screen_fbo.get());
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(post_prog.get());
+      glBindVertexArray(empty_vao.get());
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, warm_target.color());
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glEnable(GL_DEPTH_TEST);
+      break;
+  }
 }
 
 bool Renderer::Impl::make_objects() {
@@ -1198,11 +1526,13 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   // interface goes on top as usual) and says how many it is waiting for.
   if (!ready && !advance_programs(serial_programs)) {
     stats.programs_waiting = programs.failed() ? 0 : programs.waiting();
+    // The programs' first draws, in the frames after the one that linked the last of them.
+    const bool warming = linked && stats.programs_linked == 0;
     // The sky field needs no program: its bake starts behind these frames.
-    if (settings.sky_bake_in_background && !programs.failed()) {
+    if ((settings.sky_bake_in_background || warming) && !programs.failed())
       collector.collect(root, scene);
-      update_sky_field(true);
-    }
+    if (settings.sky_bake_in_background && !programs.failed()) update_sky_field(true);
+    if (warming) warm_up_step(target, settings);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);

@@ -62,6 +62,15 @@ struct RenderStats {
   // programs that were linked in this frame.
   int programs_waiting = 0;
   int programs_linked = 0;
+  // Once they are linked, a renderer that did not wait for them draws each program once into a
+  // few offscreen pixels, with the targets, tests, blending and textures it will draw the scene
+  // with, a program or two a frame, so that a driver that compiles its code for that state on
+  // the first draw does it in these frames and not in the first that shows the scene. The frame
+  // still shows no scene. The first uploads that have the driver build code of its own (an
+  // image's mip levels) go the same way, each in a frame to itself: the scene's textures and
+  // signs. The programs drawn so in this frame, and the draws and uploads still to make.
+  int programs_warmed = 0;
+  int programs_warming = 0;
 };
 
 struct RenderSettings {
@@ -96,9 +105,11 @@ class Renderer {
   // that follow build them (see RenderStats::programs_waiting) and draw the scene once every
   // one is linked. Where the driver compiles on threads of its own and says when it is done,
   // each frame hands it a few and no frame waits for one; elsewhere, or when `driver_threads`
-  // is false, each frame builds a few of them. False when the GL objects cannot be made.
+  // is false, each frame builds a few of them. Then the frames draw each program once offscreen
+  // (see RenderStats::programs_warmed) before the first that draws the scene. False when the GL
+  // objects cannot be made.
   [[nodiscard]] bool start(bool driver_threads = true);
-  // Every program linked: frames draw the scene.
+  // Every program linked (and, after start(), drawn once offscreen): frames draw the scene.
   bool programs_ready() const;
   // A program failed to build (error() says why): no frame will draw the scene.
   bool failed() const;
