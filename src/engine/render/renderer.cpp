@@ -336,6 +336,7 @@ struct Renderer::Impl {
   };
   ShadowWork shadow_work(const ShadowView& sun_view);
   void shadow_pass(const ShadowView& sun_view, const ShadowWork& work);
+  void bind_surface_inputs(bool shadows);
   void main_pass(int width, int height, bool shadows, bool glows);
   void post_pass(GLuint target, int width, int height);
 };
@@ -602,15 +603,7 @@ void Renderer::Impl::warm_draw(const WarmDraw& w, bool shadows) {
       break;
     case WarmDraw::Surface: {  // as main_pass and draw_batch draw them
       glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
-      glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
-      glBindTexture(GL_TEXTURE_2D, shadows ? shadow.texture() : 0);
-      glActiveTexture(GL_TEXTURE0 + UNIT_GRID);
-      glBindTexture(GL_TEXTURE_2D, grid_texture.get());
-      glActiveTexture(GL_TEXTURE0 + UNIT_SKY);
-      glBindTexture(GL_TEXTURE_2D, sky_lut.get());
-      glActiveTexture(GL_TEXTURE0 + UNIT_SKY_FIELD);
-      glBindTexture(GL_TEXTURE_2D, sky_field_texture.get());
-      glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
+      bind_surface_inputs(shadows);
       const GLuint albedo = w.albedo ? texture_for(*w.albedo) : white.get();
       glBindTexture(GL_TEXTURE_2D, albedo);
       if (w.backdrop && slanted.insert(albedo).second)
@@ -1418,10 +1411,8 @@ void Renderer::Impl::shadow_pass(const ShadowView& sun_view, const ShadowWork& w
   glCullFace(GL_BACK);
 }
 
-void Renderer::Impl::main_pass(int width, int height, bool shadows, bool glows) {
-  glBindFramebuffer(GL_FRAMEBUFFER, scene_target.framebuffer());
-  glViewport(0, 0, width, height);
-  glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel that no surface does
+// The textures every surface program reads, on their units; leaves the albedo's unit active.
+void Renderer::Impl::bind_surface_inputs(bool shadows) {
   glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadow.texture() : 0);
   glActiveTexture(GL_TEXTURE0 + UNIT_GRID);
@@ -1431,6 +1422,13 @@ void Renderer::Impl::main_pass(int width, int height, bool shadows, bool glows) 
   glActiveTexture(GL_TEXTURE0 + UNIT_SKY_FIELD);
   glBindTexture(GL_TEXTURE_2D, sky_field_texture.get());
   glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
+}
+
+void Renderer::Impl::main_pass(int width, int height, bool shadows, bool glows) {
+  glBindFramebuffer(GL_FRAMEBUFFER, scene_target.framebuffer());
+  glViewport(0, 0, width, height);
+  glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel that no surface does
+  bind_surface_inputs(shadows);
   glBindTexture(GL_TEXTURE_2D, white.get());
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
