@@ -342,9 +342,17 @@ struct Renderer::Impl {
 };
 
 bool Renderer::Impl::start() {
-  static const char* const defines[VARIANTS] = {
+  // With the shadow edge averaged over each quad of pixels where the derivatives allow it.
+  static const char* const averaged[VARIANTS] = {
+      "#define QUAD_AVERAGE\n", "#define QUAD_AVERAGE\n#define TEXTURED\n",
+      "#define QUAD_AVERAGE\n#define GLOSSY\n",
+      "#define QUAD_AVERAGE\n#define TEXTURED\n#define GLOSSY\n",
+      "#define QUAD_AVERAGE\n#define TEXTURED\n#define GLOSSY\n#define FADE\n"};
+  static const char* const plain[VARIANTS] = {
       "", "#define TEXTURED\n", "#define GLOSSY\n", "#define TEXTURED\n#define GLOSSY\n",
       "#define TEXTURED\n#define GLOSSY\n#define FADE\n"};
+  static const bool fine = gl::fine_derivatives();
+  const char* const* defines = fine ? averaged : plain;
   programs = gl::ProgramQueue{};
   ready = linked = false;
   warm_wanted = true;

@@ -171,4 +171,56 @@ bool ProgramQueue::finish() {
   return !failed();
 }
 
+bool fine_derivatives() {
+  // The value is 1 only in the quad's lower right pixel, so its step along x is 0 in the quad's
+  // first row and 1 in its second where each row has its own, and the same in both otherwise.
+  static const char* const VS = R"(
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+  static const char* const FS = R"(
+layout(location = 0) out vec4 o_color;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy) & 1;
+  float f = float(p.x * p.y);
+  o_color = vec4(abs(dFdx(f)), abs(dFdy(f)), 0.0, 1.0);
+}
+)";
+  Program prog;
+  std::string log;
+  if (!build_program(VS, FS, prog, log)) return false;
+  Texture colour = make_texture();
+  glBindTexture(GL_TEXTURE_2D, colour.get());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  set_clamped_filter(GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  GLint old_fbo = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &old_fbo);
+  Framebuffer fbo = make_framebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo.get());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.get(), 0);
+  bool fine = false;
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    VertexArray vao = make_vertex_array();
+    glViewport(0, 0, 2, 2);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(prog.get());
+    glBindVertexArray(vao.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    unsigned char px[16] = {};
+    glReadPixels(0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    // Rows 0 and 1 of the x step (red), columns 0 and 1 of the y step (green).
+    fine = px[0] < 128 && px[8] > 128 && px[1] < 128 && px[5] > 128;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(old_fbo));
+  return fine;
+}
+
 }  // namespace eng::gl

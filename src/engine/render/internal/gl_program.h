@@ -24,6 +24,11 @@ inline constexpr GLuint LIGHT_COLORS_BLOCK = 2;  // and of their colours, which 
 [[nodiscard]] bool build_program(const char* vertex, const char* fragment, Program& out,
                                  std::string& log, const char* defines = "");
 
+// Whether the current context's screen derivatives are fine: worked out for each row and column
+// of a 2 x 2 quad of pixels, rather than once for the whole quad. Draws a quad offscreen and reads
+// it back; false when that cannot be done.
+bool fine_derivatives();
+
 // Whether the current context compiles and links in the background and can be asked, without
 // waiting, whether it has finished.
 bool has_parallel_compile();

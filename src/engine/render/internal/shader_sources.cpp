@@ -236,15 +236,20 @@ float sky_seen() {
 // differs between neighbouring pixels costs more than the work it would skip.
 float sun_shadow(float dist) {
   vec3 s = v_shadow;
+#ifdef QUAD_AVERAGE
   // The four pixels of a 2 x 2 quad look most of a texel apart, and each takes the average of
   // the quad's four filtered lookups through the derivatives (the row's pair, then the two
   // rows): the edge blends over about three texels for one lookup, alike on the quad's pixels,
-  // so that no pixel-by-pixel pattern shows.
+  // so that no pixel-by-pixel pattern shows. Only where the derivatives are worked out row by
+  // row and column by column: where a quad shares one, the average would leave the pattern.
   vec2 j = vec2(ivec2(gl_FragCoord.xy) & 1) - 0.5;
   s.xy += vec2(j.x - j.y, j.x + j.y) * (0.75 * u_grid.w);
   float lit = texture(u_shadow_map, vec3(s.xy, min(s.z, 1.0)));
   float pair = lit - j.x * dFdx(lit);
   lit = clamp(pair - j.y * dFdy(pair), 0.0, 1.0);
+#else
+  float lit = texture(u_shadow_map, vec3(s.xy, min(s.z, 1.0)));
+#endif
   float fade = clamp((dist - u_shadow.y) * u_shadow.x, 0.0, 1.0);
   bool none = u_sun_color.w < 0.5 || dist >= u_shadow.z || s.z >= 1.0;
   return none ? 1.0 : mix(lit, 1.0, fade);
