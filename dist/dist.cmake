@@ -49,7 +49,8 @@ if(DEFINED ENV{QARM_PACKAGE_PROGRAM_DIR})
   set(QARM_PROGRAM_DIR \"\$ENV{QARM_PACKAGE_PROGRAM_DIR}\")
 endif()")
 install(TARGETS qarmandis RUNTIME DESTINATION "\${QARM_PROGRAM_DIR}")
-install(FILES ${QARM_BIN_DIR}/fonts/Amiri-Regular.ttf DESTINATION ${QARM_DATA_DEST}/fonts)
+install(FILES ${QARM_BIN_DIR}/fonts/Amiri-Regular.ttf ${QARM_BIN_DIR}/fonts/Amiri-Bold.ttf
+        DESTINATION ${QARM_DATA_DEST}/fonts)
 install(FILES ${QARM_BIN_DIR}/fonts/fallback/DejaVuSans.ttf DESTINATION ${QARM_DATA_DEST}/fonts/fallback)
 install(FILES ${QARM_SOUND_FILES} DESTINATION ${QARM_DATA_DEST}/audio)
 install(FILES ${QARM_DIST_OUT}/${QARM_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -70,7 +71,8 @@ install(FILES /usr/share/doc/fonts-dejavu-core/copyright DESTINATION ${QARM_DOC_
 # (dist/package_config.cmake asks for that while CPack installs): the files become relative links
 # to them, and the package depends on those packages.
 set(QARM_PACKAGE_FONT_LINKS)
-foreach(pair "fonts/Amiri-Regular.ttf=${QARM_FONT_SOURCE}" "fonts/fallback/DejaVuSans.ttf=${QARM_FALLBACK_FONT_SOURCE}")
+foreach(pair "fonts/Amiri-Regular.ttf=${QARM_FONT_SOURCE}" "fonts/Amiri-Bold.ttf=${QARM_BOLD_FONT_SOURCE}"
+             "fonts/fallback/DejaVuSans.ttf=${QARM_FALLBACK_FONT_SOURCE}")
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 name)
   list(GET pair 1 target)

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/json.h"
+#include "png_read.h"
 #include "temp_dir.h"
 
 namespace install_test {
@@ -103,6 +105,7 @@ TEST_F(InstallTest, LaysOutTheProgramDataEntryIconsMetadataManualAndLicences) {
   const char* files[] = {
       "bin/qarmandis",
       "share/qarmandis/fonts/Amiri-Regular.ttf",
+      "share/qarmandis/fonts/Amiri-Bold.ttf",
       "share/qarmandis/fonts/fallback/DejaVuSans.ttf",
       "share/qarmandis/audio/ambient.ogg",
       "share/qarmandis/audio/click.wav",
@@ -140,6 +143,35 @@ TEST_F(InstallTest, TheInstalledDriverFindsTheFontAndSoundsFromAnotherFolder) {
   bool clicked = false;
   for (const auto& s : (*state)["sounds"]) clicked = clicked || s["name"] == "click";
   EXPECT_TRUE(clicked) << "the button's click was loaded from the installed sounds: " << (*state)["sounds"];
+}
+
+// Every font and sound the build tree's program reads is installed: the About dialog (bold
+// lead-ins, the fallback face's signs) drawn by the installed driver is the build tree's, pixel
+// for pixel. A missing bold cut shows as a synthetic bold.
+TEST_F(InstallTest, TheInstalledGameDrawsTheAboutDialogAsTheBuildTreeDoes) {
+  const fs::path build_driver = fs::path(QARM_BINARY_DIR) / "bin/qarmandis-drive";
+  const std::string script = "press عن اللعبة\nframes 30\nscreenshot about.png\n";
+  auto shoot = [&](const fs::path& driver, const std::string& name) {
+    const fs::path dir = root() / name;
+    fs::create_directories(dir);
+    const Ran r = run(root(), dir,
+                      "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " + quoted(driver) +
+                          " --seed 3 --render 640x360 --data-dir " + quoted(dir / "userdata"),
+                      script);
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    PngImage png;
+    EXPECT_TRUE(read_png(dir / "about.png", png)) << name;
+    return png;
+  };
+  const PngImage built = shoot(build_driver, "about-built");
+  const PngImage installed = shoot(prefix() / "bin/qarmandis-drive", "about-installed");
+  ASSERT_EQ(built.width, installed.width);
+  ASSERT_EQ(built.height, installed.height);
+  ASSERT_GT(built.width, 0);
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < built.rgba.size(); i += 4)
+    differ += std::equal(&built.rgba[i], &built.rgba[i] + 4, &installed.rgba[i]) ? 0 : 1;
+  EXPECT_EQ(differ, 0u) << "pixels of the About dialog differ";
 }
 
 TEST_F(InstallTest, WithoutTheFontEitherProgramSaysWhereItLookedAndEndsWithOne) {
