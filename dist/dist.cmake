@@ -6,7 +6,33 @@ include(GNUInstallDirs)
 
 # The game's one reverse-DNS name: the desktop entry, the icon, the metadata are filed under it.
 set(QARM_APP_ID org.qarmandis.Qarmandis)
-set(QARM_RELEASE_DATE 2026-12-30)  # the date of the release PROJECT_VERSION names
+# The release PROJECT_VERSION names, and its date, as CHANGELOG.md gives them.
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+set(QARM_CHANGELOG ${CMAKE_SOURCE_DIR}/CHANGELOG.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QARM_CHANGELOG})
+file(READ ${QARM_CHANGELOG} changelog_text)
+qarm_latest_release("${changelog_text}" QARM_CHANGELOG_VERSION QARM_RELEASE_DATE)
+if(NOT QARM_CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "CHANGELOG.md's newest release is ${QARM_CHANGELOG_VERSION}, the project's "
+                      "version ${PROJECT_VERSION}: give the version its section")
+endif()
+# Who built the package: its Maintainer and the changelog's signature. Debian's own tools read
+# DEBFULLNAME and DEBEMAIL (else EMAIL); without them, the user at this machine.
+if(DEFINED ENV{DEBEMAIL} OR DEFINED ENV{EMAIL})
+  set(packager_mail "$ENV{DEBEMAIL}")
+  if(packager_mail STREQUAL "")
+    set(packager_mail "$ENV{EMAIL}")
+  endif()
+else()
+  cmake_host_system_information(RESULT packager_host QUERY FQDN)
+  set(packager_mail "$ENV{USER}@${packager_host}")
+endif()
+set(packager_name "$ENV{DEBFULLNAME}")
+if(packager_name STREQUAL "")
+  set(packager_name "qarmandis packager")
+endif()
+set(QARM_PACKAGER "${packager_name} <${packager_mail}>" CACHE STRING
+    "the package's maintainer and the changelog's signature, Name <mail>")
 set(QARM_ICON_SIZES 64 128 256 512)
 set(QARM_DIST_OUT ${CMAKE_BINARY_DIR}/dist)
 set(QARM_DATA_DEST ${CMAKE_INSTALL_DATADIR}/qarmandis)  # what data_paths looks for from bin/
@@ -26,13 +52,17 @@ add_custom_command(OUTPUT ${QARM_ICON_FILES}
           $<TARGET_FILE:icongen> ${QARM_FONT_SOURCE} ${QARM_DIST_OUT}/icons ${QARM_APP_ID} ${QARM_ICON_SIZES}
   DEPENDS icongen ${QARM_FONT_SOURCE})
 
-# The texts with the version, the id and the date filled in; the manual and the changelog are
-# compressed as Debian ships them (no name or time stamp in the gzip header, so builds agree).
+# The texts with the version, the id and the date filled in, and the changelog made from
+# CHANGELOG.md; the manual and the changelog are compressed as Debian ships them (no name or
+# time stamp in the gzip header, so builds agree).
 configure_file(${CMAKE_CURRENT_LIST_DIR}/qarmandis.desktop.in ${QARM_DIST_OUT}/${QARM_APP_ID}.desktop @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/qarmandis.metainfo.xml.in
                ${QARM_DIST_OUT}/${QARM_APP_ID}.metainfo.xml @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/qarmandis.6.in ${QARM_DIST_OUT}/qarmandis.6 @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${QARM_DIST_OUT}/changelog @ONLY)
+add_custom_command(OUTPUT ${QARM_DIST_OUT}/changelog
+  COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${QARM_CHANGELOG} -DOUT=${QARM_DIST_OUT}/changelog
+          -DPACKAGER=${QARM_PACKAGER} -P ${CMAKE_CURRENT_LIST_DIR}/changelog.cmake
+  DEPENDS ${QARM_CHANGELOG} ${CMAKE_CURRENT_LIST_DIR}/changelog.cmake VERBATIM)
 find_program(QARM_GZIP gzip REQUIRED)
 add_custom_command(OUTPUT ${QARM_DIST_OUT}/qarmandis.6.gz ${QARM_DIST_OUT}/changelog.gz
   COMMAND ${QARM_GZIP} -9nkf ${QARM_DIST_OUT}/qarmandis.6 ${QARM_DIST_OUT}/changelog
@@ -115,7 +145,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qarmandis)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_CONTACT "Qarmandis developers <dev@qarmandis.org>")
+set(CPACK_PACKAGE_CONTACT "${QARM_PACKAGER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Arabic 3D puzzle adventure in a desert village")
 # The package's long description (CPack indents it under the summary).
 set(CPACK_PACKAGE_DESCRIPTION "A single-player puzzle adventure for touch screens, all in Arabic and right
