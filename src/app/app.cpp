@@ -49,6 +49,17 @@ glm::vec2 key_stick() {
   return v;
 }
 
+// Where no display answers (over SSH, say) SDL falls back to a driver that shows nothing, and
+// the game would run unseen, holding its data folder, until killed. Such a driver is taken only
+// when SDL_VIDEODRIVER asks for it by name (scripts run the game that way).
+bool shows_nothing_unasked() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0))
+    return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return !asked || SDL_strcasestr(asked, driver) == nullptr;
+}
+
 bool run_key_held() {
   const Uint8* k = SDL_GetKeyboardState(nullptr);
   return k[SDL_SCANCODE_LSHIFT] || k[SDL_SCANCODE_RSHIFT];
@@ -191,6 +202,14 @@ bool App::open() {
     window_ = std::make_unique<eng::GlWindow>();
     if (!window_->open("قرمنديس", options_.width, options_.height, false)) {
       std::fprintf(stderr, "qarmandis: cannot open an OpenGL ES 3 window: %s\n", SDL_GetError());
+      return false;
+    }
+    if (shows_nothing_unasked()) {
+      std::fprintf(stderr,
+                   "qarmandis: no display to show the game on (neither DISPLAY nor "
+                   "WAYLAND_DISPLAY reaches one); run it on the machine's desktop, or set "
+                   "SDL_VIDEODRIVER=offscreen to run it unseen\n");
+      window_.reset();
       return false;
     }
     if (options_.fullscreen) (void)window_->set_fullscreen(true);  // a refusal keeps the window
