@@ -203,6 +203,35 @@ TEST_F(DriveTest, ACommandThatCannotBeDoneEndsTheRun) {
   }
 }
 
+// --help prints the options and every command the driver takes, and ends with status 0; each
+// command it names is one the driver knows.
+TEST_F(DriveTest, HelpNamesEveryOptionAndCommand) {
+  const std::string cmd = "'" + drive_.string() + "' --help > '" + (root_ / "out").string() +
+                          "' 2> '" + (root_ / "err").string() + "'";
+  const int raw = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+  EXPECT_EQ(read_text(root_ / "err"), "");
+  const std::string help = read_text(root_ / "out");
+  for (const char* option : {"--data-dir DIR", "--seed N", "--render WxH"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  ASSERT_NE(help.find("commands:"), std::string::npos) << help;
+  std::istringstream lines(help.substr(help.find("commands:")));
+  std::vector<std::string> named;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string first;
+    if (line.starts_with("  ") && !line.starts_with("   ") && words >> first) named.push_back(first);
+  }
+  const std::vector<std::string> commands = {
+      "frames", "seconds", "tap", "touch", "drag", "press", "stick", "look", "key",
+      "pad", "pad_axis", "setting", "walk_to", "teleport", "state", "screenshot", "quit"};
+  EXPECT_EQ(named, commands);
+  for (const std::string& c : named) {
+    const DriveRun r = run(c + " x y z w v u\n");  // too many arguments, or not numbers
+    EXPECT_EQ(r.err.find("unknown command"), std::string::npos) << r.err;
+  }
+}
+
 // A number too small for a float's full precision is still a number (it reads as the nearest).
 TEST_F(DriveTest, TinyNumbersAreNumbers) {
   const DriveRun r = run("look 1e-45 0\nstick 1e-45 -1e-45\nteleport 0 1e-50 17\nframes 1\nstate\n");

@@ -4,7 +4,7 @@
 // finds the game's data as the game does (beside itself, else ../share/qarmandis), and without
 // the font it says so and ends with status 1 before reading a line.
 //
-//   qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] < script
+//   qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] < script   (--help: every command)
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +30,39 @@ struct Args {
   std::optional<std::uint64_t> seed;
   int width = 0, height = 0;
 };
+
+constexpr const char* HELP =
+    "usage: qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] < script\n"
+    "Runs the game headless from commands on standard input, one a line ('#' starts a comment).\n"
+    "Only 'state' writes to standard output; a command that cannot be done writes\n"
+    "\"error: line N: reason\" to standard error and ends the run with status 1.\n"
+    "\n"
+    "options:\n"
+    "  --help          this text\n"
+    "  --data-dir DIR  keep the save and the settings in DIR (else the game's own folder)\n"
+    "  --seed N        the world's random seed\n"
+    "  --render WxH    draw the frames at W x H pixels, for 'screenshot'\n"
+    "\n"
+    "commands:\n"
+    "  frames N                    run N frames of 1/60 s\n"
+    "  seconds S                   run S seconds of frames\n"
+    "  tap X Y                     a finger down and up at (X, Y), then a frame\n"
+    "  touch down|move|up F X Y    finger F (0 to 63) at (X, Y)\n"
+    "  drag X1 Y1 X2 Y2            a finger from one point to the other in ten moves\n"
+    "  press TEXT                  tap the visible button with this text\n"
+    "  stick DX DY                 hold the stick at (DX, DY) of its reach (at most 1); 0 0 lets go\n"
+    "  look DX DY                  a look drag of (DX, DY) pixels\n"
+    "  key NAME down|up            escape enter space e up down left right w a s d shift\n"
+    "  pad BUTTON down|up          a b x y back start left_shoulder right_shoulder\n"
+    "                              dpad_up dpad_down dpad_left dpad_right\n"
+    "  pad_axis AXIS V             left_x left_y right_x right_y trigger_left trigger_right,\n"
+    "                              V in -1..1\n"
+    "  setting KEY JSON            store, write and apply a setting as the settings screen does\n"
+    "  walk_to X Z [run]           walk (or run) to (X, Z) within 60 s\n"
+    "  teleport X Y Z [YAW]        put the player there, facing YAW radians\n"
+    "  state                       the game's state as one line of JSON\n"
+    "  screenshot PATH             the current frame as a PNG (needs --render)\n"
+    "  quit                        end the run\n";
 
 int usage(const char* why) {
   std::fprintf(stderr, "qarmandis-drive: %s\nusage: qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH]\n", why);
@@ -235,6 +268,7 @@ int main(int argc, char** argv) {
   Args args;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") return std::fputs(HELP, stdout) < 0 ? 1 : 0;
     if (i + 1 >= argc) return usage(("missing value after " + a).c_str());
     const std::string v = argv[++i];
     if (a == "--data-dir") {
