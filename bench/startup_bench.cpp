@@ -64,9 +64,11 @@ void startup(benchmark::State& state, bool headless) {
     const double ms = headless ? r["menu_ms"].get<double>() : r["scene_ms"].get<double>();
     state.SetIterationTime(ms / 1000.0);
     menu += r["menu_ms"].get<double>();
-    first += r["first_frame_ms"].get<double>();
-    scene += r["scene_ms"].get<double>();
-    frames += r["scene_frames"].get<double>();
+    if (!headless) {  // a headless start draws no frame and tells none
+      first += r["first_frame_ms"].get<double>();
+      scene += r["scene_ms"].get<double>();
+      frames += r["scene_frames"].get<double>();
+    }
     rss = std::max(rss, r["rss_kb"].get<double>() / 1024.0);
     peak = std::max(peak, r["peak_rss_kb"].get<double>() / 1024.0);
   }

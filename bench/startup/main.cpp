@@ -6,7 +6,7 @@
 // first_frame_ms: to the first frame drawn and swapped (the menu over a cleared scene until the
 // programs are linked and drawn once); scene_ms: to the first frame with the scene in it,
 // scene_frames frames in; frame_ms: each frame's own time up to that one. With --headless there
-// is no window and only the menu's time is had (the frames' are 0).
+// is no window and no frame: the line holds the menu's time and the memory only.
 //   qarmandis-startup --data-dir DIR [--headless] [--size WxH]
 // bench/startup_bench.cpp runs it as a fresh process each round.
 #include <SDL.h>
@@ -87,11 +87,14 @@ int main(int argc, char** argv) {
       }
       if (scene_frames == 0) return 1;
     }
-    std::printf(
-        "{\"menu_ms\": %.3f, \"first_frame_ms\": %.3f, \"scene_ms\": %.3f, \"scene_frames\": %d, "
-        "\"rss_kb\": %ld, \"peak_rss_kb\": %ld, \"frame_ms\": [%s]}\n",
-        menu_ms, first_ms, scene_ms, scene_frames, status_kb("VmRSS"), status_kb("VmHWM"),
-        frame_ms.c_str());
+    const long rss = status_kb("VmRSS"), peak = status_kb("VmHWM");
+    if (options.headless)
+      std::printf("{\"menu_ms\": %.3f, \"rss_kb\": %ld, \"peak_rss_kb\": %ld}\n", menu_ms, rss, peak);
+    else
+      std::printf(
+          "{\"menu_ms\": %.3f, \"first_frame_ms\": %.3f, \"scene_ms\": %.3f, \"scene_frames\": %d, "
+          "\"rss_kb\": %ld, \"peak_rss_kb\": %ld, \"frame_ms\": [%s]}\n",
+          menu_ms, first_ms, scene_ms, scene_frames, rss, peak, frame_ms.c_str());
     std::fflush(stdout);
   }
   return 0;
