@@ -117,7 +117,13 @@ std::string random_tag() {
 // The temporary files write_file_atomic makes: ".<name>.<six letters or digits>.tmp".
 constexpr std::string_view TMP_SUFFIX = ".tmp";
 std::string temp_name(const std::filesystem::path& target) {
-  return "." + target.filename().string() + "." + random_tag() + std::string(TMP_SUFFIX);
+  // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "." + a string.
+  std::string name = ".";
+  name += target.filename().string();
+  name += '.';
+  name += random_tag();
+  name += TMP_SUFFIX;
+  return name;
 }
 bool is_temp_name(const std::string& name) {
   if (name.size() < 1 + 1 + 1 + 6 + TMP_SUFFIX.size() || name[0] != '.') return false;

@@ -34,7 +34,7 @@ std::filesystem::path settings_path() { return data_file(SETTINGS_FILE_NAME); }
 
 std::filesystem::path bad_save_path(int n) {
   std::string name(SAVE_FILE_NAME);
-  if (n > 1) name += "." + std::to_string(n);
+  if (n > 1) (name += '.') += std::to_string(n);  // not "." + …: GCC 12 warns on it wrongly
   return data_file(name += BAD_SAVE_SUFFIX);
 }
 
