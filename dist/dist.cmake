@@ -125,20 +125,17 @@ foreach(t engine game qarmandis)
 endforeach()
 target_link_options(qarmandis PRIVATE LINKER:-z,relro LINKER:-z,now)
 
-# `make uninstall` in the build folder removes what the last install put down. CPack's staging
-# install rewrites install_manifest.txt with the package's paths, so an install keeps its own
-# list, with the DESTDIR it was given, and a package build leaves that list alone.
+# `make uninstall` in the build folder removes what the installs since the last uninstall put
+# down, the driver's component included. CPack's staging install rewrites install_manifest.txt
+# with the package's paths, so each install adds what it put down (with the DESTDIR it was
+# given) to a list of its own, and a package build leaves that list alone. QARM_INSTALLED_LIST in
+# the environment names another list (the install test keeps its own).
 set(QARM_INSTALLED_LIST ${CMAKE_BINARY_DIR}/installed_files.txt)
-install(CODE "if(NOT DEFINED ENV{QARM_PACKAGE_PROGRAM_DIR})
-  set(installed)
-  foreach(f \${CMAKE_INSTALL_MANIFEST_FILES})
-    string(APPEND installed \"\$ENV{DESTDIR}\${f}\\n\")
-  endforeach()
-  file(WRITE \"${QARM_INSTALLED_LIST}\" \"\${installed}\")
-endif()")
+install(CODE "set(QARM_INSTALLED_LIST \"${QARM_INSTALLED_LIST}\")" ALL_COMPONENTS)
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/record_install.cmake ALL_COMPONENTS)
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake ${QARM_INSTALLED_LIST}
-  COMMENT "Removing the files the last install put down")
+  COMMENT "Removing the files the installs put down")
 
 # --- the Debian package ----------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)

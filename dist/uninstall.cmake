@@ -1,4 +1,4 @@
-# Removes every file the last install listed (the file named after -P, one full path a line,
+# Removes every file the installs listed (the file named after -P, one full path a line,
 # DESTDIR included), then the game's own folders left empty, and the list itself.
 set(list_file "${CMAKE_ARGV3}")
 if(NOT EXISTS "${list_file}")

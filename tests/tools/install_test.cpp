@@ -63,8 +63,7 @@ class InstallTest : public ::testing::Test {
     root_ = std::make_unique<TempDir>("install");
     const fs::path& root = root_->path();
     fs::create_directories(root / "elsewhere");
-    const std::string install = "DESTDIR=" + quoted(root / "dest") + " " + quoted(QARM_CMAKE_COMMAND) +
-                                " --install " + quoted(QARM_BINARY_DIR) + " --prefix " + PREFIX;
+    const std::string install = install_command(root / "dest", root / "installed.txt");
     install_ = run(root, root, install);
     driver_in_default_install_ = fs::exists(prefix() / "bin/qarmandis-drive");
     const Ran driver = run(root, root, install + " --component driver");
@@ -74,6 +73,13 @@ class InstallTest : public ::testing::Test {
   static void TearDownTestSuite() { root_.reset(); }
 
   void SetUp() override { ASSERT_EQ(install_.status, 0) << install_.err; }
+
+  // The game installed under DESTDIR `dest`, listing what it put down in `list` (never the build
+  // tree's own list, which a developer's install keeps).
+  static std::string install_command(const fs::path& dest, const fs::path& list) {
+    return "QARM_INSTALLED_LIST=" + quoted(list) + " DESTDIR=" + quoted(dest) + " " +
+           quoted(QARM_CMAKE_COMMAND) + " --install " + quoted(QARM_BINARY_DIR) + " --prefix " + PREFIX;
+  }
 
   static fs::path prefix() { return root_->path() / "dest" / fs::path(PREFIX).relative_path(); }
   static const fs::path& root() { return root_->path(); }
@@ -197,6 +203,26 @@ TEST_F(InstallTest, WithoutTheSoundsTheGamePlaysOnInSilence) {
   const auto state = eng::parse_json(r.out);
   ASSERT_TRUE(state && state->is_object()) << r.out;
   EXPECT_EQ((*state)["sounds"], eng::Json::array()) << "the same run plays a click with its sounds";
+}
+
+// An install and the driver's component after it, then the uninstall: nothing is left.
+TEST_F(InstallTest, TheUninstallRemovesEveryComponentInstalled) {
+  const fs::path dest = root() / "undo", list = root() / "undo.txt";
+  const std::string install = install_command(dest, list);
+  for (const std::string& cmd : {install, install + " --component driver"}) {
+    const Ran r = run(root(), root(), cmd);
+    ASSERT_EQ(r.status, 0) << cmd << ": " << r.err;
+  }
+  ASSERT_TRUE(fs::exists(dest / fs::path(PREFIX).relative_path() / "bin/qarmandis-drive"));
+  const Ran undo = run(root(), root(),
+                       quoted(QARM_CMAKE_COMMAND) + " -P " +
+                           quoted(fs::path(QARM_SOURCE_DIR) / "dist/uninstall.cmake") + " " + quoted(list));
+  ASSERT_EQ(undo.status, 0) << undo.err;
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(dest))
+    if (!e.is_directory()) left.push_back(e.path().lexically_relative(dest).string());
+  EXPECT_EQ(left, std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(list));
 }
 
 TEST_F(InstallTest, TheMenuEntryAndTheMetadataPassTheirValidators) {
