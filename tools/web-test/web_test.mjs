@@ -203,9 +203,12 @@ async function main() {
   try {
     let g = await openPage(browser, url, 1280, 720, 1);
 
-    await check('the main menu comes up with its three choices', async () => {
+    await check('the main menu of a fresh profile offers New game and About', async () => {
       const s = await g.until((s) => s.hud.modal.visible && s.hud.modal.title === 'قرمنديس', 'the main menu');
-      assert(s.hud.modal.buttons.includes('لعبة جديدة'), `buttons ${JSON.stringify(s.hud.modal.buttons)}`);
+      assert(!s.game.has_save, 'a fresh profile holds no save');
+      const want = ['لعبة جديدة', 'عن اللعبة'];  // and «استكمال اللعبة» first once there is one
+      assert(JSON.stringify(s.hud.modal.buttons) === JSON.stringify(want),
+        `buttons ${JSON.stringify(s.hud.modal.buttons)}, not ${JSON.stringify(want)}`);
       await shot(g, 'web_menu_1280x720');
     });
 
