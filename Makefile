@@ -11,7 +11,8 @@ WEB_PORT ?= 8000
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: bootstrap play build test bench clean web web-serve web-test install uninstall package fuzz
+.PHONY: bootstrap play build test bench clean web web-serve web-test install uninstall package fuzz \
+  screenshots
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -44,7 +45,12 @@ fuzz:
 bench: build
 	cd $(RELEASE_DIR)/bin && ./qarmandis_bench
 
-# The installed game: under PREFIX (DESTDIR for a staging folder), removed again by uninstall;
+# The README's screenshots in docs/screenshots/, drawn by the release build's headless driver.
+screenshots: build
+	bash scripts/screenshots.sh
+
+# The installed game: under PREFIX (DESTDIR for a staging folder), removed again by uninstall
+# (the driver's component too);
 # package builds the Debian package build/release/qarmandis_<version>_<arch>.deb.
 PREFIX ?= /usr/local
 install: build

@@ -93,6 +93,10 @@ install(FILES ${QARM_DIST_OUT}/qarmandis.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR
 # The licences of the fonts the game carries, as their Debian packages give them, beside the
 # game's own copyright and changelog.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${QARM_DIST_OUT}/changelog.gz DESTINATION ${QARM_DOC_DEST})
+# The README's screenshots (`make screenshots` remakes them), to show what the game looks like;
+# the metainfo cannot name them: AppStream takes a screenshot only from a web address.
+file(GLOB QARM_SCREENSHOTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/screenshots/*.png)
+install(FILES ${QARM_SCREENSHOTS} DESTINATION ${QARM_DOC_DEST}/screenshots)
 install(FILES /usr/share/doc/fonts-hosny-amiri/copyright DESTINATION ${QARM_DOC_DEST}
         RENAME Amiri-Regular.ttf.license)
 install(FILES /usr/share/doc/fonts-dejavu-core/copyright DESTINATION ${QARM_DOC_DEST}

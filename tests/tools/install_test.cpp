@@ -120,6 +120,7 @@ TEST_F(InstallTest, LaysOutTheProgramDataEntryIconsMetadataManualAndLicences) {
       "share/doc/qarmandis/changelog.gz",
       "share/doc/qarmandis/Amiri-Regular.ttf.license",
       "share/doc/qarmandis/DejaVuSans.ttf.license",
+      "share/doc/qarmandis/screenshots/village.png",
   };
   for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(prefix() / f)) << f;
   EXPECT_FALSE(driver_in_default_install_) << "the driver is installed only when asked for";
