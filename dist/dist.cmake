@@ -16,20 +16,28 @@ if(NOT QARM_CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "CHANGELOG.md's newest release is ${QARM_CHANGELOG_VERSION}, the project's "
                       "version ${PROJECT_VERSION}: give the version its section")
 endif()
-# Who built the package: its Maintainer and the changelog's signature. Debian's own tools read
-# DEBFULLNAME and DEBEMAIL (else EMAIL); without them, the user at this machine.
-if(DEFINED ENV{DEBEMAIL} OR DEFINED ENV{EMAIL})
-  set(packager_mail "$ENV{DEBEMAIL}")
-  if(packager_mail STREQUAL "")
-    set(packager_mail "$ENV{EMAIL}")
-  endif()
-else()
-  cmake_host_system_information(RESULT packager_host QUERY FQDN)
-  set(packager_mail "$ENV{USER}@${packager_host}")
-endif()
+# Who built the package: its Maintainer and the changelog's signature, found as Debian's tools
+# find the packager: DEBFULLNAME and DEBEMAIL (else EMAIL), else the checkout's git identity,
+# else the user at this machine.
 set(packager_name "$ENV{DEBFULLNAME}")
+set(packager_mail "$ENV{DEBEMAIL}")
+if(packager_mail STREQUAL "")
+  set(packager_mail "$ENV{EMAIL}")
+endif()
+find_program(QARM_GIT git)
+foreach(field name mail)
+  if(packager_${field} STREQUAL "" AND QARM_GIT)
+    string(REPLACE "mail" "email" key "user.${field}")
+    execute_process(COMMAND ${QARM_GIT} -C ${CMAKE_SOURCE_DIR} config ${key}
+                    OUTPUT_VARIABLE packager_${field} OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+endforeach()
 if(packager_name STREQUAL "")
   set(packager_name "qarmandis packager")
+endif()
+if(packager_mail STREQUAL "")
+  cmake_host_system_information(RESULT packager_host QUERY FQDN)
+  set(packager_mail "$ENV{USER}@${packager_host}")
 endif()
 set(QARM_PACKAGER "${packager_name} <${packager_mail}>" CACHE STRING
     "the package's maintainer and the changelog's signature, Name <mail>")
