@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     }
     const long rss = status_kb("VmRSS"), peak = status_kb("VmHWM");
     if (options.headless)
-      std::printf("{\"menu_ms\": %.3f, \"rss_kb\": %ld, \"peak_rss_kb\": %ld}\n", menu_ms, rss, peak);
+      std::printf("{\"menu_ms\": %.3f, \"rss_kb\": %ld, \"peak_rss_kb\": %ld}\n", menu_ms, rss,
+                  peak);
     else
       std::printf(
           "{\"menu_ms\": %.3f, \"first_frame_ms\": %.3f, \"scene_ms\": %.3f, \"scene_frames\": %d, "

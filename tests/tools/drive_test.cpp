@@ -220,7 +220,8 @@ TEST_F(DriveTest, HelpNamesEveryOptionAndCommand) {
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
     std::string first;
-    if (line.starts_with("  ") && !line.starts_with("   ") && words >> first) named.push_back(first);
+    const bool command_line = line.starts_with("  ") && !line.starts_with("   ");
+    if (command_line && words >> first) named.push_back(first);
   }
   const std::vector<std::string> commands = {
       "frames", "seconds", "tap", "touch", "drag", "press", "stick", "look", "key",

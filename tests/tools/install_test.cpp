@@ -78,7 +78,8 @@ class InstallTest : public ::testing::Test {
   // tree's own list, which a developer's install keeps).
   static std::string install_command(const fs::path& dest, const fs::path& list) {
     return "QARM_INSTALLED_LIST=" + quoted(list) + " DESTDIR=" + quoted(dest) + " " +
-           quoted(QARM_CMAKE_COMMAND) + " --install " + quoted(QARM_BINARY_DIR) + " --prefix " + PREFIX;
+           quoted(QARM_CMAKE_COMMAND) + " --install " + quoted(QARM_BINARY_DIR) +
+           " --prefix " + PREFIX;
   }
 
   static fs::path prefix() { return root_->path() / "dest" / fs::path(PREFIX).relative_path(); }
@@ -215,9 +216,10 @@ TEST_F(InstallTest, TheUninstallRemovesEveryComponentInstalled) {
     ASSERT_EQ(r.status, 0) << cmd << ": " << r.err;
   }
   ASSERT_TRUE(fs::exists(dest / fs::path(PREFIX).relative_path() / "bin/qarmandis-drive"));
-  const Ran undo = run(root(), root(),
-                       quoted(QARM_CMAKE_COMMAND) + " -P " +
-                           quoted(fs::path(QARM_SOURCE_DIR) / "dist/uninstall.cmake") + " " + quoted(list));
+  const fs::path uninstall = fs::path(QARM_SOURCE_DIR) / "dist/uninstall.cmake";
+  const std::string cmake = quoted(QARM_CMAKE_COMMAND);
+  const Ran undo =
+      run(root(), root(), cmake + " -P " + quoted(uninstall) + " " + quoted(list));
   ASSERT_EQ(undo.status, 0) << undo.err;
   std::vector<std::string> left;
   for (const auto& e : fs::recursive_directory_iterator(dest))

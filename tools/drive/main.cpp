@@ -50,7 +50,7 @@ constexpr const char* HELP =
     "  touch down|move|up F X Y    finger F (0 to 63) at (X, Y)\n"
     "  drag X1 Y1 X2 Y2            a finger from one point to the other in ten moves\n"
     "  press TEXT                  tap the visible button with this text\n"
-    "  stick DX DY                 hold the stick at (DX, DY) of its reach (at most 1); 0 0 lets go\n"
+    "  stick DX DY                 hold the stick at (DX, DY) of its reach, at most 1; 0 0 lifts\n"
     "  look DX DY                  a look drag of (DX, DY) pixels\n"
     "  key NAME down|up            escape enter space e up down left right w a s d shift\n"
     "  pad BUTTON down|up          a b x y back start left_shoulder right_shoulder\n"
