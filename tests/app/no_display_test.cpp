@@ -30,12 +30,16 @@ TEST(NoDisplay, TheProgramSaysSoAndEndsUnlessTheOffscreenDriverIsAskedFor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir root("no-display");
-    // A run that gets past the check plays on until the timeout's TERM closes it.
-    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + c.env +
-                            " ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 8 '" +
-                            program.string() + "' --data-dir '" + (root / "data").string() +
-                            "' > '" + (root / "out").string() + "' 2> '" + (root / "err").string() +
-                            "'";
+    // A run that gets past the check plays on: once it holds its data folder's lock (or after
+    // 20 s) it is ended by its process id. One that hangs is ended by the timeout.
+    const std::string data = (root / "data").string();
+    const std::string cmd =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + c.env +
+        " ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 20 '" + program.string() +
+        "' --data-dir '" + data + "' > '" + (root / "out").string() + "' 2> '" +
+        (root / "err").string() + "' & pid=$!; for i in $(seq 200); do [ -e '" + data +
+        "/.lock' ] && break; kill -0 $pid 2> /dev/null || break; sleep 0.1; done; "
+        "kill $pid 2> /dev/null; wait $pid";
     const int raw = std::system(cmd.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     const std::string err = read_text(root / "err");
