@@ -162,6 +162,17 @@ TEST_F(UiLayout, StacksPlaceChildrenApartAndShareSpareRoom) {
   row->set_alignment(eng::ui::StackAlign::Center);
   layout();
   EXPECT_FLOAT_EQ(buttons[0]->rect().pos.x, 32);
+
+  // Right to left: the first child at the right end, the expander's share and the alignment
+  // mirrored with it.
+  row->set_right_to_left(true);
+  row->set_alignment(eng::ui::StackAlign::Begin);
+  layout();
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(buttons[i]->rect().right(), 400 - 86 * i);
+  buttons[1]->set_h_size(eng::ui::SizeMode::Fill, true);
+  layout();
+  EXPECT_FLOAT_EQ(buttons[1]->rect().right(), 400 - 86);
+  EXPECT_FLOAT_EQ(buttons[3]->rect().pos.x, 0);
 }
 
 TEST_F(UiLayout, PanelMarginsAndCentringContainer) {

@@ -47,6 +47,11 @@ void Stack::set_alignment(StackAlign align) {
   queue_layout();
 }
 
+void Stack::set_right_to_left(bool rtl) {
+  rtl_ = rtl;
+  queue_layout();
+}
+
 template <class F>
 void Stack::each_visible(F&& f) {
   for_each_child_control([&f](Control& c) {
@@ -151,7 +156,7 @@ void Stack::layout_children() {
     if (vertical_)
       fit_child(c, {{cross_at, at}, {cross_len, len}});
     else
-      fit_child(c, {{at, cross_at}, {len, cross_len}});
+      fit_child(c, {{rtl_ ? length - at - len : at, cross_at}, {len, cross_len}});
     pos += share + separation_;
   });
 }

@@ -13,7 +13,8 @@ enum class StackAlign : std::uint8_t { Begin, Center, End };
 
 // Children one after the other, `separation` apart, at their minimum size along the stack (more
 // for those that expand), filling its cross size unless their size mode says otherwise. A
-// horizontal stack runs left to right.
+// horizontal stack runs left to right, or right to left when told: its first child then stands at
+// the right end, and Begin alignment means the right.
 class Stack : public Control {
  public:
   Stack(bool vertical, std::string name);
@@ -21,6 +22,9 @@ class Stack : public Control {
   float separation() const { return separation_; }
   // Where the children stand along the stack when none expands and there is room to spare.
   void set_alignment(StackAlign align);
+  // Only a horizontal stack has a reading direction.
+  void set_right_to_left(bool rtl);
+  bool right_to_left() const { return rtl_; }
 
  protected:
   Vec2 content_min_size() override;
@@ -31,6 +35,7 @@ class Stack : public Control {
   template <class F>
   void each_visible(F&& f);
   bool vertical_;
+  bool rtl_ = false;
   float separation_ = 4;
   StackAlign align_ = StackAlign::Begin;
 };

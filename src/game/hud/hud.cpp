@@ -154,6 +154,7 @@ void HUD::_build_status() {
   auto* menu_row = root_->add<eng::ui::HStack>("menu_row");
   menu_row->place(AnchorPreset::TopLeft, {0, 0}, {12, 96});
   menu_row->set_separation(8);
+  menu_row->set_right_to_left(true);  // the bag first, at the right end
   menu_row->set_touch_filter(TouchFilter::Ignore);
   struct Entry {
     const char* text;
@@ -235,6 +236,7 @@ void HUD::_build_modal() {
 
   modal_buttons_ = stack->add<eng::ui::HStack>("buttons");
   modal_buttons_->set_separation(14);
+  modal_buttons_->set_right_to_left(true);  // the first button at the right end, as one reads
   modal_buttons_->set_h_size(eng::ui::SizeMode::Center);
   modal_buttons_->set_touch_filter(TouchFilter::Ignore);
 }

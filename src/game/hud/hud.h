@@ -122,7 +122,8 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   const std::string& modal_title() const;
   // The body as it was given, with its kept markup; it stays until the next opening.
   const std::string& modal_body() const;
-  // The dialog's button texts, left to right, without those leaving at the end of this frame.
+  // The dialog's button texts in the order given (right to left on the screen), without those
+  // leaving at the end of this frame.
   std::vector<std::string> modal_buttons() const;
   // The map surface shown now, or null.
   MapCanvas* map_canvas() const;

@@ -51,20 +51,22 @@ TEST_F(HudTest, StatusWidgetsStartWithTheirTextsInTheirCorners) {
   EXPECT_FLOAT_EQ(hud->xp_max(), 200);
   EXPECT_LT(level_panel.bottom(), 96) << "the menu row stands below the level panel";
 
-  // The menu row: 12 from the left, 96 from the top, four buttons 8 apart, left to right.
+  // The menu row: 12 from the left, 96 from the top, four buttons 8 apart, the first at the
+  // right end as a right-to-left row reads.
   Strings texts;
-  float right = -1;
+  float left = -1;
   for (const auto& c : widget("menu_row")->children()) {
     auto* b = static_cast<eng::ui::Button*>(c.get());
     texts.push_back(b->text());
     EXPECT_GE(b->size().x, 78);
     EXPECT_GE(b->size().y, 46);
     EXPECT_FLOAT_EQ(b->font_size(), 18);
-    if (right >= 0) {
-      EXPECT_FLOAT_EQ(b->global_rect().left() - right, 8);
+    if (left >= 0) {
+      EXPECT_FLOAT_EQ(left - b->global_rect().right(), 8);
     }
-    right = b->global_rect().right();
+    left = b->global_rect().left();
   }
+  EXPECT_FLOAT_EQ(left, 12) << "the last button stands at the row's left end";
   EXPECT_EQ(texts, (Strings{"حقيبة", "دفتر", "خريطة", "إيقاف"}));
   EXPECT_EQ(widget("menu_row")->global_rect().pos, Vec2(12, 96));
 

@@ -85,17 +85,25 @@ TEST_F(HudScreens, OpeningWhileOpenReplacesEverythingAndOneCloseReturnsToPlay) {
   EXPECT_EQ(title(), "ب") << "the content stays until the next opening";
 }
 
-TEST_F(HudScreens, ButtonsStandLeftToRightAndAnActionMayOpenAnotherScreen) {
+TEST_F(HudScreens, ButtonsStandRightToLeftAndAnActionMayOpenAnotherScreen) {
   hud->open_pause();
   EXPECT_EQ(title(), "إيقاف مؤقت");
   EXPECT_EQ(dialog_buttons(), (Strings{"استكمال", "حفظ اللعبة", "الإعدادات", "القائمة الرئيسية"}));
   ui.update_layout();
-  float left = -1;
+  float left = 1e9f;
   for (const auto& c : widget("buttons")->children()) {
     auto* b = static_cast<eng::ui::Button*>(c.get());
-    EXPECT_GT(b->global_rect().left(), left);
+    EXPECT_LT(b->global_rect().right(), left) << b->text() << " stands left of the one before it";
     left = b->global_rect().left();
   }
+  // The focus starts on the first, at the right end, and the left arrow walks on in reading order.
+  Strings order;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(hud->navigate(i == 0 ? eng::ui::NavKey::Down : eng::ui::NavKey::Left));
+    order.push_back(hud->focused_text());
+  }
+  EXPECT_EQ(order, dialog_buttons());
+  EXPECT_FALSE(hud->navigate(eng::ui::NavKey::Left)) << "nothing beyond the last";
 
   ASSERT_TRUE(tap("الإعدادات"));  // its own button is removed at the end of this frame
   EXPECT_EQ(title(), "الإعدادات");
