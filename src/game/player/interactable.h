@@ -18,6 +18,8 @@ class Interactable : public eng::Area3D {
   void setup(std::string prompt_text, std::function<void()> on_use, bool once = false);
   // Runs the callback unless the point is disabled or a spent one-shot; the player is not used.
   void interact(eng::Node* player);
+  // A one-shot point that has been used: it is no longer targeted.
+  bool spent() const { return one_shot && used; }
 
   std::string prompt = "تفاعل";
   bool enabled = true;

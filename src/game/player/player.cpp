@@ -109,7 +109,8 @@ void Player::_update_interact_target() {
     const glm::vec3 here = global_position();
     for (eng::Node* n : t->tagged(Interactable::TAG)) {
       auto* point = dynamic_cast<Interactable*>(n);
-      if (!point || !point->enabled) continue;
+      // A one-shot point once used is done with: no prompt stays up for it.
+      if (!point || !point->enabled || point->spent()) continue;
       const glm::vec3 to = point->global_position() - here;
       const float d = glm::length(to);
       // An equal distance does not skip: of two at the same distance the later one wins.

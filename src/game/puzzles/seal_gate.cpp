@@ -58,6 +58,7 @@ void SealGate::place_seal(int i) {
   game_.set_flag(placed_flag(p.seal_id), true);
   p.filled = true;
   p.slot->material = Util::emissive(PuzzleKit::GOLD, 2.0f);
+  points[std::size_t(i)]->enabled = false;  // the seat is taken: its prompt goes
   ++placed;
   sfx_.play("unlock", 1.0f, 0.0f);
   if (placed < 3) return;
@@ -70,10 +71,12 @@ std::string SealGate::placed_flag(const std::string& seal_id) { return "placed_"
 void SealGate::restore(const Game& game) {
   if (done) return;
   const bool solved = game.is_solved(ID);
-  for (Pedestal& p : pedestals) {
+  for (std::size_t i = 0; i < pedestals.size(); ++i) {
+    Pedestal& p = pedestals[i];
     if (p.filled || (!solved && game.get_flag(placed_flag(p.seal_id)) != eng::Json(true))) continue;
     p.filled = true;
     p.slot->material = Util::emissive(PuzzleKit::GOLD, 2.0f);
+    if (points[i]) points[i]->enabled = false;
     ++placed;
   }
   done = solved;

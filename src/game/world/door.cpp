@@ -42,6 +42,7 @@ void Door::restore_open() {
   for (const std::string& id : requirements)
     if (!game_.is_solved(id)) return;
   is_open = true;
+  if (point) point->enabled = false;  // nothing left to open
   if (!body) return;
   body->collision_layer = 0;
   body->collision_mask = 0;
@@ -64,6 +65,7 @@ void Door::try_open() {
 void Door::open() {
   if (is_open) return;
   is_open = true;
+  if (point) point->enabled = false;  // nothing left to open: its prompt goes
   if (body) {
     // Off every layer at once: from this moment it blocks neither player, push block nor beam.
     body->collision_layer = 0;
