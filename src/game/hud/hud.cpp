@@ -104,12 +104,17 @@ void HUD::on_enter_tree() {
   load_fonts();
   _build_status();
   _build_modal();
+  _build_toasts();
   if (eng::ui::UiRoot* u = ui()) {
-    resize_conn_ = u->viewport_resized.connect([this](Vec2 logical) { _fit_body(logical); });
+    resize_conn_ = u->viewport_resized.connect([this](Vec2 logical) {
+      _fit_body(logical);
+      _place_toasts();
+    });
     _fit_body(u->logical_size());
   } else {
     _fit_body({eng::ui::UiRoot::BASE_WIDTH, eng::ui::UiRoot::BASE_HEIGHT});
   }
+  _place_toasts();
 }
 
 void HUD::on_exit_tree() { resize_conn_ = {}; }
@@ -122,7 +127,8 @@ void HUD::_build_status() {
 
   // Top right: where the player is and what to do next.
   auto* area_panel = put(root_, _panel());
-  area_panel->place(AnchorPreset::TopRight, {0, 0}, {12, 12});
+  area_panel->place(AnchorPreset::TopRight, {0, 0}, {PANEL_MARGIN, PANEL_MARGIN});
+  area_panel_ = area_panel;
   auto* area_col = area_panel->add<eng::ui::VStack>();
   area_col->set_min_size({418, 0});
   area_col->set_separation(6);
@@ -180,10 +186,33 @@ void HUD::_build_status() {
   prompt_label_->set_v_align(eng::ui::VAlign::Center);
   prompt_label_->set_touch_filter(TouchFilter::Ignore);  // the plate takes the taps
 
-  toast_box_ = root_->add<eng::ui::VStack>("toast_box");
-  toast_box_->place(AnchorPreset::CenterTop, {520, 0}, {0, 16});
+}
+
+void HUD::_build_toasts() {
+  // Above the modal (and beneath the touch controls the session adds last): a toast raised while
+  // a dialog is open is read over it, not dimmed behind its backdrop.
+  auto layer = std::make_unique<eng::ui::Control>("toast_layer");
+  layer->set_anchor_preset(AnchorPreset::FullRect);
+  layer->set_touch_filter(TouchFilter::Ignore);
+  auto* l = put(this, std::move(layer));
+  toast_box_ = l->add<eng::ui::VStack>("toast_box");
+  toast_box_->place(AnchorPreset::CenterTop, {TOAST_WIDTH, 0}, {0, TOAST_TOP});
   toast_box_->set_separation(4);
   toast_box_->set_touch_filter(TouchFilter::Ignore);
+}
+
+void HUD::_place_toasts() {
+  if (!toast_box_ || !area_panel_) return;
+  // Centred at the top, unless that reaches under the area and objective panel in the top-right
+  // corner: then beneath it.
+  const eng::ui::UiRoot* u = ui();
+  const float width = u ? u->logical_size().x : float(eng::ui::UiRoot::BASE_WIDTH);
+  const float panel_w = area_panel_->minimum_size().x;
+  const float panel_left = width - PANEL_MARGIN - panel_w;
+  float top = TOAST_TOP;
+  if ((width + TOAST_WIDTH) / 2 > panel_left - TOAST_GAP)
+    top = std::max(top, PANEL_MARGIN + area_panel_->minimum_height_for(panel_w) + TOAST_GAP);
+  toast_box_->place(AnchorPreset::CenterTop, {TOAST_WIDTH, 0}, {0, top});
 }
 
 void HUD::_build_modal() {
@@ -255,7 +284,11 @@ void HUD::_fit_body(Vec2 logical) {
 
 void HUD::set_area(const std::string& name) { area_label_->set_text(name); }
 
-void HUD::set_objective(const std::string& text) { objective_label_->set_text(text); }
+void HUD::set_objective(const std::string& text) {
+  if (text == objective_label_->text()) return;  // the session passes it every frame
+  objective_label_->set_text(text);
+  _place_toasts();  // the panel may have grown or shrunk by a line
+}
 
 void HUD::set_prompt(const std::string& text) {
   if (text == prompt_label_->text()) return;  // the session passes it every frame
@@ -276,6 +309,15 @@ void HUD::update_xp(int xp, int level) {
 }
 
 void HUD::toast(const std::string& msg) {
+  // At most MAX_TOASTS at once: the oldest still shown makes room at once.
+  std::vector<eng::ui::Control*> shown;
+  for (const auto& c : toast_box_->children())
+    if (!c->is_queued_for_deletion())
+      if (auto* k = dynamic_cast<eng::ui::Control*>(c.get())) shown.push_back(k);
+  for (std::size_t i = 0; i + MAX_TOASTS <= shown.size(); ++i) {
+    shown[i]->hide();
+    shown[i]->queue_free();
+  }
   auto* panel = toast_box_->add<eng::ui::Panel>(_sb({0.12f, 0.09f, 0.05f, 0.92f}, 8), "toast");
   panel->set_touch_filter(TouchFilter::Ignore);
   auto* text = put(panel, _label(msg, 19, {1.0f, 0.93f, 0.72f, 1.0f}, HAlign::Center, true));

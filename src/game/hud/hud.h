@@ -1,7 +1,7 @@
 #pragma once
 // HUD: the overlay layer above the 3D view. Bottom to top it holds the status widgets (area and
-// objective, level and experience bar, menu row, prompt, toast column), the single modal dialog
-// with its screens and the village map, and the touch controls the session adds last. It raises
+// objective, level and experience bar, menu row, prompt), the single modal dialog with its
+// screens and the village map, the toast column, and the touch controls the session adds last. It raises
 // `ui_blocking_changed` when the modal opens or closes and `menu_action` for the menu row and the
 // pause and ending screens. It is the Notices the puzzles are handed. Its widgets are its own:
 // others read what they show through the accessors below, and layout checks find them by name
@@ -49,6 +49,11 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   static constexpr int DRAW_INDEX = 5;
   static constexpr float DIALOG_MARGIN = 20;  // the frame keeps this far from the screen's edges
   static constexpr float PROMPT_PLATE_MARGIN = 18;  // the prompt's plate reaches past its text
+  static constexpr float PANEL_MARGIN = 12;  // the corner panels from the screen's edges
+  static constexpr float TOAST_WIDTH = 520;
+  static constexpr float TOAST_TOP = 16;
+  static constexpr float TOAST_GAP = 8;  // kept clear of the area and objective panel
+  static constexpr std::size_t MAX_TOASTS = 3;  // a fourth sends the oldest away
 
   // Both services outlive the HUD.
   HUD(Game& game, Sfx& sfx, std::string name = "HUD");
@@ -60,7 +65,8 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   void set_prompt(const std::string& text);
   // The level in Arabic-Indic digits, the bar at xp mod XP_PER_LEVEL.
   void update_xp(int xp, int level);
-  // A toast at the bottom of the column: 2.6 s shown, 0.6 s fading, then removed.
+  // A toast at the bottom of the column: 2.6 s shown, 0.6 s fading, then removed; the oldest goes
+  // at once when MAX_TOASTS are shown. The column stands above the modal, clear of the objective.
   void toast(const std::string& msg) override;
   void set_blocking(bool v);
   static std::string _arabic_num(long long n);
@@ -135,6 +141,9 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
  private:
   void _build_status();
   void _build_modal();
+  void _build_toasts();
+  // Keeps the toast column clear of the area and objective panel.
+  void _place_toasts();
   // Shared by every opening except the map's.
   void _open(const std::string& title, const std::string& body, std::vector<DialogButton> buttons);
   void _clear_buttons();
@@ -153,6 +162,7 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   Sfx& sfx_;
 
   eng::ui::Control* root_ = nullptr;
+  eng::ui::Control* area_panel_ = nullptr;
   eng::ui::Label* area_label_ = nullptr;
   eng::ui::Label* objective_label_ = nullptr;
   eng::ui::Label* level_label_ = nullptr;

@@ -72,8 +72,39 @@ TEST_F(HudTest, StatusWidgetsStartWithTheirTextsInTheirCorners) {
 
   // The prompt: 520 × 40, centred, its top 170 above the bottom; the toast column 16 from the top.
   EXPECT_EQ(widget<eng::ui::Label>("prompt")->global_rect(), (eng::ui::Rect{{380, 550}, {520, 40}}));
-  EXPECT_FLOAT_EQ(widget("toast_box")->global_rect().top(), 16);
   EXPECT_FLOAT_EQ(widget("toast_box")->global_rect().center().x, 640);
+}
+
+TEST_F(HudTest, ToastsStandClearOfTheObjectiveAndAboveAnOpenDialog) {
+  auto* panel = static_cast<eng::ui::Control*>(widget("objective")->parent()->parent());
+  auto clear = [&] {
+    ui.update_layout();
+    return widget("toast_box")->global_rect().top() - panel->global_rect().bottom();
+  };
+  EXPECT_GE(clear(), 8);
+  // A longer objective makes the panel a line taller: the column moves down with it.
+  const float one_line = panel->global_rect().bottom();
+  hud->set_objective("اقرأ النقوش الأربعة حول القرية، ثم عد إلى قفل الأرقام شرق الساحة وأدر عجلاته");
+  ui.update_layout();
+  ASSERT_GT(panel->global_rect().bottom(), one_line);
+  EXPECT_GE(clear(), 8);
+  // Where the screen is wide enough to pass beside the panel, the column stays at the top.
+  ui.set_window({2400, 720});
+  ui.update_layout();
+  EXPECT_FLOAT_EQ(widget("toast_box")->global_rect().top(), 16);
+
+  // Raised while a dialog is open, a toast is drawn above the modal's backdrop.
+  hud->show_dialog("نسخة ثانية", "نص");
+  hud->toast("تحذير");
+  const auto& kids = hud->children();
+  auto index_of = [&](const eng::Node* n) {
+    while (n->parent() != hud) n = n->parent();
+    for (std::size_t i = 0; i < kids.size(); ++i)
+      if (kids[i].get() == n) return i;
+    return kids.size();
+  };
+  EXPECT_GT(index_of(widget("toast_box")), index_of(widget("modal")));
+  EXPECT_LT(index_of(widget("toast_box")), index_of(touch)) << "beneath the touch controls";
 }
 
 TEST_F(HudTest, MenuRowRaisesItsActionsInOrder) {
@@ -120,26 +151,32 @@ TEST_F(HudTest, ToastsStackInOrderFadeAndLeaveEach3Point2SecondsAfterTheyCame) {
   ASSERT_EQ(t.size(), 3u);
   EXPECT_EQ(toast_text(t[0]), "أول");
   EXPECT_EQ(toast_text(t[2]), "ثالث");
-  EXPECT_FLOAT_EQ(t[0]->global_rect().top(), 16);
+  const float top = widget("toast_box")->global_rect().top();
+  EXPECT_FLOAT_EQ(t[0]->global_rect().top(), top);
   for (int i = 1; i < 3; ++i) EXPECT_FLOAT_EQ(t[i]->global_rect().top() - t[i - 1]->global_rect().bottom(), 4);
   auto* label = static_cast<eng::ui::Label*>(t[0]->child(0));
   EXPECT_GE(label->size().x, 500);
   EXPECT_FLOAT_EQ(label->font_size(), 19);
 
   frames_for(1.0);
-  hud->toast("رابع");  // a second later: its own timeline
-  frames_for(1.6);     // 2.6 s for the first three
+  hud->toast("رابع");  // a second later, its own timeline; three at most: the oldest goes at once
+  EXPECT_EQ(hud->toasts(), (Strings{"ثان", "ثالث", "رابع"}));
+  EXPECT_FALSE(toast_panels()[0]->visible()) << "gone from sight at once";
+  frame();  // removed at the end of the frame
+  ASSERT_EQ(toast_panels().size(), 3u);
+  EXPECT_FLOAT_EQ(toast_panels()[0]->global_rect().top(), top) << "the column closed up";
+  frames_for(1.6 - 1.0 / 60);  // 2.6 s for the first three
   EXPECT_FLOAT_EQ(toast_panels()[0]->opacity(), 1.0f);
   frames_for(0.3);
   EXPECT_NEAR(toast_panels()[0]->opacity(), 0.5f, 0.02f) << "halfway through the fade";
-  EXPECT_FLOAT_EQ(toast_panels()[3]->opacity(), 1.0f);
+  EXPECT_FLOAT_EQ(toast_panels()[2]->opacity(), 1.0f);
   frames_for(0.25);  // 3.15 s
-  EXPECT_EQ(hud->toasts(), (Strings{"أول", "ثان", "ثالث", "رابع"}));
-  frames_for(0.1);  // 3.25 s: the three left together, the fourth moved up
+  EXPECT_EQ(hud->toasts(), (Strings{"ثان", "ثالث", "رابع"}));
+  frames_for(0.1);  // 3.25 s: the two left together, the fourth moved up
   t = toast_panels();
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(toast_text(t[0]), "رابع");
-  EXPECT_FLOAT_EQ(t[0]->global_rect().top(), 16);
+  EXPECT_FLOAT_EQ(t[0]->global_rect().top(), top);
   frames_for(1.0);
   EXPECT_TRUE(toast_panels().empty());
   EXPECT_TRUE(hud->toasts().empty());
