@@ -55,7 +55,9 @@ void Session::_main_menu() {
   std::vector<DialogButton> buttons;
   if (game_.has_save)
     buttons.push_back({std::string(story::CONTINUE_BUTTON), [this] { _continue_game(); }});
-  buttons.push_back({std::string(story::NEW_GAME_BUTTON), [this] { _new_game(); }});
+  buttons.push_back({std::string(story::NEW_GAME_BUTTON), [this] { _ask_new_game(); }});
+  if (eng::platform::file_exists(backup_save_path()))
+    buttons.push_back({std::string(story::RESTORE_BUTTON), [this] { _restore_backup(); }});
   buttons.push_back({std::string(story::ABOUT_BUTTON), [this] { _about(); }});
   player_->frozen = true;
   hud_->show_dialog_buttons(std::string(story::GAME_TITLE), story::main_menu_body(), std::move(buttons));
@@ -67,6 +69,43 @@ void Session::_about() {
   sfx_.play("click", 1.0f, -10.0f);
   hud_->show_dialog_buttons(std::string(story::GAME_TITLE), story::about_body(),
                            {{"تم", [this] { _main_menu(); }}});
+}
+
+void Session::_ask_new_game() {
+  // Nothing to lose: straight in.
+  if (!eng::platform::file_exists(save_path())) {
+    _new_game();
+    return;
+  }
+  const bool replaces = eng::platform::file_exists(backup_save_path());
+  hud_->show_dialog_buttons(std::string(story::NEW_GAME_QUESTION_TITLE),
+                           story::new_game_question(Game::peek_save(save_path()), replaces),
+                           {{std::string(story::NEW_GAME_CONFIRM), [this] { _new_game_over_save(); }},
+                            {std::string(story::NEW_GAME_CANCEL), [this] { _main_menu(); }}});
+}
+
+void Session::_new_game_over_save() {
+  // The game given up is kept whole first; without that copy nothing is wiped. (A copy that may
+  // not write the folder deletes nothing there either.)
+  if (eng::platform::data_dir_access() == eng::platform::DataDirAccess::Open &&
+      eng::platform::file_exists(save_path()) && !back_up_save()) {
+    hud_->toast(std::string(story::BACKUP_FAILED_TOAST));
+    _main_menu();
+    return;
+  }
+  _new_game();
+  if (!started_) _main_menu();  // it would not begin over a save it could not keep aside
+}
+
+void Session::_restore_backup() {
+  if (!restore_backup()) {
+    hud_->toast(std::string(story::RESTORE_FAILED_TOAST));
+    _main_menu();
+    return;
+  }
+  game_.has_save = true;
+  unread_save_ = false;  // the file Continue could not read is the backup now, kept whole
+  _continue_game();
 }
 
 void Session::_new_game() {

@@ -123,6 +123,12 @@ class Session : public eng::Node3D {
   void _data_dir_notice();
   void _about();
   void _new_game();
+  // New game from the main menu: over a save, first a question naming what will be lost.
+  void _ask_new_game();
+  // Its confirmation: the save is copied to the backup, then New game.
+  void _new_game_over_save();
+  // The main menu's restore: the backup and the save change places, then Continue.
+  void _restore_backup();
   void _continue_game();
   // Continue, after a load: doors, puzzles and rooms take on the loaded state, silently.
   void _restore_world();

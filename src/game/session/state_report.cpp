@@ -119,6 +119,11 @@ eng::Json state_report(Session& s, const Game& g, std::span<const eng::SoundPlay
   const auto text = eng::platform::read_file(save_path());
   const auto save = text ? eng::parse_json(*text) : std::nullopt;
   out["save"] = save && save->is_object() ? *save : eng::Json(nullptr);
+  // The game a New game over a save kept, which the main menu can bring back.
+  const auto backup_text = eng::platform::read_file(backup_save_path());
+  const auto backup = backup_text ? eng::parse_json(*backup_text) : std::nullopt;
+  out["save_backup"] = {{"file", std::string(BACKUP_SAVE_FILE_NAME)},
+                        {"save", backup && backup->is_object() ? *backup : eng::Json(nullptr)}};
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/hud/hud.h"
 #include "game/state/game.h"
 
 namespace game::story {
@@ -19,6 +20,23 @@ std::string main_menu_body() {
   return "اختر طريقة البدء.\n\n"
          "التحكم: عصا التحكم يسار الشاشة، اسحب في أي مكان لتدوير الكاميرا، والأزرار يمين الشاشة "
          "(قفز / جري / تفاعل).";
+}
+
+std::string new_game_question(const std::optional<SaveSummary>& saved, bool replaces) {
+  std::string body = "ستبدأ لعبة جديدة من أولها، وتترك لعبتك المحفوظة";
+  if (saved) {
+    const long long minutes = std::llround(saved->playtime / 60.0);
+    body += ":\n" + gold("المستوى: ") + HUD::_arabic_num(saved->level) + "   |   " + gold("الخبرة: ") +
+            HUD::_arabic_num(saved->xp) + "\n" + gold("ألغاز محلولة: ") + HUD::_arabic_num(saved->solved) +
+            " من ١٠" + "   |   " + gold("وقت اللعب: ") + HUD::_arabic_num(minutes) + " دقيقة";
+  } else {
+    body += "، وإن تعذرت قراءتها الآن.";
+  }
+  body += "\n\nتحفظ منها نسخة، تعيدها متى شئت من القائمة الرئيسية بزر «";
+  body += RESTORE_BUTTON;
+  body += "».";
+  if (replaces) body += " وتحل هذه النسخة محل النسخة التي حفظت من قبل.";
+  return body;
 }
 
 std::string about_body() {

@@ -2,12 +2,14 @@
 // The session's words to the player: the main menu, About, the intro and the ending, and the
 // objective line that tells the player what to do next. Bodies use the dialog markup; paragraphs
 // are separated by one empty line, and gold lead-ins are in #d9b45a.
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace game {
 
 class Game;
+struct SaveSummary;
 
 namespace story {
 
@@ -16,6 +18,14 @@ inline constexpr std::string_view GAME_TITLE = "قرمنديس";
 inline constexpr std::string_view CONTINUE_BUTTON = "استكمال اللعبة";
 inline constexpr std::string_view NEW_GAME_BUTTON = "لعبة جديدة";
 inline constexpr std::string_view ABOUT_BUTTON = "عن اللعبة";
+inline constexpr std::string_view RESTORE_BUTTON = "استعادة اللعبة السابقة";
+
+// New game over a save asks first.
+inline constexpr std::string_view NEW_GAME_QUESTION_TITLE = "بدء لعبة جديدة؟";
+inline constexpr std::string_view NEW_GAME_CONFIRM = "ابدأ من جديد";
+inline constexpr std::string_view NEW_GAME_CANCEL = "إلغاء";
+inline constexpr std::string_view BACKUP_FAILED_TOAST = "تعذر حفظ نسخة من لعبتك، فلم تبدأ لعبة جديدة";
+inline constexpr std::string_view RESTORE_FAILED_TOAST = "تعذرت استعادة اللعبة السابقة";
 
 inline constexpr std::string_view INTRO_TITLE = "البداية";
 inline constexpr std::string_view ENDING_TITLE = "نهاية المرحلة الأولى";
@@ -35,6 +45,9 @@ inline constexpr std::string_view OUTSKIRTS_AREA = "أطراف القرية ال
 inline constexpr std::string_view VILLAGE_AREA = "القرية المنسية";
 
 std::string main_menu_body();
+// Names what the saved game holds (when it can be read) and how to bring it back; `replaces`
+// when an older copy is kept already and will give way.
+std::string new_game_question(const std::optional<SaveSummary>& saved, bool replaces);
 std::string about_body();
 std::string intro_body();
 // The statistics lines show Western digits next to the Arabic-Indic ten.

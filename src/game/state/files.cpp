@@ -1,6 +1,7 @@
 #include "game/state/files.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "engine/platform/files.h"
@@ -31,6 +32,31 @@ std::filesystem::path data_file(std::string_view name) {
 
 std::filesystem::path save_path() { return data_file(SAVE_FILE_NAME); }
 std::filesystem::path settings_path() { return data_file(SETTINGS_FILE_NAME); }
+std::filesystem::path backup_save_path() { return data_file(BACKUP_SAVE_FILE_NAME); }
+
+bool back_up_save() {
+  const std::filesystem::path save = save_path(), backup = backup_save_path();
+  if (save.empty()) return false;
+  const std::optional<std::string> bytes = eng::platform::read_file(save, MAX_FILE_BYTES * 4);
+  return bytes && eng::platform::write_file_atomic(backup, *bytes);
+}
+
+bool restore_backup() {
+  namespace p = eng::platform;
+  const std::filesystem::path save = save_path(), backup = backup_save_path(),
+                              swap = data_file(SWAP_SAVE_FILE_NAME);
+  if (save.empty() || !p::file_exists(backup)) return false;
+  const bool had_save = p::file_exists(save);
+  if (had_save && !p::rename_no_replace(save, swap)) return false;
+  if (!p::rename_no_replace(backup, save)) {
+    if (had_save) (void)p::rename_no_replace(swap, save);
+    return false;
+  }
+  // The game that was current is the backup now; should this move fail it stays whole under the
+  // swap name, and the restore has still happened.
+  if (had_save) (void)p::rename_no_replace(swap, backup);
+  return true;
+}
 
 std::filesystem::path bad_save_path(int n) {
   std::string name(SAVE_FILE_NAME);

@@ -17,6 +17,11 @@ inline constexpr std::string_view DATA_DIR_APP = "qarmandis";
 
 inline constexpr std::string_view SAVE_FILE_NAME = "save_game.json";
 inline constexpr std::string_view SETTINGS_FILE_NAME = "settings.json";
+// The game a New game started over, byte for byte as it was saved: the main menu can bring it
+// back. One is kept; a later New game over a save replaces it.
+inline constexpr std::string_view BACKUP_SAVE_FILE_NAME = "save_game.backup.json";
+// Where the two change places while a backup is brought back.
+inline constexpr std::string_view SWAP_SAVE_FILE_NAME = "save_game.swap.json";
 // A save the game refuses is kept aside under its own name with this added: the first as
 // save_game.json.bad, later ones numbered, save_game.json.2.bad and on, none over another.
 inline constexpr std::string_view BAD_SAVE_SUFFIX = ".bad";
@@ -29,6 +34,14 @@ void use_game_data_dir();
 // Empty while there is no data directory: nothing is read or written then.
 std::filesystem::path save_path();
 std::filesystem::path settings_path();
+std::filesystem::path backup_save_path();
+// Copies the save's bytes to the backup, replacing an older one; false when there is no save or
+// the copy did not reach the disk whole (the older backup then stays).
+[[nodiscard]] bool back_up_save();
+// The backup becomes the save and the save (when there is one) the backup, each moved whole, so
+// neither game is lost; false when there is no backup or a move failed (what had moved is moved
+// back where it can be).
+[[nodiscard]] bool restore_backup();
 // The n-th name a refused save is kept under (1: save_game.json.bad, 2: save_game.json.2.bad).
 std::filesystem::path bad_save_path(int n = 1);
 // Moves the save to the first free one of those names, never over a file kept earlier; false

@@ -22,6 +22,14 @@ struct InventoryEntry {
   int count = 0;     // whole; an entry exists only while it is above 0
 };
 
+// What a saved game holds, told before it is given up.
+struct SaveSummary {
+  int level = 1;
+  int xp = 0;
+  int solved = 0;
+  double playtime = 0.0;  // seconds
+};
+
 struct Note {
   std::string title;  // unique within the notebook
   std::string body;   // may hold the dialog markup
@@ -68,6 +76,9 @@ class Game {
   [[nodiscard]] bool load_game();
   void new_game();
   void delete_save();
+  // The save file's progress as load_game would take it, without loading it; nothing when it is
+  // missing or would be refused.
+  static std::optional<SaveSummary> peek_save(const std::filesystem::path& path);
   void load_settings();
   void save_settings();
   void apply_settings();

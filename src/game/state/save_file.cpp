@@ -213,6 +213,18 @@ bool Game::save_game() {
   return true;
 }
 
+std::optional<SaveSummary> Game::peek_save(const std::filesystem::path& path) {
+  const std::optional<eng::Json> root = read_json_object(path);
+  Progress p;
+  if (!root || !read_progress(*root, p)) return std::nullopt;
+  SaveSummary s;
+  s.level = p.level;
+  s.xp = p.xp;
+  for (const auto& [id, done] : p.solved) s.solved += done ? 1 : 0;
+  s.playtime = p.playtime;
+  return s;
+}
+
 bool Game::load_game() {
   const std::optional<eng::Json> root = read_json_object(save_path(), &load_failure);
   if (!root) return false;

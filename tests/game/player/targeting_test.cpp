@@ -116,7 +116,7 @@ TEST_F(TargetingTest, TryInteractUsesTheTargetEvenWhenItIgnoresTheUse) {
   EXPECT_TRUE(player_->try_interact());  // spent, still in reach and still answered true
   EXPECT_EQ(opened, 1);
   step();
-  EXPECT_EQ(target(), chest);  // a spent point stays targetable
+  EXPECT_EQ(target(), nullptr);  // a spent one-shot point is no longer targeted: its prompt goes
 
   // A point without a callback is used without effect.
   scene_->remove_child(chest);

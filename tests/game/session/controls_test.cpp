@@ -204,12 +204,12 @@ TEST_F(Controls, KeysAndTheDpadMoveAVisibleFocusAndPressIt) {
   new_game_and_settle();
   h().key("escape", true);  // pause
   EXPECT_EQ(h().state()["hud"]["focused"], eng::Json(nullptr));
-  h().key("right", true);  // the first key shows the focus on the first button
+  h().key("left", true);  // the first key shows the focus on the first button, at the right end
   EXPECT_EQ(h().state()["hud"]["focused"], eng::Json("استكمال"));
-  h().key("right", true);
+  h().key("left", true);  // and leftward the next, as the row reads
   EXPECT_EQ(h().state()["hud"]["focused"], eng::Json("حفظ اللعبة"));
-  h().pad("dpad_right", true);
-  h().pad("dpad_right", false);
+  h().pad("dpad_left", true);
+  h().pad("dpad_left", false);
   EXPECT_EQ(h().state()["hud"]["focused"], eng::Json("الإعدادات"));
   h().pad("a", true);  // opens the settings: their first setting takes the focus
   h().pad("a", false);

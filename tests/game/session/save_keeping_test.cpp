@@ -86,6 +86,7 @@ TEST_F(SaveKeeping, NewGameAfterAReadErrorKeepsTheSaveAside) {
   eng::platform::testing::fail_next_reads(1);
   ASSERT_TRUE(h().press(CONTINUE));
   ASSERT_TRUE(h().press(NEW_GAME));
+  ASSERT_TRUE(h().press(std::string(story::NEW_GAME_CONFIRM)));
   EXPECT_TRUE(s().started());
   EXPECT_EQ(read_text(bad_save_path(1)), before);
   EXPECT_EQ(saved()["xp"], 0);
@@ -101,10 +102,68 @@ TEST_F(SaveKeeping, ASaveThatCannotBeSetAsideIsNeverReplaced) {
   EXPECT_TRUE(at_main_menu());
   EXPECT_EQ(toasts(h()).back(), story::SAVE_KEPT_TOAST);
   ASSERT_TRUE(h().press(NEW_GAME));
+  ASSERT_TRUE(h().press(std::string(story::NEW_GAME_CONFIRM)));
   EXPECT_TRUE(at_main_menu());
   h().frames(60);
   EXPECT_EQ(read_text(save_path()), "{\"xp\": 700, \"notes\": 5}");
   EXPECT_EQ(read_text(bad_save_path(game::MAX_BAD_SAVES)), "older");
+}
+
+// New game over a save asks first, naming what will be lost; cancel leaves the save as it was;
+// confirm keeps its bytes as the backup, which the main menu brings back, the newer game becoming
+// the backup in its turn.
+TEST_F(SaveKeeping, NewGameOverASaveAsksAndKeepsTheOldGameToBringBack) {
+  write_save({0.0f, 0.02f, -30.0f}, 1.0f, "القرية المنسية", 700, 4);
+  {
+    std::string text = read_text(save_path());  // six puzzles solved, an hour played
+    eng::Json j = *eng::parse_json(text);
+    for (const char* id : {"cave_key", "plates", "dials", "push", "mirror", "levers"}) j["solved"][id] = true;
+    j["playtime"] = 3600.0;
+    write_text(save_path(), eng::dump_json(j));
+  }
+  const std::string before = read_text(save_path());
+  launch();
+  EXPECT_EQ(menu_buttons(), (Strings{CONTINUE, NEW_GAME, ABOUT})) << "no backup yet";
+
+  ASSERT_TRUE(h().press(NEW_GAME));
+  EXPECT_EQ(modal()["title"], story::NEW_GAME_QUESTION_TITLE);
+  const std::string body = modal()["body"];
+  for (const char* part : {"المستوى: [/color]٤", "الخبرة: [/color]٧٠٠", "ألغاز محلولة: [/color]٦ من ١٠",
+                           "وقت اللعب: [/color]٦٠ دقيقة", "«استعادة اللعبة السابقة»"})
+    EXPECT_NE(body.find(part), std::string::npos) << part;
+  EXPECT_EQ(menu_buttons(), (Strings{std::string(story::NEW_GAME_CONFIRM), std::string(story::NEW_GAME_CANCEL)}));
+  ASSERT_TRUE(h().press(std::string(story::NEW_GAME_CANCEL)));
+  EXPECT_TRUE(at_main_menu());
+  h().frames(30);
+  EXPECT_EQ(read_text(save_path()), before) << "cancel keeps the save as it was";
+  EXPECT_FALSE(fs::exists(game::backup_save_path()));
+
+  ASSERT_TRUE(h().press(NEW_GAME));
+  ASSERT_TRUE(h().press(std::string(story::NEW_GAME_CONFIRM)));
+  EXPECT_TRUE(s().started());
+  EXPECT_EQ(read_text(game::backup_save_path()), before) << "the old game's bytes, kept";
+  EXPECT_EQ(saved()["xp"], 0);
+  eng::Json st = h().state();
+  EXPECT_EQ(st["save_backup"]["file"], "save_game.backup.json");
+  EXPECT_EQ(st["save_backup"]["save"]["xp"], 700);
+  ASSERT_TRUE(h().press(DONE));
+  ASSERT_TRUE(h().press("إيقاف"));
+  ASSERT_TRUE(h().press("القائمة الرئيسية"));
+  const std::string newer = read_text(save_path());  // saved on the way out
+  EXPECT_EQ(menu_buttons(), (Strings{CONTINUE, NEW_GAME, std::string(story::RESTORE_BUTTON), ABOUT}));
+  ASSERT_TRUE(h().press(std::string(story::RESTORE_BUTTON)));
+  EXPECT_TRUE(s().started());
+  EXPECT_EQ(state().xp, 700);
+  EXPECT_EQ(state().solved_count(), 6);
+  EXPECT_EQ(read_text(save_path()), before);
+  EXPECT_EQ(read_text(game::backup_save_path()), newer) << "the newer game is the backup now";
+  EXPECT_EQ(names_in(data_dir_), (Strings{".lock", "save_game.backup.json", "save_game.json"}));
+
+  // A second New game over a save says that the older copy gives way.
+  ASSERT_TRUE(h().press("إيقاف"));
+  ASSERT_TRUE(h().press("القائمة الرئيسية"));
+  ASSERT_TRUE(h().press(NEW_GAME));
+  EXPECT_NE(std::string(modal()["body"]).find("محل النسخة"), std::string::npos);
 }
 
 // The first copy of the game holds the data folder: this one says so, reads its save, plays, and
@@ -126,6 +185,7 @@ TEST_F(SaveKeeping, ASecondCopyOfTheGameSaysSoAndWritesNothing) {
   ASSERT_TRUE(h().press("القائمة الرئيسية"));
   ASSERT_TRUE(h().press("القائمة الرئيسية"));
   ASSERT_TRUE(h().press(NEW_GAME));
+  ASSERT_TRUE(h().press(std::string(story::NEW_GAME_CONFIRM)));
   ASSERT_TRUE(h().press(DONE));
   h().frames(30);
   EXPECT_EQ(read_text(save_path()), before);

@@ -34,6 +34,8 @@ inline const std::string NEW_GAME = "لعبة جديدة";
 inline const std::string CONTINUE = "استكمال اللعبة";
 inline const std::string ABOUT = "عن اللعبة";
 inline const std::string DONE = "تم";
+// New game over a save asks first: its confirming button.
+inline const std::string START_OVER = "ابدأ من جديد";
 
 // From the spawn around the dials' wall and through the square to the cave mouth (x, z).
 inline const std::initializer_list<glm::vec2> TO_THE_CAVE = {{-4.5f, 13.0f}, {-4.5f, -2.0f}, {0.0f, -12.0f}, {0.0f, -20.0f}};
@@ -69,9 +71,13 @@ class SessionFixture : public ::testing::Test {
   game::Player& player() { return s().player(); }
   game::Game& state() { return h_->game(); }
 
-  // New game from the main menu, with the intro closed and the player come to rest.
+  // New game from the main menu (confirmed when a save is there), with the intro closed and the
+  // player come to rest.
   void new_game_and_settle() {
     ASSERT_TRUE(h().press(NEW_GAME));
+    if (!s().started()) {
+      ASSERT_TRUE(h().press(START_OVER));
+    }
     ASSERT_TRUE(h().press(DONE));
     h().frames(90);
     ASSERT_TRUE(player().is_on_floor());

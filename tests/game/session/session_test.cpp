@@ -241,6 +241,7 @@ TEST_F(SessionFixture, MainMenuRebuildsTheSessionAndKeepsTheGame) {
 
   // The new session shows the intro again, and New game puts the area back without an event.
   ASSERT_TRUE(h().press(NEW_GAME));
+  ASSERT_TRUE(h().press(START_OVER));
   EXPECT_EQ(modal()["title"], "البداية");
   EXPECT_EQ(hud().area_text(), VILLAGE);
   h().frames(200);
@@ -421,6 +422,39 @@ TEST_F(SessionFixture, TappingThePromptInteracts) {
   st = h().state();
   EXPECT_EQ(st["hud"]["toasts"].size(), toasts);
   EXPECT_TRUE(st["sounds"].empty()) << st["sounds"].dump();
+}
+
+}  // namespace session_test
+
+namespace session_test {
+
+// A one-shot action done leaves no prompt behind: the key taken, a seal set on its seat, a door
+// opened.
+TEST_F(SessionFixture, ThePromptOfADoneActionGoes) {
+  launch();
+  new_game_and_settle();
+  h().teleport({0.0f, 0.3f, -50.2f}, 3.14159265f);  // before the key, facing it
+  h().frames(20);
+  ASSERT_EQ(hud().prompt_text(), "[ خذ المفتاح ]");
+  ASSERT_TRUE(h().press("تفاعل"));
+  ASSERT_TRUE(h().press(DONE));
+  h().frames(5);
+  EXPECT_EQ(hud().prompt_text(), "");
+
+  // The east gate opened with the key: no «افتح» before it any more.
+  player().teleport({33.0f, 0.05f, 0.0f}, 0.0f);
+  h().frames(60);  // the gate slides down
+  ASSERT_TRUE(h().walk_to(36.2f, 0.0f, false));
+  h().frames(2);
+  EXPECT_EQ(hud().prompt_text(), "");
+
+  state().add_item("seal_a", "ختم الشمس");
+  h().teleport({-33.4f, 0.3f, 3.0f}, 3.14159265f);  // before the first seat
+  h().frames(20);
+  ASSERT_EQ(hud().prompt_text(), "[ ضع الختم ]");
+  ASSERT_TRUE(h().press("تفاعل"));
+  h().frames(2);
+  EXPECT_EQ(hud().prompt_text(), "") << "the seat is taken";
 }
 
 }  // namespace session_test

@@ -151,6 +151,10 @@ TEST_F(UsePositionsTest, EveryThingIsTheTargetFromWhereItIsUsed) {
     seen.push_back(want);
     stand(use.stand.x, use.stand.y, use.point);
     game::Interactable* got = target();
+    if (!want->enabled) {  // the rooms' doors stand open here: nothing left to open
+      EXPECT_NE(got, want) << "an open door offers no prompt";
+      continue;
+    }
     EXPECT_EQ(got, want) << (got ? "targets " + got->prompt : std::string("no target")) << " from ("
                          << player().global_position().x << ", " << player().global_position().z << ")";
   }
