@@ -514,7 +514,14 @@ void HUD::open_map() {
   _remove_map();
   modal_body_->hide();
   modal_scroll_->hide();
-  auto* m = map_slot_->add<MapCanvas>(game_, player_ref, this);
+  MapPlan plan = map_plan ? map_plan() : MapPlan{};
+  if (!map_plan)
+    if (const eng::Node3D* p = player_ref.get()) {
+      const glm::vec3 at = p->global_position();
+      plan.player = glm::vec2(at.x, at.z);
+      plan.player_yaw = p->rotation().y;
+    }
+  auto* m = map_slot_->add<MapCanvas>(std::move(plan), this);
   map_ = m->handle_as<MapCanvas>();
   map_slot_->show();
   eng::ui::Control* close = _add_buttons({{"إغلاق", [this] { _close_map(); }}});

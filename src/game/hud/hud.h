@@ -23,6 +23,7 @@
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/scroll_box.h"
 #include "engine/ui/touch_event.h"
+#include "game/hud/map_canvas.h"
 #include "game/hud/notices.h"
 #include "game/hud/style.h"
 
@@ -30,7 +31,6 @@ namespace game {
 
 class Game;
 class Sfx;
-class MapCanvas;
 
 // A dialog button: its label text and what it does when tapped.
 struct DialogButton {
@@ -111,6 +111,9 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   bool blocking = false;
   // The player, set by the session; read by the map. May be empty.
   eng::Handle<eng::Node3D> player_ref;
+  // What the map marks, asked at each opening (the session knows the world); empty: the fixed
+  // plan with the player where player_ref stands.
+  std::function<MapPlan()> map_plan;
   // The pause screen's save; empty: save_game of Game. The session may hold saves back before a
   // game has been started in it.
   std::function<bool()> pause_save;

@@ -35,6 +35,10 @@ class Puzzle : public eng::Node3D {
 
   bool done = false;  // once set, the puzzle's handlers return at once
 
+  // Its roster id and the title its solve announces.
+  const char* id() const { return entry_.id; }
+  const char* title() const { return entry_.title; }
+
   // What lights up at the solve and stays lit after a Continue: a small lamp of its own, or a
   // part of the puzzle; null where the solved look is the puzzle's own.
   eng::MeshInstance3D* lamp = nullptr;

@@ -28,6 +28,8 @@ void SecretRoom::build(const glm::vec3& pos, float rot_deg, const std::string& r
   set_position(pos);
   set_rotation({0.0f, glm::radians(rot_deg), 0.0f});
   seal_item = seal_id;
+  seal_title = seal_name;
+  room_title = title;
 
   const eng::MaterialRef stone = Util::mat({0.42f, 0.38f, 0.33f}, 0.9f);
   Util::solid(this, {-3.4f, 1.8f, 0.0f}, {0.6f, 3.6f, 7.0f}, stone);

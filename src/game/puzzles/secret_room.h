@@ -38,6 +38,8 @@ class SecretRoom : public eng::Node3D {
   float doorstep_yaw() const;
 
   std::string seal_item;  // the seal its chest holds
+  std::string seal_title;  // the seal's name
+  std::string room_title;
   Door* door = nullptr;
   eng::Node3D* chest = nullptr;
   eng::Node3D* stele = nullptr;

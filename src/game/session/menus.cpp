@@ -20,8 +20,10 @@
 #include "game/player/player.h"
 #include "game/puzzles/puzzle_kit.h"
 #include "game/puzzles/reconcile.h"
+#include "game/puzzles/seal_gate.h"
 #include "game/puzzles/secret_room.h"
 #include "game/session/session.h"
+#include "game/session/guide.h"
 #include "game/session/story.h"
 #include "game/world/util.h"
 #include "game/world/world.h"
@@ -299,16 +301,26 @@ void Session::_check_ending() {
 }
 
 void Session::_refresh_objective() {
-  // The line depends on these alone; it is rebuilt only when one of them changes.
-  int seals = 0;
-  for (const char* id : {"seal_a", "seal_b", "seal_c"})
+  // The line follows the progress, and the player's place for what lies nearest: it is made
+  // again when the progress changes, and twice a second as he walks.
+  int seals = 0, placed = 0;
+  for (const char* id : SealGate::SEAL_IDS) {
     if (game_.has_item(id)) ++seals;
+    if (game_.get_flag(SealGate::placed_flag(id)) == eng::Json(true)) ++placed;
+  }
   const std::uint64_t key = (ending_done_ ? 1u : 0u) | (game_.is_solved("seals") ? 2u : 0u) |
                             (game_.is_solved("cave_key") ? 4u : 0u) | (std::uint64_t(seals) << 3) |
-                            (std::uint64_t(game_.solved_count()) << 8);
-  if (key != objective_key_) {
+                            (std::uint64_t(placed) << 5) | (std::uint64_t(game_.solved_count()) << 8) |
+                            (std::uint64_t(game_.notes.size()) << 16) |
+                            (std::uint64_t(game_.inventory.size()) << 32);
+  if (key != objective_key_ || ++objective_age_ >= OBJECTIVE_REFRESH_FRAMES) {
     objective_key_ = key;
-    objective_text_ = story::objective(game_, ending_done_);
+    objective_age_ = 0;
+    refresh_marks(marks_, game_);
+    const glm::vec3 p = player_->global_position();
+    Step step = next_step(game_, ending_done_, marks_, {p.x, p.z});
+    objective_text_ = std::move(step.text);
+    objective_target_ = step.target;
   }
   hud_->set_objective(objective_text_);
 }

@@ -1,5 +1,8 @@
 #include "game/session/session.h"
 
+#include "game/puzzles/hedge_maze.h"
+#include "game/session/guide.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -109,6 +112,9 @@ void Session::start() {
 
   // The secret-room doors subscribe to puzzle_solved here, after the gates.
   puzzles_ = PuzzleKit::spawn_all(world_, world_->anchors, player_, hud_);
+  // What the map and the objective guide to: the world stands still from here on.
+  marks_ = gather_marks(*world_, game_);
+  hud_->map_plan = [this] { return _map_plan(); };
 
   // After every door, so a solve opens its doors before the session saves.
   _connect_events();
@@ -130,6 +136,27 @@ void Session::_connect_events() {
   xp_conn_ = game_.xp_changed.connect([this](int xp, int level) { hud_->update_xp(xp, level); });
   area_conn_ = game_.area_changed.connect([this](const std::string& name) { hud_->set_area(name); });
   blocking_conn_ = hud_->ui_blocking_changed.connect([this](bool blocking) { player_->frozen = blocking; });
+}
+
+MapPlan Session::_map_plan() {
+  MapPlan plan;
+  refresh_marks(marks_, game_);
+  plan.marks = marks_;
+  const glm::vec3 p = player_->global_position();
+  plan.player = glm::vec2(p.x, p.z);
+  plan.player_yaw = player_->facing_yaw;
+  if (started_) plan.objective = objective_target_;  // where the line shown now leads
+  if (auto it = puzzles_.find(HedgeMaze::ID); it != puzzles_.end()) {
+    const glm::vec3 origin = it->second->global_position();
+    for (int y = 0; y < int(HedgeMaze::rows.size()); ++y)
+      for (int x = 0; x < int(HedgeMaze::rows[std::size_t(y)].size()); ++x)
+        if (HedgeMaze::rows[std::size_t(y)][std::size_t(x)] == '#') {
+          const glm::vec3 c = origin + HedgeMaze::cell_center(x, y);
+          plan.hedges.push_back({c.x, c.z});
+        }
+    plan.hedge_cell = HedgeMaze::CELL;
+  }
+  return plan;
 }
 
 void Session::apply_settings() {

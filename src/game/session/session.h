@@ -16,6 +16,7 @@
 #include "engine/core/signal.h"
 #include "engine/scene/node3d.h"
 #include "engine/ui/touch_event.h"
+#include "game/hud/map_canvas.h"
 #include "game/session/pad.h"
 #include "game/world/spawn.h"
 
@@ -45,6 +46,7 @@ class Session : public eng::Node3D {
   // or a height written by hand) is not taken: the game goes on at the spawn instead.
   static constexpr float CONTINUE_MAX_DROP = 20.0f;
   static constexpr float RING_MARGIN = 3.0f;  // a place moved inside the ring stands this far in
+  static constexpr int OBJECTIVE_REFRESH_FRAMES = 30;  // the nearest step looked for again
   static constexpr glm::vec3 SPAWN = spawn::DROP;
   // The thirteen named places the puzzles and secret rooms are built at.
   static const std::map<std::string, glm::vec3>& anchor_table();
@@ -146,6 +148,9 @@ class Session : public eng::Node3D {
   void _on_puzzle_solved();
   void _check_ending();
   void _refresh_objective();
+  // What the map shows when it opens: the marks as they stand, the maze, where the objective
+  // leads, the player and his facing.
+  MapPlan _map_plan();
 
   Game& game_;
   Sfx& sfx_;
@@ -178,6 +183,9 @@ class Session : public eng::Node3D {
   std::string prompt_text_;  // kept between frames, so an unchanged prompt allocates nothing
   std::string objective_text_;
   std::uint64_t objective_key_ = ~0ull;  // what the cached objective line was made from
+  int objective_age_ = 0;                 // frames since the line was made
+  std::optional<glm::vec2> objective_target_;  // where that line leads, ringed on the map
+  std::vector<MapMark> marks_;            // what the map and the objective guide to
 
   eng::Connection toast_conn_, solved_conn_, xp_conn_, area_conn_, blocking_conn_, menu_conn_;
   eng::Connection jump_conn_, interact_conn_, run_conn_, settings_conn_, prompt_conn_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/hud/hud.h"
+#include "game/puzzles/seal_gate.h"
 #include "game/state/game.h"
 
 namespace game::story {
@@ -77,10 +78,14 @@ std::string objective(const Game& game, bool ending_done) {
   if (ending_done) return "نهاية المرحلة الأولى — شكرًا للعبك";
   if (game.is_solved("seals")) return "ادخل بوابة الأختام غرب القرية";
   if (!game.is_solved("cave_key")) return "ادخل الكهف شمال القرية وابحث عن المفتاح الأثري";
-  int seals = 0;
-  for (const char* id : {"seal_a", "seal_b", "seal_c"})
-    if (game.has_item(id)) ++seals;
-  if (seals < 3)
+  // A seal set on its seat leaves the bag: those count as gathered, and with the rest in hand
+  // what is left is to place them.
+  int seals = 0, held = 0;
+  for (const char* id : SealGate::SEAL_IDS) {
+    held += game.has_item(id) ? 1 : 0;
+    seals += game.has_item(id) || game.get_flag(SealGate::placed_flag(id)) == eng::Json(true) ? 1 : 0;
+  }
+  if (seals < 3 || held == 0)
     return "حُل الألغاز واجمع الأختام الثلاثة من الغرف السرية (ألغاز محلولة: " +
            std::to_string(game.solved_count()) + " من ١٠)";
   return "ضع الأختام الثلاثة على مقاعد بوابة الأختام غرب القرية";

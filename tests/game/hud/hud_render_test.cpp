@@ -2,6 +2,7 @@
 // spawn point and the follow camera, rendered once per suite): the start, stacked toasts, a stele
 // dialog with gold markup, the bag, a long notebook scrolled, the pause screen, the map and the
 // touch controls with Run on. Each shot is a PNG under the test artifacts, with pixel facts.
+#include <tuple>
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
@@ -251,16 +252,24 @@ TEST_F(HudRender, PauseScreenOfANewGame) {
 }
 
 TEST_F(HudRender, MapShowsThePlanWithMarkersAndThePlayer) {
-  game_->solve("plates", "ألواح الترتيب", 60);
-  auto* adam = tree.scene()->add<eng::Node3D>("Adam");
-  adam->set_position(game::spawn::DROP);
-  hud->player_ref = adam->handle_as<eng::Node3D>();
+  game::MapPlan plan;
+  for (auto [id, x, z, done] : {std::tuple{"plates", -8.0f, -8.0f, true}, std::tuple{"push", 9.0f, -6.0f, false}}) {
+    game::MapMark m;
+    m.id = id;
+    m.label = id;
+    m.at = {x, z};
+    m.done = done;
+    plan.marks.push_back(m);
+  }
+  plan.player = glm::vec2(game::spawn::DROP.x, game::spawn::DROP.z);
+  hud->map_plan = [plan] { return plan; };
   hud->open_map();
   shoot("map");
   game::MapCanvas* map = hud->map_canvas();
   const Vec2 o = map->global_position();
-  EXPECT_TRUE(near(at(o + map->find("marker:plates")->at), game::MapCanvas::SOLVED, 0.08f));
-  EXPECT_TRUE(near(at(o + map->find("marker:push")->at), game::MapCanvas::UNSOLVED, 0.08f));
+  // Beside the number at its centre.
+  EXPECT_TRUE(near(at(o + map->find("puzzle:plates")->at + Vec2(5, 0)), game::MapCanvas::SOLVED, 0.08f));
+  EXPECT_TRUE(near(at(o + map->find("puzzle:push")->at + Vec2(5, 0)), game::MapCanvas::UNSOLVED, 0.08f));
   EXPECT_GT(luma(at(o + map->find("player")->at)), 0.85f);
   EXPECT_LT(luma(at(o + Vec2(4, 4))), 0.1f) << "the surface's own dark ground";
 }

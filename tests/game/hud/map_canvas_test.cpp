@@ -1,5 +1,5 @@
-// The village map: its frame of reference and scale, the order and colours of what it draws, the
-// player's dot (clipped at the surface's edge), and one surface per opening of the modal.
+// The village map: the plan from the world's tables, the marks and their legend, the player's
+// arrow, and one surface per opening of the modal.
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -7,7 +7,10 @@
 #include "engine/scene/node3d.h"
 #include "game/hud/map_canvas.h"
 #include "game/hud/hud_fixture.h"
+#include "game/world/boundary.h"
+#include "game/world/cave.h"
 #include "game/world/spawn.h"
+#include "game/world/village.h"
 
 namespace hud_test {
 namespace {
@@ -30,114 +33,128 @@ class MapCanvasTest : public HudFixture {
   eng::Node3D* player = nullptr;
 };
 
-TEST_F(MapCanvasTest, PlanIsCentredOnThePlazaAtAFixedScale) {
-  EXPECT_NEAR(MapCanvas::scale_for(MapCanvas::SIZE), 440.0f / 90.0f, 1e-5f);
+// The plan comes from the world's own tables: the houses where the village builds them, the
+// boundary ring, the gates where their doors stand, the cave's two floors.
+TEST_F(MapCanvasTest, ThePlanIsDrawnFromTheWorldsOwnTables) {
   hud->open_map();
   MapCanvas* map = hud->map_canvas();
   ASSERT_NE(map, nullptr);
   ui.update_layout();
   EXPECT_EQ(map->size(), MapCanvas::SIZE);
 
-  std::vector<std::string> order;
-  for (const auto& s : map->picture())
-    if (order.empty() || order.back() != s.what) order.push_back(s.what);
-  const Strings want = {"background", "ring", "plaza", "plaza_rim", "house", "cave", "cave_rim", "cave_label",
-                        "gate:غابة الأسرار", "gate_label:غابة الأسرار", "gate:بوابة الأختام",
-                        "gate_label:بوابة الأختام", "gate:المدينة تحت الأرض", "gate_label:المدينة تحت الأرض",
-                        "marker:plates", "marker:push", "marker:mirror", "marker:dials", "marker:cave_key",
-                        "marker:numbers", "marker:disc", "marker:maze", "marker:levers", "marker:seals", "player",
-                        "player_ring"};
-  EXPECT_EQ(order, want);
-
-  const MapCanvas::Shape* ring = map->find("ring");
-  EXPECT_EQ(ring->at, Vec2(330, 220));
-  EXPECT_NEAR(ring->radius, 166.2f, 0.1f);
-  EXPECT_FLOAT_EQ(ring->width, 2);
-  EXPECT_EQ(ring->color, eng::ui::darkened(game::GOLD, 0.35f));
-
-  // The spawn point is about 83 pixels below the centre; north is up, east to the right.
-  const MapCanvas::Shape* dot = map->find("player");
-  EXPECT_NEAR(dot->at.x, 330, 1e-3f);
-  EXPECT_NEAR(dot->at.y - 220, 83.1f, 0.1f);
-  EXPECT_LT(map->find("cave")->at.y, 220);
-  EXPECT_NEAR(map->find("marker:seals")->at.x, 330 - 30 * 440.0f / 90.0f, 1e-3f);
-  // The push block and the light disc are marked where they stand, clear of the maze.
-  const float s = 440.0f / 90.0f;
-  for (const auto& [id, x, z] : {std::tuple{"marker:push", 6.0f, -2.0f}, std::tuple{"marker:disc", 2.0f, -9.0f}}) {
-    EXPECT_NEAR(map->find(id)->at.x, 330 + x * s, 1e-3f) << id;
-    EXPECT_NEAR(map->find(id)->at.y, 220 + z * s, 1e-3f) << id;
+  std::vector<Vec2> want;
+  for (int k = 0; k < int(game::Village::HOUSE_ANGLES.size()); ++k) {
+    if (!game::Village::is_built(k)) continue;
+    const float a = game::Village::HOUSE_ANGLES[std::size_t(k)] * 3.14159265f / 180.0f;
+    want.push_back(MapCanvas::to_map(game::Village::HOUSE_RING * std::cos(a), game::Village::HOUSE_RING * std::sin(a)));
   }
-  // Labels stand clear of one another and of the bars and markers.
-  const MapCanvas::Shape* cave_label = map->find("cave_label");
-  EXPECT_GT(cave_label->at.x, map->find("cave")->at.x + map->find("cave")->radius);
-  const MapCanvas::Shape* west = map->find("gate_label:بوابة الأختام");
-  const MapCanvas::Shape* west_bar = map->find("gate:بوابة الأختام");
-  EXPECT_LT(west->at.y, west_bar->at.y) << "above its bar";
-  EXPECT_LT(west->at.y, map->find("marker:seals")->at.y - map->find("marker:seals")->radius);
-  EXPECT_LT(map->find("gate_label:غابة الأسرار")->at.y, cave_label->at.y - 16);
-  const MapCanvas::Shape* bar = map->find("gate:المدينة تحت الأرض");
-  EXPECT_GT(bar->size.x, bar->size.y) << "lying horizontally";
-  EXPECT_NEAR(bar->at.x + bar->size.x / 2, 330 + 33 * 440.0f / 90.0f, 1e-3f);
-
-  // The houses on a circle of 20 m, the first due east, 30 degrees apart; the two places of the
-  // houses the village does not build (8 and 10, at 240 and 300 degrees) stay empty.
-  std::vector<int> degrees;
-  for (const auto& sh : map->picture()) {
-    if (sh.what != "house") continue;
-    const Vec2 d = (sh.at + sh.size / 2.0f - Vec2(330, 220)) / (440.0f / 90.0f);
-    EXPECT_NEAR(std::hypot(d.x, d.y), 20.0f, 1e-3f);
-    degrees.push_back(int(std::lround(std::atan2(d.y, d.x) * 180.0 / 3.14159265358979 + 360.0)) % 360);
+  const auto houses = map->find_all("house");
+  ASSERT_EQ(houses.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const Vec2 c = houses[i]->at + houses[i]->size * 0.5f;
+    EXPECT_NEAR(c.x, want[i].x, 1e-3f);
+    EXPECT_NEAR(c.y, want[i].y, 1e-3f);
   }
-  EXPECT_EQ(degrees, (std::vector<int>{0, 30, 60, 90, 120, 150, 180, 210, 270, 330}));
+  // House 9 stands at 345 degrees, east by north, beside the maze; nothing is drawn at 270.
+  EXPECT_GT(want[8].x, MapCanvas::to_map(0, 0).x);
+
+  EXPECT_NEAR(map->find("ring")->radius, game::Boundary::RING * MapCanvas::SCALE, 1e-3f);
+  for (const game::Boundary::Gate& g : game::Boundary::GATES) {
+    const MapCanvas::Shape* bar = map->find("gate:" + std::string(g.title));
+    ASSERT_NE(bar, nullptr) << g.title;
+    const Vec2 c = bar->at + bar->size * 0.5f;
+    EXPECT_NEAR(c.x, MapCanvas::to_map(g.door_pos.x, g.door_pos.z).x, 1e-3f);
+    EXPECT_NEAR(c.y, MapCanvas::to_map(g.door_pos.x, g.door_pos.z).y, 1e-3f);
+  }
+  // The whole of it, the chamber's far end included, stands within the plan.
+  const Vec2 far_end = MapCanvas::to_map(0, game::CavePlan::CHAMBER_CENTRE.y - game::CavePlan::CHAMBER_SIZE.y / 2);
+  EXPECT_GT(far_end.y, 0);
+  EXPECT_LT(MapCanvas::to_map(game::Boundary::RING, 0).x, MapCanvas::PLAN_RIGHT);
+  EXPECT_LT(MapCanvas::to_map(0, game::Boundary::RING).y, MapCanvas::SIZE.y);
 }
 
-TEST_F(MapCanvasTest, MarkersAreRedUntilSolvedAndTheSurfaceKeepsItsFirstPicture) {
-  hud->open_map();
-  ui.frame();  // drawn once, when first shown
-  for (const MapCanvas::Marker& m : MapCanvas::MARKERS)
-    EXPECT_EQ(hud->map_canvas()->find("marker:" + std::string(m.id))->color, MapCanvas::UNSOLVED) << m.id;
-
-  game_->solve("plates", "ألواح", 60);
-  player->set_position({-10, 0, 0});
-  MapCanvas* open_one = hud->map_canvas();
-  EXPECT_EQ(open_one->find("marker:plates")->color, MapCanvas::UNSOLVED) << "not redrawn while open";
-  EXPECT_NEAR(open_one->find("player")->at.x, 330, 1e-3f);
-
-  ASSERT_TRUE(tap("إغلاق"));
-  hud->open_map();
-  for (const MapCanvas::Marker& m : MapCanvas::MARKERS)
-    EXPECT_EQ(hud->map_canvas()->find("marker:" + std::string(m.id))->color,
-              m.id == "plates" ? MapCanvas::SOLVED : MapCanvas::UNSOLVED)
-        << m.id;
-  EXPECT_LT(hud->map_canvas()->find("player")->at.x, 330);
-}
-
-TEST_F(MapCanvasTest, PlayerDotIsClippedToTheSurfaceAndAbsentWithoutAPlayer) {
-  player->set_position({0, 0, -46});  // the cave's passage, just beyond the surface's 45 m
+// What the session hands the map: a numbered disc per puzzle, green once solved; a square per
+// stele carrying its puzzle's number, filled once read; a room with its door and its seal's
+// name; a ring where the objective leads; the player's arrow along his facing; and the legend,
+// on the right, read right to left.
+TEST_F(MapCanvasTest, MarksAreLabelledShowTheirStateAndHaveALegend) {
+  game::MapPlan plan;
+  auto mark = [](game::MapMark::Kind kind, const char* id, const char* label, int number, glm::vec2 at,
+                 bool done, const char* owner = "") {
+    game::MapMark m;
+    m.kind = kind;
+    m.id = id;
+    m.label = label;
+    m.number = number;
+    m.at = at;
+    m.done = done;
+    m.owner = owner;
+    return m;
+  };
+  using K = game::MapMark::Kind;
+  plan.marks = {mark(K::Puzzle, "plates", "ألواح الترتيب", 1, {-8, -8}, true),
+                mark(K::Puzzle, "push", "المكعب الحجري", 2, {9, -6}, false),
+                mark(K::Stele, "ترتيب الألواح", "ألواح الترتيب", 1, {-8, -4.6f}, true, "plates"),
+                mark(K::Stele, "لوحة المكعب", "المكعب الحجري", 2, {12.4f, -8}, false, "push"),
+                mark(K::Room, "seal_a", "ختم الشمس", 0, {-15, -15}, false, "plates")};
+  plan.objective = glm::vec2(-15, -15);
+  plan.player = glm::vec2(0, 17);
+  plan.player_yaw = 3.14159265f / 2;  // facing east
+  hud->map_plan = [plan] { return plan; };
   hud->open_map();
   MapCanvas* map = hud->map_canvas();
-  const MapCanvas::Shape* dot = map->find("player");
-  EXPECT_LT(dot->at.y, 0);
-  EXPECT_TRUE(dot->clipped);
-  EXPECT_TRUE(map->find("player_ring")->clipped);
-  EXPECT_FALSE(map->find("marker:cave_key")->clipped);
 
-  // The draw list cuts the dot at the surface's rectangle.
-  ui.update_layout();
-  const eng::ui::DrawList& list = ui.frame();
-  const eng::ui::Rect r = map->global_rect();
-  bool found = false;
-  for (const auto& cmd : list.commands)
-    found = found || (cmd.clipped && std::abs(cmd.clip.x - r.left()) <= 1 && std::abs(cmd.clip.y - r.top()) <= 1 &&
-                      std::abs(cmd.clip.w - 660) <= 1 && std::abs(cmd.clip.h - 440) <= 1);
-  EXPECT_TRUE(found);
+  EXPECT_EQ(map->find("puzzle:plates")->color, MapCanvas::SOLVED);
+  EXPECT_EQ(map->find("puzzle:push")->color, MapCanvas::UNSOLVED);
+  EXPECT_EQ(map->find("puzzle_label:push")->text, "٢");
+  EXPECT_EQ(map->find("stele:ترتيب الألواح")->color, MapCanvas::STELE_READ);
+  EXPECT_NE(map->find("stele:لوحة المكعب")->color, MapCanvas::STELE_READ);
+  EXPECT_EQ(map->find_all("stele:لوحة المكعب_edge").size(), 4u) << "an unread stele is an outline";
+  EXPECT_EQ(map->find("stele_label:لوحة المكعب")->text, "٢");
+  const Vec2 room = MapCanvas::to_map(-15, -15);
+  EXPECT_NE(map->find("room:seal_a"), nullptr);
+  EXPECT_NE(map->find("room:seal_a_door"), nullptr);
+  EXPECT_EQ(map->find("room_label:seal_a")->text, "ختم الشمس");
+  EXPECT_EQ(map->find("objective")->at, room);
+
+  // The arrow from the player's place toward his facing: east is to the right.
+  const MapCanvas::Shape* dot = map->find("player");
+  EXPECT_EQ(dot->at, MapCanvas::to_map(0, 17));
+  const MapCanvas::Shape* facing = map->find("player_facing");
+  EXPECT_GT(facing->size.x - facing->at.x, 10);
+  EXPECT_NEAR(facing->size.y, facing->at.y, 1e-3f);
+  EXPECT_TRUE(dot->clipped) << "cut to the plan";
+
+  // The legend stands right of the plan, each line ending at its right edge; a solved puzzle's
+  // line is green.
+  for (const char* what : {"legend:لغز لم يحل بعد", "legend:نقش مقروء", "legend:وجهتك التالية",
+                           "legend_puzzle:plates", "legend_puzzle:push"}) {
+    const MapCanvas::Shape* line = map->find(what);
+    ASSERT_NE(line, nullptr) << what;
+    EXPECT_GT(line->at.x, MapCanvas::PLAN_RIGHT) << what;
+    EXPECT_FALSE(line->clipped);
+  }
+  EXPECT_EQ(map->find("legend_puzzle:plates")->color, MapCanvas::SOLVED);
+  EXPECT_EQ(map->find("legend_puzzle:push")->text, "٢  المكعب الحجري");
+  EXPECT_LT(map->find("legend_puzzle:plates")->at.y, map->find("legend_puzzle:push")->at.y);
+}
+
+TEST_F(MapCanvasTest, ThePictureIsKeptWhileOpenAndTheArrowFollowsTheReferenceWithoutAPlan) {
+  hud->open_map();
+  ui.frame();
+  EXPECT_EQ(hud->map_canvas()->find("player")->at, MapCanvas::to_map(0, game::spawn::DROP.z));
+  player->set_position({-10, 0, 0});
+  EXPECT_EQ(hud->map_canvas()->find("player")->at, MapCanvas::to_map(0, game::spawn::DROP.z)) << "not redrawn";
+  ASSERT_TRUE(tap("إغلاق"));
+  hud->open_map();
+  EXPECT_EQ(hud->map_canvas()->find("player")->at, MapCanvas::to_map(-10, 0));
 
   ASSERT_TRUE(tap("إغلاق"));
   player->queue_free();
   frame();
   hud->open_map();
   EXPECT_EQ(hud->map_canvas()->find("player"), nullptr);
-  EXPECT_NE(hud->map_canvas()->find("marker:seals"), nullptr);
+  EXPECT_NE(hud->map_canvas()->find("ring"), nullptr);
 }
 
 TEST_F(MapCanvasTest, OneSurfacePerOpeningAndTheTextBodyComesBack) {
