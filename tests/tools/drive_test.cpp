@@ -125,7 +125,7 @@ state
 TEST_F(DriveTest, AGamepadPlaysAStretch) {
   // A from the main menu presses its first button (New game), A again closes the intro; the left
   // stick walks north with a shoulder held to run, the right stick turns the view, Start pauses,
-  // the d-pad moves the focus to the save button and A saves.
+  // the d-pad moves the focus leftward to the save button, the next in the row, and A saves.
   const DriveRun r = run(R"(pad a down
 pad a up
 state
@@ -145,7 +145,7 @@ frames 30
 pad_axis right_x 0
 state
 pad start down
-pad dpad_right down
+pad dpad_left down
 pad a down
 frames 1
 state

@@ -25,6 +25,7 @@ TEST_F(TapPoints, TheMenuButtonsAreWhereATapPressesThem) {
   // A phone-sized window: fewer points than logical pixels, and pixels at twice the points.
   for (const glm::vec2 window : {glm::vec2(1280, 720), glm::vec2(1200, 540)}) {
     SCOPED_TRACE(window.x);
+    fs::remove(game::save_path());  // the main menu as at the first start, New game asking nothing
     launch();
     h().ui().set_window(window, 2.0f * window);
     const game::TapPoints p = points();

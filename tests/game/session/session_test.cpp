@@ -214,9 +214,8 @@ TEST_F(SessionFixture, TheObjectiveKeepsTheCaveLineUntilTheKeyIsFound) {
   EXPECT_EQ(hud().objective_text(), CAVE_LINE);
   EXPECT_EQ(saved()["solved"], eng::Json::parse(R"({"plates":true})"));  // the solve saved
   state().solve("cave_key", "المفتاح الأثري", 100);
-  // At once, from the solve handler, not a frame later.
-  EXPECT_EQ(hud().objective_text(),
-            "حُل الألغاز واجمع الأختام الثلاثة من الغرف السرية (ألغاز محلولة: 2 من ١٠)");
+  // At once, from the solve handler, not a frame later: the next step, the room the plates opened.
+  EXPECT_EQ(hud().objective_text(), "ادخل الغرفة السرية شمال غرب الساحة وخذ ختم الشمس من صندوقها");
 }
 
 TEST_F(SessionFixture, MainMenuRebuildsTheSessionAndKeepsTheGame) {
