@@ -1,6 +1,7 @@
 // The guide as the player sees it: the map at three moments of the game (the start, after the
 // key, near the end), the question New game asks over a save, and the pause screen's row read
 // right to left.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -103,6 +104,19 @@ TEST_F(GuideRender, TheQuestionOverASaveAndThePauseRowReadRightToLeft) {
   shoot("pause");
   EXPECT_TRUE(right_of("استكمال", "حفظ اللعبة"));
   EXPECT_TRUE(right_of("الإعدادات", "القائمة الرئيسية"));
+  // A toast raised over the dialog is read over it, not dimmed behind its backdrop.
+  hud().toast(std::string(game::story::ALREADY_RUNNING_TOAST));
+  h().frames(1);
+  const Frame over = shoot("toast_over_dialog");
+  const auto* box = dynamic_cast<eng::ui::Control*>(hud().find_child("toast_layer")->find_child("toast_box"));
+  ASSERT_NE(box, nullptr);
+  const eng::ui::Rect r = box->global_rect();
+  float brightest = 0;
+  for (float x = r.left() + 20; x < r.right() - 20; x += 2) {
+    const glm::vec3 c = over.at({x, r.center().y}, 0);
+    brightest = std::max(brightest, c.r);
+  }
+  EXPECT_GT(brightest, 0.85f) << "its letters at full strength";
   ASSERT_TRUE(h().press("القائمة الرئيسية"));
   h().frames(1);
   shoot("main_menu_with_backup");
