@@ -166,6 +166,22 @@ TEST_F(SaveKeeping, NewGameOverASaveAsksAndKeepsTheOldGameToBringBack) {
   EXPECT_NE(std::string(modal()["body"]).find("محل النسخة"), std::string::npos);
 }
 
+// When the copy cannot be written the old game is not given up: no new game begins over it.
+TEST_F(SaveKeeping, NewGameOverASaveThatCannotBeCopiedBeginsNothing) {
+  write_700_xp_save();
+  const std::string before = read_text(save_path());
+  launch();
+  ASSERT_TRUE(h().press(NEW_GAME));
+  eng::platform::testing::fail_writes_after(0);
+  ASSERT_TRUE(h().press(std::string(story::NEW_GAME_CONFIRM)));
+  eng::platform::testing::fail_writes_after(-1);
+  EXPECT_TRUE(at_main_menu());
+  EXPECT_EQ(toasts(h()).back(), story::BACKUP_FAILED_TOAST);
+  EXPECT_EQ(read_text(save_path()), before);
+  EXPECT_EQ(state().xp, 0) << "nothing loaded, nothing reset";
+  EXPECT_EQ(names_in(data_dir_), (Strings{".lock", "save_game.json"}));
+}
+
 // The first copy of the game holds the data folder: this one says so, reads its save, plays, and
 // writes nothing, neither on New game nor on the autosave nor on the way out.
 TEST_F(SaveKeeping, ASecondCopyOfTheGameSaysSoAndWritesNothing) {
