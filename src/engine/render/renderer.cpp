@@ -544,9 +544,9 @@ void Renderer::Impl::warm_up_step(GLuint target, const RenderSettings& settings)
   glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), &straight, GL_STREAM_DRAW);
   glBindBuffer(GL_UNIFORM_BUFFER, 0);
   fu_valid = false;  // the first frame puts its own up
-  glBindBufferBase(GL_UNIFORM_BUFFER, gl::FRAME_BLOCK, frame_ubo.get());
-  glBindBufferBase(GL_UNIFORM_BUFFER, gl::LIGHTS_BLOCK, lights_ubo.get());
-  glBindBufferBase(GL_UNIFORM_BUFFER, gl::LIGHT_COLORS_BLOCK, colors_ubo.get());
+  glBindBufferBase(GL_UNIFORM_BUFFER, FRAME_BLOCK, frame_ubo.get());
+  glBindBufferBase(GL_UNIFORM_BUFFER, LIGHTS_BLOCK, lights_ubo.get());
+  glBindBufferBase(GL_UNIFORM_BUFFER, LIGHT_COLORS_BLOCK, colors_ubo.get());
   instance_data.assign({glm::vec4(1, 0, 0, 1), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, 1, 0),
                         glm::vec4(0, 0, 0, 1)});
   glow.put(std::vector<GlowHalo>{GlowHalo{}}, instance_data);
@@ -983,7 +983,7 @@ void Renderer::Impl::upload_lights() {
     spots.clear();
     for (std::size_t i = 0; i < n; ++i) {
       const LightItem& l = scene.lights[i];
-      lu.position[i] = glm::vec4(l.position, 1.0f / std::max(l.range * l.range, 1e-8f));
+      lu.light_position[i] = glm::vec4(l.position, 1.0f / std::max(l.range * l.range, 1e-8f));
       if (l.spot && spots.size() < LightUniforms::MAX_SPOTS) spots.push_back(i);
     }
     for (std::size_t s = 0; s < LightUniforms::MAX_SPOTS; ++s) {
@@ -991,7 +991,7 @@ void Renderer::Impl::upload_lights() {
       lu.spot_cone[s] = glm::vec4(0.0f);
       if (s >= spots.size()) continue;
       const LightItem& l = scene.lights[spots[s]];
-      lu.spot_position[s] = lu.position[spots[s]];
+      lu.spot_position[s] = lu.light_position[spots[s]];
       // The cone fades in over the outer quarter of the way from its edge to its axis:
       // (cos - cos_cone) / (0.25 (1 - cos_cone)), as one dot product and an offset.
       const float scale = 1.0f / std::max(0.25f * (1.0f - l.cos_cone), 1e-6f);
@@ -1297,18 +1297,18 @@ void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& su
   fu.grid_size = glm::vec4(float(grid.cells_x()), float(grid.cells_z()), 0.0f, 0.0f);
   fu.grade = glm::vec4(grade.exposure, grade.saturation, grade.contrast, grade.filmic ? 1.0f : 0.0f);
   if (sky_field.empty()) {
-    fu.sky_field = glm::vec4(0.0f);
+    fu.sky_place = glm::vec4(0.0f);
   } else {
-    fu.sky_field = glm::vec4(sky_field.x0, sky_field.z0,
+    fu.sky_place = glm::vec4(sky_field.x0, sky_field.z0,
                              1.0f / (sky_field.cell * float(sky_field.width)),
                              1.0f / (sky_field.cell * float(sky_field.depth)));
   }
   fu.sky_levels = glm::vec4(1.0f / SkyField::LEVEL_STEP, SkyField::LEVEL_BASE, SKY_HIDDEN_KEEP,
                             0.0f);
   upload_if_changed(frame_ubo.get(), fu, fu_uploaded, fu_valid, stats.uploads);
-  glBindBufferBase(GL_UNIFORM_BUFFER, gl::FRAME_BLOCK, frame_ubo.get());
-  glBindBufferBase(GL_UNIFORM_BUFFER, gl::LIGHTS_BLOCK, lights_ubo.get());
-  glBindBufferBase(GL_UNIFORM_BUFFER, gl::LIGHT_COLORS_BLOCK, colors_ubo.get());
+  glBindBufferBase(GL_UNIFORM_BUFFER, FRAME_BLOCK, frame_ubo.get());
+  glBindBufferBase(GL_UNIFORM_BUFFER, LIGHTS_BLOCK, lights_ubo.get());
+  glBindBufferBase(GL_UNIFORM_BUFFER, LIGHT_COLORS_BLOCK, colors_ubo.get());
 }
 
 Renderer::Impl::ShadowWork Renderer::Impl::shadow_work(const ShadowView& sun_view) {
