@@ -417,6 +417,5 @@ void Renderer::render(Node& root, int width, int height, unsigned framebuffer) {
 }
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }
-bool Renderer::hdr_floating() const { return false; }
 
 }  // namespace eng
