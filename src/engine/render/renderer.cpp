@@ -269,16 +269,16 @@ void Renderer::Impl::post_pass(const gl::PassTargets& targets) {
 // --- The frame ---------------------------------------------------------------------------------
 
 void Renderer::Impl::waiting_frame(Node& root, int width, int height, GLuint target,
-                                   const RenderSettings& settings) {
+                                   const RenderSettings& options) {
   stats.programs_waiting = queue.failed() ? 0 : queue.waiting();
   // The programs' first draws, in the frames after the one that linked the last of them.
   const bool warming = linked && stats.programs_linked == 0;
   // The sky field needs no program: its bake starts behind these frames.
-  if ((settings.sky_bake_in_background || warming) && !queue.failed())
+  if ((options.sky_bake_in_background || warming) && !queue.failed())
     collector.collect(root, scene);
-  if (settings.sky_bake_in_background && !queue.failed())
+  if (options.sky_bake_in_background && !queue.failed())
     sky.update_field(scene, collector.meshes(), true, stats);
-  if (warming) warm_up_step(target, settings);
+  if (warming) warm_up_step(target, options);
   gl::PassTargets targets;
   targets[gl::PassTarget::Output] = {target, width, height};
   gl::apply(gl::pass::OUTPUT, targets);
@@ -289,7 +289,7 @@ void Renderer::Impl::waiting_frame(Node& root, int width, int height, GLuint tar
 }
 
 void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
-                            const RenderSettings& settings) {
+                            const RenderSettings& options) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   const double cpu_start = thread_ms();
@@ -298,7 +298,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   // No draw ever waits on a program: until every one is linked the frame is only cleared (the
   // interface goes on top as usual) and says how many it is waiting for.
   if (!ready && !advance_programs(serial_programs)) {
-    waiting_frame(root, width, height, target, settings);
+    waiting_frame(root, width, height, target, options);
     stats.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     stats.cpu_ms = thread_ms() - cpu_start;
     return;
@@ -308,12 +308,12 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   collector.collect(root, scene);
   upload_meshes();
   // The 3D part at the render scale's fraction of the screen, stretched over it at the end.
-  const float scale = std::isfinite(settings.render_scale)
-                          ? std::clamp(settings.render_scale, 0.25f, 2.0f)
+  const float scale = std::isfinite(options.render_scale)
+                          ? std::clamp(options.render_scale, 0.25f, 2.0f)
                           : 1.0f;
   const int scene_w = std::max(1, int(std::lround(float(width) * scale)));
   const int scene_h = std::max(1, int(std::lround(float(height) * scale)));
-  if (!scene_target.resize(scene_w, scene_h, settings.msaa_samples)) return;
+  if (!scene_target.resize(scene_w, scene_h, options.msaa_samples)) return;
 
   const CameraItem& cam = scene.camera;
   const float aspect = float(width) / float(height);
@@ -325,8 +325,8 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   const SunItem& sun = scene.sun;
   const float reach =
       std::max(cm.near_plane * 2.0f, std::min(sun.shadow_max_distance, cm.far_plane));
-  bool shadows = sun.found && sun.shadow && settings.shadows;
-  if (shadows) shadows = shadow.resize(std::max(256, settings.shadow_map_size));
+  bool shadows = sun.found && sun.shadow && options.shadows;
+  if (shadows) shadows = shadow.resize(std::max(256, options.shadow_map_size));
   ShadowView sun_view;
   if (shadows) {
     ShadowRequest req;
@@ -354,7 +354,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   const ColorGrade grade = ColorGrade::of(scene.environment);
   glActiveTexture(GL_TEXTURE0);
   labels.gather(scene, frustum, grade, stats);
-  if (settings.glow)
+  if (options.glow)
     glow_frame.gather(scene, collector.meshes(), collector.materials(), cm.view_proj, cm.eye, grade,
                       scene.environment.fog_enabled ? scene.environment.fog_density : 0.0f);
   else
@@ -362,7 +362,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   lights.upload(scene.lights, stats);
   stats.lights = int(std::min(scene.lights.size(), LightUniforms::MAX));
   sky.update(scene.environment, stats);
-  sky.update_field(scene, collector.meshes(), settings.sky_bake_in_background, stats);
+  sky.update_field(scene, collector.meshes(), options.sky_bake_in_background, stats);
   upload_frame(cm, sun_view, shadows, grade);
   upload_instances();
 
@@ -384,7 +384,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
       shadow.draw(sun_view, work, programs, targets, scene, surfaces.shadow_batches(), meshes,
                   stats);
   }
-  main_pass(targets, shadows, settings.glow);
+  main_pass(targets, shadows, options.glow);
   post_pass(targets);
 
   stats.ground_anisotropy = textures.ground_anisotropy();

@@ -124,16 +124,16 @@ bool copy_is_a_draw(GLuint target) {
 
 }  // namespace
 
-void Renderer::Impl::warm_up_step(GLuint target, const RenderSettings& settings) {
-  const bool shadows = scene.sun.found && scene.sun.shadow && settings.shadows &&
-                       shadow.resize(std::max(256, settings.shadow_map_size));
+void Renderer::Impl::warm_up_step(GLuint target, const RenderSettings& options) {
+  const bool shadows = scene.sun.found && scene.sun.shadow && options.shadows &&
+                       shadow.resize(std::max(256, options.shadow_map_size));
   if (!warmup.planned()) {
     gl::WarmPlanFor how;
-    how.shadows = scene.sun.found && scene.sun.shadow && settings.shadows;
-    how.glow = settings.glow;
+    how.shadows = scene.sun.found && scene.sun.shadow && options.shadows;
+    how.glow = options.glow;
     how.post = copy_is_a_draw(target);
     how.anisotropy = textures.anisotropy();
-    how.msaa_samples = settings.msaa_samples;
+    how.msaa_samples = options.msaa_samples;
     warmup.plan(scene, collector.materials(), how);
   }
   // The scene's lights and sky go up as its first frame would put them (they are kept); the

@@ -72,13 +72,13 @@ struct Renderer::Impl {
   // Takes the programs' next step; true once every one is linked and set up.
   bool advance_programs(bool force_serial);
   void set_up_programs();
-  void render(Node& root, int width, int height, GLuint target, const RenderSettings& settings);
+  void render(Node& root, int width, int height, GLuint target, const RenderSettings& options);
   // Clears the output while the programs are built or drawn once.
   void waiting_frame(Node& root, int width, int height, GLuint target,
-                     const RenderSettings& settings);
+                     const RenderSettings& options);
 
   // Draws the next program or two of the warm-up's plan offscreen; once the last is drawn, ready.
-  void warm_up_step(GLuint target, const RenderSettings& settings);
+  void warm_up_step(GLuint target, const RenderSettings& options);
   void warm_draw(const gl::WarmDraw& w, const gl::PassTargets& targets, bool shadows);
 
   void prune();
