@@ -125,9 +125,6 @@ class Renderer {
   void render(Node& root, int width, int height, unsigned framebuffer = 0);
 
   const RenderStats& stats() const;
-  // Whether the scene is drawn into floating-point colour. It no longer is: every pass grades
-  // its own pixels into the 8-bit target, so false.
-  bool hdr_floating() const;
 
   RenderSettings settings;
 

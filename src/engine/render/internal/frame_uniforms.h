@@ -1,10 +1,16 @@
 #pragma once
 // The uniform blocks every pass reads, laid out as std140 (only vec4 and mat4 members, so the
-// C++ structs match the GLSL blocks byte for byte). The GLSL side is in shader_sources.cpp.
+// C++ structs match the GLSL blocks byte for byte). The structs are the one home of the layout:
+// the GLSL declarations are written from the descriptions at the end of this file, member by
+// member, with the GLSL name "u_" and the member's own.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <string>
+#include <type_traits>
 
 #include "engine/render/internal/light_grid.h"
 
@@ -30,7 +36,7 @@ struct FrameUniforms {
   glm::vec4 grid{0.0f};
   glm::vec4 grid_size{0.0f};  // x cells along x, y along z
   glm::vec4 grade{1.0f, 1.0f, 1.0f, 0.0f};  // exposure, saturation, contrast, 1 for filmic
-  glm::vec4 sky_field{0.0f};  // xy the sky field's corner in x-z, zw 1 / its extents there
+  glm::vec4 sky_place{0.0f};  // xy the sky field's corner in x-z, zw 1 / its extents there
   // x 1 / the field's height step, y its lowest height, z the share of the sky's light kept
   // where none of the sky is seen
   glm::vec4 sky_levels{1.0f, 0.0f, 1.0f, 0.0f};
@@ -42,7 +48,7 @@ struct FrameUniforms {
 struct LightUniforms {
   static constexpr std::size_t MAX = LightGrid::MAX_LIGHTS;
   static constexpr std::size_t MAX_SPOTS = 1;
-  glm::vec4 position[MAX];  // the point lights by index: xyz; w 1 / the range squared
+  glm::vec4 light_position[MAX];  // the point lights by index: xyz; w 1 / the range squared
   glm::vec4 spot_position[MAX_SPOTS];  // xyz; w 1 / the range squared (an unused slot's 1e8)
   // The cone's soft edge as a ramp clamped to 0..1, offset + dot(direction to the point, xyz):
   // xyz the cone's direction times the ramp's scale, w its offset
@@ -54,11 +60,93 @@ struct LightUniforms {
 // more than the sums worked out with it), in x of its entry: red, green and blue in the low
 // three bytes and, in the high one, the exponent of their scale as a float's exponent bits.
 struct LightColors {
-  glm::uvec4 color[LightUniforms::MAX];
+  glm::uvec4 light_color[LightUniforms::MAX];
   glm::vec4 spot_color[LightUniforms::MAX_SPOTS];  // linear, black in an unused slot
-  void set(std::size_t light, const glm::vec3& c) { color[light] = glm::uvec4(pack(c), 0, 0, 0); }
+  void set(std::size_t light, const glm::vec3& c) {
+    light_color[light] = glm::uvec4(pack(c), 0, 0, 0);
+  }
   static std::uint32_t pack(const glm::vec3& c);
   static glm::vec3 unpack(std::uint32_t packed);
 };
+
+// A member of a uniform block: its GLSL type and name, its length if it is an array and where the
+// C++ struct keeps it.
+struct UniformMember {
+  const char* type;
+  const char* name;
+  std::size_t count;  // 0 for a plain member, else the array's length
+  std::size_t offset;
+  std::size_t size;  // of all of it, in the C++ struct
+};
+
+namespace uniform_detail {
+template <class T>
+struct Glsl;
+template <>
+struct Glsl<glm::vec4> {
+  static constexpr const char* type = "vec4";
+};
+template <>
+struct Glsl<glm::uvec4> {
+  static constexpr const char* type = "uvec4";
+};
+template <>
+struct Glsl<glm::mat4> {
+  static constexpr const char* type = "mat4";
+};
+template <class T>
+constexpr UniformMember member(const char* name, std::size_t offset) {
+  if constexpr (std::is_array_v<T>)
+    return {Glsl<std::remove_extent_t<T>>::type, name, std::extent_v<T>, offset, sizeof(T)};
+  else
+    return {Glsl<T>::type, name, 0, offset, sizeof(T)};
+}
+}  // namespace uniform_detail
+
+#define QARM_UNIFORM(Struct, m) \
+  ::eng::uniform_detail::member<decltype(Struct::m)>("u_" #m, offsetof(Struct, m))
+
+struct UniformBlock {
+  const char* name;
+  unsigned binding;  // the binding point the programs' block is bound to
+  std::size_t size;  // of the C++ struct
+  const UniformMember* members;
+  std::size_t member_count;
+};
+
+inline constexpr unsigned FRAME_BLOCK = 0, LIGHTS_BLOCK = 1, LIGHT_COLORS_BLOCK = 2;
+
+inline constexpr UniformMember FRAME_MEMBERS[] = {
+    QARM_UNIFORM(FrameUniforms, view_proj),      QARM_UNIFORM(FrameUniforms, to_shadow),
+    QARM_UNIFORM(FrameUniforms, sky_inverse),    QARM_UNIFORM(FrameUniforms, camera),
+    QARM_UNIFORM(FrameUniforms, sky_top),        QARM_UNIFORM(FrameUniforms, sky_horizon),
+    QARM_UNIFORM(FrameUniforms, ground_bottom),  QARM_UNIFORM(FrameUniforms, ground_horizon),
+    QARM_UNIFORM(FrameUniforms, fog),            QARM_UNIFORM(FrameUniforms, ambient_up),
+    QARM_UNIFORM(FrameUniforms, ambient_side),   QARM_UNIFORM(FrameUniforms, ambient_down),
+    QARM_UNIFORM(FrameUniforms, sun_direction),  QARM_UNIFORM(FrameUniforms, sun_color),
+    QARM_UNIFORM(FrameUniforms, shadow),         QARM_UNIFORM(FrameUniforms, grid),
+    QARM_UNIFORM(FrameUniforms, grid_size),      QARM_UNIFORM(FrameUniforms, grade),
+    QARM_UNIFORM(FrameUniforms, sky_place),      QARM_UNIFORM(FrameUniforms, sky_levels),
+};
+inline constexpr UniformMember LIGHTS_MEMBERS[] = {
+    QARM_UNIFORM(LightUniforms, light_position),
+    QARM_UNIFORM(LightUniforms, spot_position),
+    QARM_UNIFORM(LightUniforms, spot_cone),
+};
+inline constexpr UniformMember LIGHT_COLORS_MEMBERS[] = {
+    QARM_UNIFORM(LightColors, light_color),
+    QARM_UNIFORM(LightColors, spot_color),
+};
+#undef QARM_UNIFORM
+
+inline constexpr std::array<UniformBlock, 3> UNIFORM_BLOCKS = {{
+    {"Frame", FRAME_BLOCK, sizeof(FrameUniforms), FRAME_MEMBERS, std::size(FRAME_MEMBERS)},
+    {"Lights", LIGHTS_BLOCK, sizeof(LightUniforms), LIGHTS_MEMBERS, std::size(LIGHTS_MEMBERS)},
+    {"LightColors", LIGHT_COLORS_BLOCK, sizeof(LightColors), LIGHT_COLORS_MEMBERS,
+     std::size(LIGHT_COLORS_MEMBERS)},
+}};
+
+// The GLSL declarations of every block, "layout(std140) uniform Frame { mat4 u_view_proj; ... };".
+const std::string& uniform_blocks_glsl();
 
 }  // namespace eng

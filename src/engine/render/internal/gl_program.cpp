@@ -1,7 +1,9 @@
 #include "engine/render/internal/gl_program.h"
 
 #include <cstring>
+#include <iterator>
 
+#include "engine/render/internal/frame_uniforms.h"
 #include "engine/render/internal/shader_sources.h"
 
 namespace eng::gl {
@@ -14,8 +16,9 @@ void source(GLenum stage, const char* defines, const char* body, Shader& out) {
   out.reset(glCreateShader(stage));
   const char* vertex_only =
       stage == GL_VERTEX_SHADER ? shaders::VERTEX_COMMON : shaders::FRAGMENT_COMMON;
-  const char* parts[] = {"#version 300 es\n", defines, shaders::COMMON, vertex_only, body};
-  glShaderSource(out.get(), 5, parts, nullptr);
+  const char* parts[] = {"#version 300 es\n",           defines, shaders::PRECISION,
+                         uniform_blocks_glsl().c_str(), shaders::COMMON, vertex_only, body};
+  glShaderSource(out.get(), GLsizei(std::size(parts)), parts, nullptr);
   glCompileShader(out.get());
 }
 
@@ -46,12 +49,9 @@ bool linked(const Program& p, const Shader& vs, const Shader& fs, std::string& l
   glGetProgramiv(p.get(), GL_LINK_STATUS, &ok);
   if (ok) {
     // Blocks a program does not use report GL_INVALID_INDEX and are left alone.
-    if (GLuint i = glGetUniformBlockIndex(p.get(), "Frame"); i != GL_INVALID_INDEX)
-      glUniformBlockBinding(p.get(), i, FRAME_BLOCK);
-    if (GLuint i = glGetUniformBlockIndex(p.get(), "Lights"); i != GL_INVALID_INDEX)
-      glUniformBlockBinding(p.get(), i, LIGHTS_BLOCK);
-    if (GLuint i = glGetUniformBlockIndex(p.get(), "LightColors"); i != GL_INVALID_INDEX)
-      glUniformBlockBinding(p.get(), i, LIGHT_COLORS_BLOCK);
+    for (const UniformBlock& b : UNIFORM_BLOCKS)
+      if (GLuint i = glGetUniformBlockIndex(p.get(), b.name); i != GL_INVALID_INDEX)
+        glUniformBlockBinding(p.get(), i, b.binding);
     return true;
   }
   // A stage that did not compile says why better than the link does.

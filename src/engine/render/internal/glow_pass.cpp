@@ -172,12 +172,7 @@ int GlowPass::draw(GLuint empty_vao) {
   glUseProgram(prog_.get());
   glUniform1i(u_first_, first_);
   glBindVertexArray(empty_vao);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count_);
-  glDisable(GL_BLEND);
-  glEnable(GL_CULL_FACE);
   return 1;
 }
 

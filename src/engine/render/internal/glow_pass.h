@@ -59,8 +59,8 @@ class GlowPass {
   void set_up(GLint instance_unit);
   // The halos' records, appended to the frame's instance texels; remembers where they start.
   void put(const std::vector<GlowHalo>& halos, std::vector<glm::vec4>& texels);
-  // Adds the halos into the bound target (its depth filled by the opaque surfaces), to be called
-  // with depth writes off; leaves blending off and face culling on. Returns the draws made.
+  // Adds the halos into the bound target (its depth filled by the opaque surfaces), in the state
+  // of pass::GLOW (pass_state.h): additive, both faces, depth writes off. Returns the draws made.
   int draw(GLuint empty_vao);
 
  private:

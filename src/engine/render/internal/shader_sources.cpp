@@ -1,52 +1,25 @@
+// The renderer's GLSL, in this order: the precisions and the shared helpers (the sky, the fog);
+// the fragment stages' grade to screen colours; the vertex stages' instance records; the lit
+// surfaces; the shadow map's depth; the sky and its screen colours; the signs; the closing copy.
 #include "engine/render/internal/shader_sources.h"
 
 namespace eng::shaders {
 
-const char* const COMMON = R"(
+const char* const PRECISION = R"(
 precision highp float;
 precision highp int;
 precision highp sampler2D;
 precision highp sampler2DShadow;
 precision highp usampler2D;
+)";
 
+const char* const COMMON = R"(
 const float PI = 3.14159265;
 const float SUN_DISC = 0.0087;    // the sun's own half width, radians
 
-layout(std140) uniform Frame {
-  mat4 u_view_proj;
-  mat4 u_to_shadow;
-  mat4 u_sky_inverse;
-  vec4 u_camera;
-  vec4 u_sky_top;
-  vec4 u_sky_horizon;
-  vec4 u_ground_bottom;
-  vec4 u_ground_horizon;
-  vec4 u_fog;
-  vec4 u_ambient_up;
-  vec4 u_ambient_side;
-  vec4 u_ambient_down;
-  vec4 u_sun_direction;
-  vec4 u_sun_color;
-  vec4 u_shadow;
-  vec4 u_grid;
-  vec4 u_grid_size;
-  vec4 u_grade;  // exposure, saturation, contrast, 1 for filmic tone mapping
-  vec4 u_sky_place;   // xy the sky field's corner in x-z, zw 1 / its extents
-  vec4 u_sky_levels;  // x 1 / its height step, y its lowest height, z the light kept unseen
-};
-
-layout(std140) uniform Lights {
-  vec4 u_light_position[128];  // the point lights: w 1 / the range squared
-  vec4 u_spot_position[1];     // the spot lights, in slots of their own: w 1 / the range squared
-  vec4 u_spot_cone[1];         // xyz the cone's direction times its edge's scale, w its offset
-};
-// A light's colour times its energy in x: red, green, blue in the low bytes, the exponent of
-// their scale as a float's exponent bits in the high one (frame_uniforms.h).
-layout(std140) uniform LightColors {
-  uvec4 u_light_color[128];
-  vec4 u_spot_color[1];  // the spot lights' (an unused slot's black)
-};
-
+// The uniform blocks (frame_uniforms.h) are declared between PRECISION and this.
+// A light's colour times its energy in x of u_light_color: red, green, blue in the low bytes, the
+// exponent of their scale as a float's exponent bits in the high one.
 vec3 light_color(int id) {
   uint p = u_light_color[id].x;
   return vec3(uvec3(p, p >> 8, p >> 16) & 255u) * uintBitsToFloat((p >> 24) << 23);

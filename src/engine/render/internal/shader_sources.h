@@ -3,7 +3,9 @@
 // source; the shared blocks and functions are prepended by gl_program.cpp.
 namespace eng::shaders {
 
-// The uniform blocks (frame, lights) and the sky function, shared by every stage.
+// The default precisions, first in every stage; the uniform blocks follow (frame_uniforms.h).
+extern const char* const PRECISION;
+// The sky function and the helpers shared by every stage, after the uniform blocks.
 extern const char* const COMMON;
 // The grade to screen colours, shared by every fragment stage.
 extern const char* const FRAGMENT_COMMON;

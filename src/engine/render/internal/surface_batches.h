@@ -1,0 +1,90 @@
+#pragma once
+// The frame's surfaces grouped for drawing: opaque batches of one mesh and material (near ones
+// first), the sun's casters by mesh, and transparent runs far to near; their records in the
+// instance texture, and the draws themselves.
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/render/internal/frustum.h"
+#include "engine/render/internal/gpu_mesh.h"
+#include "engine/render/internal/programs.h"
+#include "engine/render/internal/scene_collector.h"
+#include "engine/render/internal/shadow_fit.h"
+#include "engine/render/internal/texture_cache.h"
+
+namespace eng::gl {
+
+struct ShadowBatch {
+  std::vector<std::uint32_t> items;
+  GLint first = 0;  // texel of the first instance in the instance texture
+};
+
+// The textures every surface program reads besides its own albedo.
+struct SurfaceInputs {
+  GLuint shadow_map = 0;  // 0 without shadows
+  GLuint light_grid = 0, sky_lut = 0, sky_field = 0;
+};
+// Binds them to their units; leaves the albedo's unit active.
+void bind_surface_inputs(const SurfaceInputs& in);
+
+// What drawing a surface takes, and the program and material last set, so that a batch of the
+// same sets neither again.
+struct SurfaceDraw {
+  const Programs& programs;
+  TextureCache& textures;
+  const std::vector<GpuMesh>& meshes;
+  const std::vector<Material>& materials;
+  RenderStats& stats;
+  GLuint bound_program = 0;
+  std::uint64_t last_material = ~0ull;
+
+  void draw(std::uint32_t mesh, std::uint32_t material, int variant, GLint first, GLsizei count,
+            bool backdrop);
+};
+
+class SurfaceBatches {
+ public:
+  // Forgets every batch (the materials and meshes they name are gone).
+  void clear();
+  // One caster list a mesh.
+  void fit_meshes(std::size_t meshes);
+  // Sorts the scene's draws into batches, casters and runs: the view's, and the casters inside
+  // the sun's box when there is one.
+  void gather(const FrameScene& scene, const std::vector<Material>& materials,
+              const Frustum& view, const ShadowView* sun_view, const glm::vec3& eye);
+  // Appends every batch's, caster's and run's records to the instance texels.
+  void put(const FrameScene& scene, std::vector<glm::vec4>& texels);
+
+  void draw_opaque(SurfaceDraw& draw) const;
+  void draw_transparent(SurfaceDraw& draw) const;
+  bool has_transparent() const { return !runs_.empty(); }
+  const std::vector<ShadowBatch>& shadow_batches() const { return shadow_batches_; }
+
+ private:
+  struct Batch {
+    std::uint32_t mesh = 0, material = 0;
+    int variant = 0;
+    std::vector<std::uint32_t> items;
+    float nearest = 0.0f;
+    float radius = 0.0f;  // the largest of its instances
+    int band = 0;         // the distance band it is drawn in
+    GLint first = 0;
+  };
+  struct Run {  // consecutive transparent surfaces of one mesh and material
+    std::uint32_t mesh, material;
+    GLint first;
+    GLsizei count;
+    int variant;
+  };
+
+  std::unordered_map<std::uint64_t, std::uint32_t> batch_of_;  // (mesh, material) to batch
+  std::vector<Batch> batches_;
+  std::vector<std::uint32_t> order_;         // batches with instances, nearest first
+  std::vector<ShadowBatch> shadow_batches_;  // by mesh id
+  std::vector<std::pair<float, std::uint32_t>> transparent_;  // distance, item
+  std::vector<Run> runs_;
+};
+
+}  // namespace eng::gl
