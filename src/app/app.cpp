@@ -1,8 +1,12 @@
 #include "app/app.h"
 
+#include "app/data_paths.h"
+
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -58,6 +62,21 @@ bool shows_nothing_unasked() {
     return false;
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   return !asked || SDL_strcasestr(asked, driver) == nullptr;
+}
+
+// Set by SIGTERM, SIGINT and SIGHUP (the terminal closed); the next frame ends the program as
+// closing the window does.
+volatile std::sig_atomic_t g_end_signal = 0;
+
+void on_end_signal(int sig) { g_end_signal = sig; }
+
+void take_end_signals() {
+#ifndef __EMSCRIPTEN__
+  struct sigaction sa{};
+  sa.sa_handler = on_end_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+#endif
 }
 
 bool run_key_held() {
@@ -176,6 +195,19 @@ void App::handle_pad(const SDL_Event& e) {
   }
 }
 
+void App::save_on_exit() {
+  game::Session& session = host_->session();
+  if (!session.started() || session.save_now()) return;
+  const std::filesystem::path path = game::save_path();
+  const std::string& problem = eng::platform::last_write_problem();
+  const std::string why = path.empty()        ? "there is no data folder"
+                          : problem.empty()   ? "it could not be written"
+                                              : problem;
+  std::fprintf(stderr, "qarmandis: the game could not be saved to %s (%s); the play since the "
+               "last save is lost\n", path.empty() ? "its data folder" : path.c_str(), why.c_str());
+  exit_status_ = SAVE_FAILED_STATUS;
+}
+
 bool App::scene_ready() const { return painter_ && painter_->scene_ready(); }
 
 bool App::open() {
@@ -216,6 +248,9 @@ bool App::open() {
     // Controllers plugged in now arrive as added devices with the first events.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
+  // After SDL's own start, whose handlers of SIGINT and SIGTERM these replace.
+  g_end_signal = 0;
+  take_end_signals();
 
   // The global services live for the whole run, before and after every session.
   if (options_.data_dir.empty()) {
@@ -225,18 +260,8 @@ bool App::open() {
     std::filesystem::create_directories(options_.data_dir, ec);
     eng::platform::set_data_dir(options_.data_dir);
   }
-  switch (eng::platform::claim_data_dir()) {  // the game also says so in a toast
-    case eng::platform::DataDirAccess::Busy:
-      std::fprintf(stderr, "qarmandis: the game is already running on %s; nothing will be saved\n",
-                   eng::platform::data_dir().c_str());
-      break;
-    case eng::platform::DataDirAccess::Missing:
-      std::fprintf(stderr, "qarmandis: cannot make the data folder (%s); nothing will be saved\n",
-                   eng::platform::data_dir_problem().c_str());
-      break;
-    case eng::platform::DataDirAccess::Open:
-      break;
-  }
+  (void)eng::platform::claim_data_dir();
+  tell_data_dir_state("qarmandis");  // the game says so too, in a lasting line
   audio_ = eng::open_audio_device();
   eng::AudioDevice* out = audio_.get();
   if (options_.log_sounds) {
@@ -275,19 +300,22 @@ bool App::open() {
 bool App::frame() {
   bool running = true;
   drew_ = false;
+  if (g_end_signal) {
+    g_end_signal = 0;
+    save_on_exit();
+    return false;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     game::Session& session = host_->session();
     switch (e.type) {
       case SDL_QUIT:
-        (void)session.save_now();  // closing the window keeps the play since the last save
+      case SDL_APP_TERMINATING:  // the phone ends the app
+        if (running) save_on_exit();  // keeps the play since the last save
         running = false;
         break;
-      case SDL_APP_TERMINATING:
-        (void)session.save_now();  // the app may end now; a failed save keeps the previous one
-        break;
       case SDL_APP_WILLENTERBACKGROUND:
-        (void)session.save_now();  // as above
+        (void)session.save_now();  // a failed save keeps the previous one; the HUD marks it
         set_background(true);
         break;
       case SDL_APP_DIDENTERBACKGROUND:
@@ -298,7 +326,7 @@ bool App::frame() {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST: (void)session.save_now(); break;  // as above
+          case SDL_WINDOWEVENT_FOCUS_LOST: (void)session.save_now(); break;  // as above too
           case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_HIDDEN: set_background(true); break;
           case SDL_WINDOWEVENT_RESTORED:
@@ -370,7 +398,7 @@ bool App::frame() {
   drew_ = true;
   if (painter_->failed()) {
     std::fprintf(stderr, "qarmandis: %s\n", painter_->error().c_str());
-    (void)host_->session().save_now();
+    save_on_exit();
     return false;
   }
   return running;

@@ -57,8 +57,13 @@ class App {
   // why it could not.
   [[nodiscard]] bool open();
   // One frame: the waiting events, the keys, the time since the last frame, the paint and the
-  // swap. False once the window has been asked to close.
+  // swap. False once the program is to end: the window closed, the app ending on a phone, or
+  // SIGTERM, SIGINT or SIGHUP (taken from open() on); each saves a running game first.
   bool frame();
+  // The program's exit status once frame() has returned false: 0, or SAVE_FAILED_STATUS when
+  // the save on the way out failed (it has said so on standard error).
+  static constexpr int SAVE_FAILED_STATUS = 3;
+  int exit_status() const { return exit_status_; }
   // While paused the events are still taken but the game's time stands still and nothing is
   // drawn; resuming does not replay the time spent paused.
   void set_paused(bool paused);
@@ -93,6 +98,8 @@ class App {
   void set_background(bool background);
   void handle_key(const SDL_KeyboardEvent& key);
   void handle_pad(const SDL_Event& e);
+  // The save on the way out; a failure is told on standard error and in the exit status.
+  void save_on_exit();
 
   std::uint64_t last_ = 0;
   // The 3D picture kept behind a dialog: whether there is one, and the camera and size it was
@@ -103,6 +110,7 @@ class App {
   bool paused_ = false;
   bool drew_ = false;
   bool background_ = false;  // minimized, hidden or in the background
+  int exit_status_ = 0;
   std::map<std::int32_t, _SDL_GameController*> pads_;  // by joystick instance id
 };
 

@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "engine/platform/files.h"
+#include "engine/text/font.h"
 #include "game/assets.h"
 
 namespace app {
@@ -50,8 +53,46 @@ bool use_data_dir(const char* program) {
                  program, game::FONT_FILE, dir.string().c_str(), installed.string().c_str());
     return false;
   }
+  // Loaded before it is trusted: a damaged face would give a game of blank buttons. The bold
+  // face is checked where it ships; without it bold is drawn synthetic.
+  const std::u32string_view must_draw = game::FONT_MUST_DRAW;
+  for (const char* file : {game::FONT_FILE, game::BOLD_FONT_FILE}) {
+    const std::filesystem::path path = *found / file;
+    std::error_code ec;
+    if (file == game::BOLD_FONT_FILE && !std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+      continue;
+    const std::string why = eng::font_file_problem(path, must_draw);
+    if (why.empty()) continue;
+    std::fprintf(stderr, "%s: the game's font %s cannot be used: %s; reinstall the game\n", program,
+                 path.string().c_str(), why.c_str());
+    return false;
+  }
   eng::platform::set_asset_dir(*found);
   return true;
+}
+
+void tell_data_dir_state(const char* program) {
+  using eng::platform::DataDirAccess;
+  const std::string& why = eng::platform::data_dir_problem();
+  switch (eng::platform::data_dir_access()) {
+    case DataDirAccess::Busy:
+      std::fprintf(stderr, "%s: the game is already running on %s; nothing will be saved\n", program,
+                   eng::platform::data_dir().c_str());
+      break;
+    case DataDirAccess::Missing:
+      std::fprintf(stderr, "%s: cannot make the data folder (%s); nothing will be saved\n", program,
+                   why.c_str());
+      break;
+    case DataDirAccess::Unlocked:
+      std::fprintf(stderr, "%s: cannot lock the data folder (%s); nothing will be saved\n", program,
+                   why.c_str());
+      break;
+    case DataDirAccess::Open:
+      if (!eng::platform::data_dir_writable())
+        std::fprintf(stderr, "%s: cannot write to the data folder (%s); nothing will be saved\n",
+                     program, why.c_str());
+      break;
+  }
 }
 
 }  // namespace app

@@ -65,5 +65,5 @@ int main(int argc, char** argv) {
     else
       pacer.wait();
   }
-  return 0;
+  return app.exit_status();
 }

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <csignal>
+#include <functional>
+#include <utility>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -58,32 +62,65 @@ class AppWindow : public ::testing::Test {
     return app.frame();
   }
 
+  static void push_event(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+  }
+
   TempDir home_{"app"};
   std::optional<std::string> old_data_home_;
 };
 
-TEST_F(AppWindow, ClosingTheWindowSavesTheRunningGame) {
+// Every way the program is told to end saves the running game: the window closed, the phone
+// ending the app, and SIGTERM, SIGINT or SIGHUP (the terminal closed).
+TEST_F(AppWindow, EveryWayOfEndingSavesTheRunningGame) {
+  const std::vector<std::pair<const char*, std::function<void()>>> endings = {
+      {"window closed", [] { push_event(SDL_QUIT); }},
+      {"app terminating", [] { push_event(SDL_APP_TERMINATING); }},
+      {"SIGTERM", [] { std::raise(SIGTERM); }},
+      {"SIGINT", [] { std::raise(SIGINT); }},
+      {"SIGHUP", [] { std::raise(SIGHUP); }},
+  };
+  int xp = 0;
+  for (const auto& [name, end] : endings) {
+    SCOPED_TRACE(name);
+    app::App app;
+    if (!app.open()) GTEST_SKIP() << "no window on this machine";
+    ASSERT_TRUE(click(app, "لعبة جديدة"));
+    ASSERT_TRUE(app.host().session().started());
+    app.game().add_xp(xp += 40);  // progress since New game's save
+    ASSERT_NE(eng::platform::read_file(game::save_path()).value().find("\"xp\":0"), std::string::npos);
+
+    end();
+    EXPECT_FALSE(app.frame());
+    EXPECT_EQ(app.exit_status(), 0);
+    const auto text = eng::platform::read_file(game::save_path());
+    ASSERT_TRUE(text.has_value());
+    const auto save = eng::parse_json(*text);
+    ASSERT_TRUE(save && save->is_object());
+    EXPECT_EQ((*save)["xp"], xp);
+    EXPECT_EQ(game::save_path().parent_path(), home_.path() / "qarmandis" / "qarmandis");
+  }
+}
+
+// A save that fails on the way out is told on standard error and in the exit status.
+TEST_F(AppWindow, AFailedSaveOnTheWayOutIsToldAndEndsWithItsStatus) {
   app::App app;
   if (!app.open()) GTEST_SKIP() << "no window on this machine";
   ASSERT_TRUE(click(app, "لعبة جديدة"));
-  ASSERT_TRUE(app.host().session().started());
-  app.game().add_xp(40);  // progress since New game's save
-  ASSERT_EQ(eng::platform::read_file(game::save_path()).value().find("\"xp\":40"), std::string::npos);
-
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
+  ASSERT_TRUE(std::filesystem::remove(game::save_path()));
+  std::filesystem::create_directory(game::save_path());  // no save can replace a folder
+  std::raise(SIGHUP);
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(app.frame());
-  const auto text = eng::platform::read_file(game::save_path());
-  ASSERT_TRUE(text.has_value());
-  const auto save = eng::parse_json(*text);
-  ASSERT_TRUE(save && save->is_object());
-  EXPECT_EQ((*save)["xp"], 40);
-  EXPECT_EQ(game::save_path().parent_path(), home_.path() / "qarmandis" / "qarmandis");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("could not be saved to " + game::save_path().string()), std::string::npos) << said;
+  EXPECT_EQ(app.exit_status(), app::App::SAVE_FAILED_STATUS);
 }
 
-// A data folder that cannot be made: the program says so in the terminal and in a toast, plays,
-// and writes nowhere else instead.
+// A data folder that cannot be made: the program says so in the terminal and in a lasting line,
+// plays, writes nowhere else instead, and its exit says that the game was not saved.
 TEST_F(AppWindow, WithoutADataFolderTheProgramSaysSoAndPlaysOn) {
   write_text(home_.path() / "file", "in the way");
   ::setenv("XDG_DATA_HOME", (home_.path() / "file").c_str(), 1);
@@ -93,14 +130,18 @@ TEST_F(AppWindow, WithoutADataFolderTheProgramSaysSoAndPlaysOn) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   if (!opened) GTEST_SKIP() << "no window on this machine";
   EXPECT_NE(err.find("cannot make the data folder"), std::string::npos) << err;
-  EXPECT_EQ(app.host().session().hud().toasts(),
-            std::vector<std::string>{"تعذر إنشاء مجلد الحفظ، فلن يحفظ شيء"});
+  EXPECT_EQ(app.host().session().hud().notice_text(), "تعذر إنشاء مجلد الحفظ، فلن يحفظ شيء");
+  EXPECT_TRUE(app.host().session().hud().toasts().empty());
   ASSERT_TRUE(click(app, "لعبة جديدة"));
   EXPECT_TRUE(app.host().session().started());
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(app.frame());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
+  EXPECT_EQ(app.exit_status(), app::App::SAVE_FAILED_STATUS);
   EXPECT_EQ(game::save_path(), std::filesystem::path());
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "userdata"));
   EXPECT_EQ(read_text(home_.path() / "file"), "in the way");

@@ -298,13 +298,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The game says so in a toast too; the script runs on without saving.
-  if (eng::platform::data_dir_access() == eng::platform::DataDirAccess::Busy)
-    std::fprintf(stderr, "qarmandis-drive: the game is already running on %s; nothing will be saved\n",
-                 eng::platform::data_dir().c_str());
-  else if (eng::platform::data_dir_access() == eng::platform::DataDirAccess::Missing)
-    std::fprintf(stderr, "qarmandis-drive: cannot make the data folder (%s); nothing will be saved\n",
-                 eng::platform::data_dir_problem().c_str());
+  // The game says so in a lasting line too; the script runs on without saving.
+  app::tell_data_dir_state("qarmandis-drive");
 
   Driver driver(harness);
   std::string line;

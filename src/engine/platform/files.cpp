@@ -26,11 +26,13 @@ struct DataDir {
   DataDirAccess access = DataDirAccess::Open;
   std::string problem;
   int lock_fd = -1;
+  bool writable = false;  // the probe write after the claim went through
 };
 
 DataDir g_data;
 std::filesystem::path g_asset_dir;
 std::string g_org, g_app;
+std::string g_write_problem;
 long long g_fail_after = -1;
 int g_failing_reads = 0;
 WriteListener g_write_listener;
@@ -146,12 +148,132 @@ void remove_stale_temps(const std::filesystem::path& dir) {
   }
 }
 
-// Whether `path` names a file in the data directory while another copy holds it.
+// Whether `path` names a file in the data directory while another copy holds it, or while this
+// copy could not take its lock.
 bool held_elsewhere(const std::filesystem::path& path) {
-  if (g_data.access != DataDirAccess::Busy || g_data.dir.empty()) return false;
+  if (g_data.access != DataDirAccess::Busy && g_data.access != DataDirAccess::Unlocked) return false;
+  if (g_data.dir.empty()) return false;
   std::error_code ec;
   const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
   return std::filesystem::equivalent(parent, g_data.dir, ec) && !ec;
+}
+
+std::string system_words(int err) { return std::strerror(err); }
+
+// Whether some process may hold a lock on this file, as /proc/locks lists them ("1: FLOCK
+// ADVISORY  WRITE 123 fe:00:10952933 0 EOF": device, then inode). The inode alone is matched:
+// on a layered file system the device listed is not the one stat gives. Where the list cannot
+// be read the answer is yes: a lock that may be held is never taken away.
+bool locked_by_anyone(const struct stat& st) {
+  std::FILE* f = std::fopen("/proc/locks", "re");
+  if (!f) return true;
+  bool held = false;
+  char line[256];
+  while (!held && std::fgets(line, sizeof line, f)) {
+    unsigned major_dev = 0, minor_dev = 0;
+    unsigned long long inode = 0;
+    // The device and inode are the first field of the form hex:hex:decimal.
+    char* rest = nullptr;
+    for (char* tok = ::strtok_r(line, " \t\n", &rest); tok; tok = ::strtok_r(nullptr, " \t\n", &rest))
+      if (std::sscanf(tok, "%x:%x:%llu", &major_dev, &minor_dev, &inode) == 3) {
+        held = inode == std::uint64_t(st.st_ino);
+        break;
+      }
+  }
+  std::fclose(f);
+  return held;
+}
+
+// A lock file of this copy's own (RDWR) or one it may only read, which serves just as well: the
+// lock is on the file, never in it. -1 with errno set when neither opens or the thing opened
+// is not a regular file (ENOTSUP then).
+int open_lock_file(const std::filesystem::path& lock, bool create) {
+  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  int fd = ::open(lock.c_str(), O_RDWR | flags | (create ? O_CREAT : 0), 0644);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    const int first = errno;
+    fd = ::open(lock.c_str(), O_RDONLY | flags);
+    if (fd < 0 && errno == ENOENT) errno = first;  // nothing there, and none can be made
+  }
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = ENOTSUP;
+    return -1;
+  }
+  return fd;
+}
+
+// Takes the data directory's own lock, so that one copy at a time puts its lock file right;
+// true also where folders cannot be locked (the repair is then one copy's alone by luck).
+bool lock_folder(int dir_fd) {
+  for (int tries = 0; tries < 100; ++tries) {
+    if (::flock(dir_fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;
+    ::usleep(10'000);
+  }
+  return false;  // another copy has held it for a second: it is not putting a lock file right
+}
+
+// Puts right what stands at the lock file's name, under the folder's own lock, and opens the
+// lock file: -1 when that cannot be done, with `problem` saying why.
+int repair_lock_file(const std::filesystem::path& dir, const std::filesystem::path& lock,
+                     std::string& problem) {
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
+    problem = dir.string() + ": " + system_words(errno);
+    return -1;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }  // lets the folder's lock go
+  } closer{dir_fd};
+  if (!lock_folder(dir_fd)) {
+    problem = dir.string() + ": another copy is busy with its lock file";
+    return -1;
+  }
+  // Looked at again under the folder's lock: another copy may have put it right meanwhile.
+  struct stat st{};
+  if (::lstat(lock.c_str(), &st) == 0) {
+    const int fd = open_lock_file(lock, false);
+    if (fd >= 0) return fd;
+    bool moved = false;
+    if (S_ISLNK(st.st_mode)) {
+      moved = ::unlink(lock.c_str()) == 0;  // the link goes, whatever it points at stays
+    } else if (S_ISREG(st.st_mode) && locked_by_anyone(st)) {
+      problem = lock.string() + ": held by a copy this one may not open it beside";
+      return -1;
+    } else {
+      for (int n = 1; n <= 9 && !moved; ++n) {
+        std::string aside = lock.filename().string();
+        if (n > 1) aside += "." + std::to_string(n);
+        aside += LOCK_ASIDE_SUFFIX;
+        moved = rename_no_replace(lock, dir / aside);
+      }
+    }
+    if (!moved) {
+      problem = lock.string() + ": cannot be moved aside: " + system_words(errno);
+      return -1;
+    }
+  } else if (errno != ENOENT) {
+    problem = lock.string() + ": " + system_words(errno);
+    return -1;
+  }
+  const int fd = open_lock_file(lock, true);
+  if (fd < 0) problem = lock.string() + ": " + system_words(errno);
+  return fd;
+}
+
+// A small file written and removed through the same path the saves take.
+bool probe_writes(const std::filesystem::path& dir, std::string& problem) {
+  const std::filesystem::path probe = dir / PROBE_FILE_NAME;
+  if (!write_file_atomic(probe, "a write of the game's, removed at once\n")) {
+    problem = dir.string() + ": " + last_write_problem();
+    return false;
+  }
+  (void)delete_file(probe);
+  return true;
 }
 
 }  // namespace
@@ -193,19 +315,26 @@ DataDirAccess claim_data_dir() {
   const std::filesystem::path& dir = data_dir();
   if (g_data.access != DataDirAccess::Open || g_data.lock_fd >= 0) return g_data.access;
   const std::filesystem::path lock = dir / LOCK_FILE_NAME;
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  // Without a lock file the folder can hardly be written at all; the writes will tell.
-  if (fd < 0) return g_data.access;
+  int fd = open_lock_file(lock, true);
+  if (fd < 0) fd = repair_lock_file(dir, lock, g_data.problem);
+  if (fd < 0) {
+    g_data.access = DataDirAccess::Unlocked;
+    return g_data.access;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
-    if (err == EWOULDBLOCK) g_data.access = DataDirAccess::Busy;
+    g_data.access = err == EWOULDBLOCK ? DataDirAccess::Busy : DataDirAccess::Unlocked;
+    if (err != EWOULDBLOCK) g_data.problem = lock.string() + ": " + system_words(err);
     return g_data.access;
   }
   g_data.lock_fd = fd;
   remove_stale_temps(dir);
+  g_data.writable = probe_writes(dir, g_data.problem);
   return g_data.access;
 }
+
+bool data_dir_writable() { return g_data.lock_fd >= 0 && g_data.writable; }
 
 DataDirAccess data_dir_access() {
   (void)data_dir();
@@ -288,8 +417,18 @@ std::optional<std::string> read_file(const std::filesystem::path& path, std::siz
   return text;
 }
 
+const std::string& last_write_problem() { return g_write_problem; }
+
 bool write_file_atomic(const std::filesystem::path& path, std::string_view content) {
-  if (!path.has_filename() || held_elsewhere(path)) return false;
+  g_write_problem.clear();
+  auto fail = [](std::string why) {
+    g_write_problem = std::move(why);
+    return false;
+  };
+  if (!path.has_filename()) return fail("no file name");
+  if (held_elsewhere(path))
+    return fail(g_data.access == DataDirAccess::Busy ? "another copy of the program holds the folder"
+                                                     : "the folder's lock could not be had");
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   // A name of its own, made here and now: never an old file, never the far end of a link.
@@ -298,16 +437,18 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view conte
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     tmp = path.parent_path() / temp_name(path);
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) return fail(system_words(errno));
   }
-  if (fd < 0) return false;
+  if (fd < 0) return fail("no free temporary name");
+  errno = 0;
   bool ok = write_all(fd, content);
-  ok = (::fsync(fd) == 0) && ok;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+  int err = ok ? 0 : (errno ? errno : ENOSPC);  // the simulated full disk sets none
+  if (::fsync(fd) != 0 && ok) ok = false, err = errno;
+  if (::close(fd) != 0 && ok) ok = false, err = errno;
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, err = errno;
   if (!ok) {
     ::unlink(tmp.c_str());
-    return false;
+    return fail(system_words(err));
   }
   // The folder is not synced: after a power cut the rename may be undone, which leaves the
   // previous file whole. At worst the last write is lost, never the file; and writes take half

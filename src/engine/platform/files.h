@@ -24,18 +24,34 @@ void set_app_name(std::string org, std::string app);
 // Whether this copy of the program may keep its files in the data directory.
 enum class DataDirAccess {
   Open,     // it may (after claim_data_dir: it alone)
-  Busy,     // another copy holds the directory: this one reads but never writes there
-  Missing,  // the directory could not be made: nothing is read or written
+  Busy,      // another copy holds the directory: this one reads but never writes there
+  Missing,   // the directory could not be made: nothing is read or written
+  Unlocked,  // its lock could not be had (a folder that cannot be written, say): this copy
+             // reads but never writes there, since it could not know itself alone
 };
 // The lock file in the data directory that one copy of the program at a time holds.
 inline constexpr std::string_view LOCK_FILE_NAME = ".lock";
+// What stands at the lock file's name and is not a regular file is moved aside under this name
+// (numbered after the first: .lock.2.aside, ...); a link there is removed, never followed.
+inline constexpr std::string_view LOCK_ASIDE_SUFFIX = ".aside";
 // Takes the data directory for this copy alone, by a lock on its lock file held until the
-// directory changes or the program ends; Busy when another copy holds it. Once the lock is
-// held, temporary files an interrupted write left behind are removed. Claiming again is harmless.
+// directory changes or the program ends; Busy when another copy holds it, Unlocked when the lock
+// cannot be had at all. A lock file that is not one (a folder, a link, a file of another user's
+// that cannot even be read) is put right first, one copy at a time and never through a link;
+// one that can be read but not written serves as it is. Once the lock is held, temporary files
+// an interrupted write left behind are removed, and a probe file is written through
+// write_file_atomic and removed, so that data_dir_writable() tells at once whether saves will
+// reach the disk. Claiming again is harmless.
 DataDirAccess claim_data_dir();
 DataDirAccess data_dir_access();
-// Why the data directory is Missing (the system's words), for a message on standard error.
+// Why the data directory is Missing, Unlocked or not writable (the system's words), for a
+// message on standard error.
 const std::string& data_dir_problem();
+// After claim_data_dir: whether this copy holds the directory and a probe write there went
+// through. False before the claim.
+bool data_dir_writable();
+// The name of the probe file claim_data_dir writes and removes.
+inline constexpr std::string_view PROBE_FILE_NAME = ".write-check";
 
 // Where fonts/ and audio/ live: beside the program unless set otherwise.
 const std::filesystem::path& asset_dir();
@@ -58,8 +74,11 @@ enum class ReadError {
                                                    std::size_t max_bytes = std::size_t(-1),
                                                    ReadError* why = nullptr);
 // Replaces the file whole or not at all; false when the new content did not fully reach the disk,
-// and for a file in a data directory that another copy holds.
+// and for a file in a data directory that another copy holds (or whose lock could not be had).
 [[nodiscard]] bool write_file_atomic(const std::filesystem::path& path, std::string_view content);
+// Why the last write_file_atomic that failed did (the system's words); empty after one that
+// succeeded.
+const std::string& last_write_problem();
 // True when the file is gone afterwards (also when it never existed).
 [[nodiscard]] bool delete_file(const std::filesystem::path& path);
 // Moves the file to `to` unless something (a file, a folder, a link) is there already, which is

@@ -118,6 +118,40 @@ bool is_font_file(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string font_file_problem(const std::filesystem::path& path, std::u32string_view must_draw) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(st)) return "it is missing";
+  if (!std::filesystem::is_regular_file(st)) return "it is not a regular file";
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return "it cannot be read: " + ec.message();
+  if (size == 0) return "it is empty";
+  if (size > MAX_FONT_BYTES) return "it is larger than any font (" + std::to_string(size) + " bytes)";
+  std::string bytes;
+  if (!read_font_file(path, bytes)) return "it cannot be read";
+  FT_Library raw_library = nullptr;
+  if (FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
+  detail::FtLibrary library(raw_library);
+  FT_Face raw_face = nullptr;
+  const FT_Error open_error = FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                                 static_cast<FT_Long>(bytes.size()), 0, &raw_face);
+  if (open_error != 0) return "it is not a font FreeType can open (error " + std::to_string(open_error) + ")";
+  detail::FtFace face(raw_face);
+  if (!FT_IS_SCALABLE(raw_face)) return "it is not a scalable font";
+  if (FT_Set_Char_Size(raw_face, 0, 20 * 64, 72, 72) != 0) return "it cannot be sized";
+  for (const char32_t c : must_draw) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    const FT_UInt glyph = FT_Get_Char_Index(raw_face, static_cast<FT_ULong>(c));
+    if (glyph == 0) return std::string("it has no glyph for ") + code;
+    if (FT_Load_Glyph(raw_face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+      return std::string("its glyph for ") + code + " is damaged";
+    if (raw_face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || raw_face->glyph->outline.n_points == 0)
+      return std::string("its glyph for ") + code + " draws nothing";
+  }
+  return {};
+}
+
 void split_subpixel(float x, int& whole, int& phase) {
   const double steps = std::floor(static_cast<double>(x) * SUBPIXEL_STEPS + 0.5);
   const double w = std::floor(steps / SUBPIXEL_STEPS);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -53,6 +54,12 @@ struct GlyphBitmap {
   int top = 0;
   std::vector<std::uint8_t> alpha;  // width × height, rows top to bottom
 };
+
+// Why the font file at `path` cannot serve a program that draws the characters `must_draw`:
+// missing, not a regular file, empty, too large, unreadable, not a scalable font, without a
+// glyph for one of them, or with one whose outline cannot be loaded (a cut-off file) or is
+// empty. Empty when it serves. Only the file's own face counts, not the fallbacks beside it.
+std::string font_file_problem(const std::filesystem::path& path, std::u32string_view must_draw);
 
 class Font {
  public:

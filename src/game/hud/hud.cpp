@@ -105,6 +105,7 @@ void HUD::on_enter_tree() {
   _build_status();
   _build_modal();
   _build_toasts();
+  _build_notice();
   if (eng::ui::UiRoot* u = ui()) {
     resize_conn_ = u->viewport_resized.connect([this](Vec2 logical) {
       _fit_body(logical);
@@ -139,6 +140,9 @@ void HUD::_build_status() {
   objective_label_->set_name("objective");
   objective_label_->set_wrap(true);
   objective_label_->set_min_size({390, 0});
+  save_mark_ = put(area_col, _label(std::string(SAVE_MARK_TEXT), 16, SAVE_MARK_COLOR, HAlign::Right, true));
+  save_mark_->set_name("save_mark");
+  save_mark_->hide();
 
   // Top left: level and experience.
   auto* level_panel = put(root_, _panel());
@@ -212,6 +216,11 @@ void HUD::_place_toasts() {
   float top = TOAST_TOP;
   if ((width + TOAST_WIDTH) / 2 > panel_left - TOAST_GAP)
     top = std::max(top, PANEL_MARGIN + area_panel_->minimum_height_for(panel_w) + TOAST_GAP);
+  // The lasting line first, the toasts beneath it.
+  if (notice_panel_ && notice_panel_->visible()) {
+    notice_panel_->place(AnchorPreset::CenterTop, {TOAST_WIDTH, 0}, {0, top});
+    top += notice_panel_->minimum_height_for(TOAST_WIDTH) + TOAST_GAP;
+  }
   toast_box_->place(AnchorPreset::CenterTop, {TOAST_WIDTH, 0}, {0, top});
 }
 
@@ -268,6 +277,18 @@ void HUD::_build_modal() {
   modal_buttons_->set_right_to_left(true);  // the first button at the right end, as one reads
   modal_buttons_->set_h_size(eng::ui::SizeMode::Center);
   modal_buttons_->set_touch_filter(TouchFilter::Ignore);
+}
+
+void HUD::_build_notice() {
+  // In the toasts' layer, above the modal: read over the main menu, not dimmed behind it.
+  auto panel = std::make_unique<eng::ui::Panel>(
+      _sb({0.16f, 0.06f, 0.04f, 0.95f}, 8, SAVE_MARK_COLOR, 1), "notice");
+  notice_panel_ = put(toast_box_->parent(), std::move(panel));
+  notice_panel_->set_touch_filter(TouchFilter::Ignore);
+  notice_label_ = put(notice_panel_, _label("", 19, {1.0f, 0.9f, 0.8f, 1.0f}, HAlign::Center, true));
+  notice_label_->set_min_size({500, 0});
+  notice_label_->set_wrap(true);
+  notice_panel_->hide();
 }
 
 void HUD::_fit_body(Vec2 logical) {
@@ -336,6 +357,23 @@ void HUD::toast(const std::string& msg) {
         if (auto* p = h.get()) p->queue_free();
       });
 }
+
+void HUD::set_notice(const std::string& text) {
+  if (text == notice_label_->text()) return;
+  notice_label_->set_text(text);
+  notice_panel_->set_visible(!text.empty());
+  _place_toasts();
+}
+
+void HUD::set_save_mark(bool shown) {
+  if (shown == save_mark_->visible()) return;
+  save_mark_->set_visible(shown);
+  _place_toasts();  // the panel beside the toasts grew or shrank
+}
+
+const std::string& HUD::notice_text() const { return notice_label_->text(); }
+
+bool HUD::save_mark_shown() const { return save_mark_->visible(); }
 
 const std::string& HUD::area_text() const { return area_label_->text(); }
 

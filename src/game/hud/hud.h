@@ -6,7 +6,8 @@
 // pause and ending screens. It is the Notices the puzzles are handed. Its widgets are its own:
 // others read what they show through the accessors below, and layout checks find them by name
 // ("area", "objective", "level", "xp_bar", "menu_row", "prompt", "prompt_plate", "toast_box",
-// "modal", "frame", "title", "scroll", "body", "extra", "map_slot", "buttons"; on the settings
+// "modal", "frame", "title", "scroll", "body", "extra", "map_slot", "buttons", "notice",
+// "save_mark"; on the settings
 // screen "volume", "shadows", "sensitivity", "invert_y", "quality_0".."quality_2",
 // "interface_100".."interface_150").
 #include <functional>
@@ -54,6 +55,8 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   static constexpr float TOAST_TOP = 16;
   static constexpr float TOAST_GAP = 8;  // kept clear of the area and objective panel
   static constexpr std::size_t MAX_TOASTS = 3;  // a fourth sends the oldest away
+  static constexpr std::string_view SAVE_MARK_TEXT = "التقدم لا يُحفظ";
+  static inline const Color SAVE_MARK_COLOR{0.95f, 0.5f, 0.38f, 1.0f};
 
   // Both services outlive the HUD.
   HUD(Game& game, Sfx& sfx, std::string name = "HUD");
@@ -70,6 +73,11 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   void toast(const std::string& msg) override;
   void set_blocking(bool v);
   static std::string _arabic_num(long long n);
+  // A lasting line at the top of the screen, above the dialogs' backdrop, for what holds for the
+  // whole run (this copy cannot save); empty: none. The toasts make room beneath it.
+  void set_notice(const std::string& text);
+  // The small mark under the objective that says the progress is not being kept.
+  void set_save_mark(bool shown);
 
   // --- the modal ---
   // With a "تم" button that closes it; the only opening that clicks.
@@ -136,6 +144,8 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   std::vector<std::string> modal_buttons() const;
   // The map surface shown now, or null.
   MapCanvas* map_canvas() const;
+  const std::string& notice_text() const;
+  bool save_mark_shown() const;
 
  protected:
   void on_enter_tree() override;
@@ -147,6 +157,7 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   void _build_toasts();
   // Keeps the toast column clear of the area and objective panel.
   void _place_toasts();
+  void _build_notice();
   // Shared by every opening except the map's.
   void _open(const std::string& title, const std::string& body, std::vector<DialogButton> buttons);
   void _clear_buttons();
@@ -173,6 +184,9 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   eng::ui::Label* prompt_label_ = nullptr;
   eng::ui::Panel* prompt_plate_ = nullptr;  // beneath the prompt, shown with it
   eng::ui::VStack* toast_box_ = nullptr;
+  eng::ui::Label* save_mark_ = nullptr;
+  eng::ui::Panel* notice_panel_ = nullptr;  // above the modal
+  eng::ui::Label* notice_label_ = nullptr;
 
   eng::ui::Control* modal_ = nullptr;
   eng::ui::Label* modal_title_ = nullptr;

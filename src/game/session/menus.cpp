@@ -40,17 +40,33 @@ bool over_ground(const glm::vec3& p) {
 
 }  // namespace
 
-void Session::_data_dir_notice() {
+void Session::_show_saving() {
+  std::string_view notice;
   switch (eng::platform::data_dir_access()) {
     case eng::platform::DataDirAccess::Busy:
-      hud_->toast(std::string(story::ALREADY_RUNNING_TOAST));
+      notice = story::ALREADY_RUNNING_NOTICE;
       break;
     case eng::platform::DataDirAccess::Missing:
-      hud_->toast(std::string(story::NO_DATA_DIR_TOAST));
+      notice = story::NO_DATA_DIR_NOTICE;
+      break;
+    case eng::platform::DataDirAccess::Unlocked:
+      notice = story::UNWRITABLE_NOTICE;
       break;
     case eng::platform::DataDirAccess::Open:
+      if (!game_.folder_writable) notice = story::UNWRITABLE_NOTICE;
       break;
   }
+  hud_->set_notice(std::string(notice));
+  hud_->set_save_mark(started_ && game_.save_failing);
+}
+
+bool Session::_save(bool tell) {
+  const bool was_failing = game_.save_failing;
+  const bool ok = game_.save_game();
+  // Where the lasting line already says that nothing is kept, no toast repeats it.
+  if (!ok && !was_failing && tell && hud_->notice_text().empty()) hud_->toast(std::string(story::SAVE_FAILED_TOAST));
+  _show_saving();
+  return ok;
 }
 
 void Session::_main_menu() {
@@ -128,7 +144,7 @@ void Session::_new_game() {
   player_->frozen = false;
   started_ = true;
   // Holds the position new_game set: the frame loop has not copied the player's yet.
-  (void)game_.save_game();  // a failed save leaves none yet; the autosave tries again
+  (void)_save();  // a failed save leaves none yet; the autosave tries again
   _intro();
 }
 
@@ -173,6 +189,7 @@ void Session::_continue_game() {
   cam_->set_yaw(yaw + glm::pi<float>());
   player_->frozen = false;
   started_ = true;
+  _show_saving();
   hud_->toast(std::string(story::CONTINUED_TOAST));
 }
 
@@ -271,7 +288,7 @@ void Session::_on_menu_action(const std::string& action) {
 
 void Session::_leave_to_main_menu() {
   if (rebuild_requested_ || !tree()) return;
-  if (started_ && !leave_without_save_ && !game_.save_game()) {
+  if (started_ && !leave_without_save_ && !_save(false)) {
     // The progress in memory is all there is: stay, and let a second press leave anyway.
     leave_without_save_ = true;
     hud_->toast(std::string(story::SAVE_FAILED_TOAST));
@@ -288,14 +305,14 @@ void Session::_leave_to_main_menu() {
 
 void Session::_on_puzzle_solved() {
   if (!started_) return;
-  (void)game_.save_game();  // a failed save keeps the previous one; the autosave tries again
+  (void)_save();  // a failed save keeps the previous one; the autosave tries again
   _refresh_objective();
 }
 
 void Session::_check_ending() {
   if (ending_done_ || !game_.is_solved("seals") || player_->global_position().x >= ENDING_X) return;
   ending_done_ = true;
-  (void)game_.save_game();  // a failed save keeps the previous one; the autosave tries again
+  (void)_save();  // a failed save keeps the previous one; the autosave tries again
   hud_->show_ending(std::string(story::ENDING_TITLE),
                    story::ending_body(game_.solved_count(), game_.level, game_.xp));
 }

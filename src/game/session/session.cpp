@@ -92,7 +92,8 @@ void Session::start() {
   hud_->player_ref = player_->handle_as<eng::Node3D>();
   // No save is written before New game or Continue: the empty start state would replace the
   // stored game.
-  hud_->pause_save = [this] { return started_ && game_.save_game(); };
+  // The pause screen tells a failure itself.
+  hud_->pause_save = [this] { return started_ && _save(false); };
   menu_conn_ = hud_->menu_action.connect([this](const std::string& action) { _on_menu_action(action); });
 
   // Last in the HUD layer: drawn above the modal, its buttons usable while a dialog is open.
@@ -126,7 +127,7 @@ void Session::start() {
   apply_settings();
 
   _main_menu();
-  _data_dir_notice();
+  _show_saving();
 }
 
 void Session::_connect_events() {
@@ -197,7 +198,7 @@ void Session::process(double dt) {
   autosave_timer_ += dt;
   if (autosave_timer_ > AUTOSAVE_SECONDS) {
     autosave_timer_ = 0.0;
-    (void)game_.save_game();  // a failed autosave keeps the previous save; the next one tries again
+    (void)_save();  // a failed autosave keeps the previous save; the next one tries again
   }
 
   _update_prompt();
@@ -223,7 +224,7 @@ void Session::_update_area() {
   game_.set_area(story::area_at(p.x, p.y, p.z));
 }
 
-bool Session::save_now() { return started_ && game_.save_game(); }
+bool Session::save_now() { return started_ && _save(); }
 
 void Session::set_key_run(bool held) {
   run_key_ = held;

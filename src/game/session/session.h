@@ -120,9 +120,12 @@ class Session : public eng::Node3D {
 
   // Menus and story beats.
   void _main_menu();
-  // At start-up: a toast when this copy cannot save (another copy holds the data folder, or there
-  // is none).
-  void _data_dir_notice();
+  // The lasting line of a copy that cannot save (another copy holds the data folder, there is
+  // none, or it cannot be written) and the mark of progress not kept, as they stand now.
+  void _show_saving();
+  // save_game, and what the player is told: the first of a run of failed saves shows a toast
+  // (`tell`), and the mark stays until a save succeeds.
+  bool _save(bool tell = true);
   void _about();
   void _new_game();
   // New game from the main menu: over a save, first a question naming what will be lost.

@@ -78,7 +78,12 @@ eng::Json state_report(Session& s, const Game& g, std::span<const eng::SoundPlay
                   {"title", h.modal_title()},
                   {"body", h.modal_body()},
                   {"buttons", h.modal_buttons()}}},
-                {"focused", h.focused_text().empty() ? eng::Json(nullptr) : eng::Json(h.focused_text())}};
+                {"focused", h.focused_text().empty() ? eng::Json(nullptr) : eng::Json(h.focused_text())},
+                {"notice", h.notice_text().empty() ? eng::Json(nullptr) : eng::Json(h.notice_text())},
+                {"save_mark", h.save_mark_shown()}};
+  // Whether the progress reaches the disk: the data folder at the start (and after a good save),
+  // and the last save.
+  out["saving"] = {{"writable", g.folder_writable}, {"failing", g.save_failing}};
 
   // The settings as they take effect (each within its range), and what they make of the screen.
   const Settings set = read_settings(g);

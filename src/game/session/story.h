@@ -35,10 +35,12 @@ inline constexpr std::string_view SAVE_FAILED_TOAST = "تعذر الحفظ";
 inline constexpr std::string_view SAVE_UNREADABLE_TOAST = "تعذر قراءة الحفظ";
 // A save that could not be used could not be moved aside either; it stays, and nothing replaces it.
 inline constexpr std::string_view SAVE_KEPT_TOAST = "تعذر نقل الحفظ جانبا، فبقي في مكانه";
-// Another copy of the game holds the data folder: this one saves nothing.
-inline constexpr std::string_view ALREADY_RUNNING_TOAST = "اللعبة تعمل في نافذة أخرى، ولن يحفظ شيء هنا";
-// The data folder could not be made: the game plays on without saving.
-inline constexpr std::string_view NO_DATA_DIR_TOAST = "تعذر إنشاء مجلد الحفظ، فلن يحفظ شيء";
+// The lasting lines of a copy that cannot save. Another copy of the game holds the data folder:
+inline constexpr std::string_view ALREADY_RUNNING_NOTICE = "اللعبة تعمل في نافذة أخرى، ولن يحفظ شيء هنا";
+// The data folder could not be made:
+inline constexpr std::string_view NO_DATA_DIR_NOTICE = "تعذر إنشاء مجلد الحفظ، فلن يحفظ شيء";
+// The data folder cannot be written (or its lock could not be had):
+inline constexpr std::string_view UNWRITABLE_NOTICE = "تعذر الحفظ في مجلد البيانات، فلن يحفظ شيء";
 
 inline constexpr std::string_view CAVE_AREA = "كهف المفتاح";
 inline constexpr std::string_view OUTSKIRTS_AREA = "أطراف القرية المنسية";

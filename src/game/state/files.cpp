@@ -1,8 +1,14 @@
 #include "game/state/files.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/files.h"
 
@@ -64,15 +70,45 @@ std::filesystem::path bad_save_path(int n) {
   return data_file(name += BAD_SAVE_SUFFIX);
 }
 
+namespace {
+
+// Every name taken: the set-aside saves (regular files only) beyond the newest KEPT_BAD_SAVES go,
+// oldest first by their last change, so that a name comes free. False when none could go.
+bool prune_bad_saves() {
+  std::vector<std::pair<long long, int>> files;  // (modified, in ns; n)
+  for (int n = 1; n <= MAX_BAD_SAVES; ++n) {
+    struct stat st{};
+    if (::lstat(bad_save_path(n).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      files.push_back({(long long)st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec, n});
+  }
+  if (files.size() <= std::size_t(KEPT_BAD_SAVES)) return false;
+  std::sort(files.begin(), files.end());
+  bool freed = false;
+  for (std::size_t i = 0; i + std::size_t(KEPT_BAD_SAVES) < files.size(); ++i)
+    freed = eng::platform::delete_file(bad_save_path(files[i].second)) || freed;
+  return freed;
+}
+
+}  // namespace
+
 bool set_save_aside() {
   const std::filesystem::path save = save_path();
   if (save.empty()) return false;
-  for (int n = 1; n <= MAX_BAD_SAVES; ++n) {
-    bool taken = false;
-    if (eng::platform::rename_no_replace(save, bad_save_path(n), &taken)) return true;
-    if (!taken) return false;  // the move itself failed: trying other names would not help
+  for (int round = 0; round < 2; ++round) {
+    for (int n = 1; n <= MAX_BAD_SAVES; ++n) {
+      bool taken = false;
+      if (eng::platform::rename_no_replace(save, bad_save_path(n), &taken)) return true;
+      if (!taken) return false;  // the move itself failed: trying other names would not help
+    }
+    if (round == 0 && !prune_bad_saves()) return false;
   }
   return false;
+}
+
+bool saves_can_be_written() {
+  if (!eng::platform::data_dir_writable()) return false;
+  std::error_code ec;
+  return !std::filesystem::is_directory(std::filesystem::symlink_status(save_path(), ec));
 }
 
 // The file's top-level object, or nothing when it is missing, unreadable, absurd or not an object.

@@ -26,6 +26,9 @@ inline constexpr std::string_view SWAP_SAVE_FILE_NAME = "save_game.swap.json";
 // save_game.json.bad, later ones numbered, save_game.json.2.bad and on, none over another.
 inline constexpr std::string_view BAD_SAVE_SUFFIX = ".bad";
 inline constexpr int MAX_BAD_SAVES = 999;
+// With every one of those names taken, all but the newest this many (by their last change) are
+// removed to make room.
+inline constexpr int KEPT_BAD_SAVES = 50;
 inline constexpr double DEFAULT_VOLUME = 0.8;
 
 // Files the data directory under the game's names; a program calls it before Game exists.
@@ -44,9 +47,14 @@ std::filesystem::path backup_save_path();
 [[nodiscard]] bool restore_backup();
 // The n-th name a refused save is kept under (1: save_game.json.bad, 2: save_game.json.2.bad).
 std::filesystem::path bad_save_path(int n = 1);
-// Moves the save to the first free one of those names, never over a file kept earlier; false
-// when it could not be moved (it then stays where it is).
+// Moves the save to the first free one of those names, never over a file kept earlier (with
+// every name taken, the oldest beyond KEPT_BAD_SAVES are removed first); false when it could not
+// be moved (it then stays where it is).
 [[nodiscard]] bool set_save_aside();
+
+// Whether a save can be written now: this copy holds the data folder, the probe write of its
+// claim went through, and no folder stands at the save's name (which no write replaces).
+[[nodiscard]] bool saves_can_be_written();
 
 // Why a file gave no object: it is not there, it could not be read this time (an I/O error: the
 // file may be whole), or its content was refused (not JSON, too large or deep, not an object).

@@ -21,6 +21,7 @@ auto find_item(Inventory& inventory, const std::string& id) {
 Game::Game(Sfx& sfx) : settings(default_settings()), sfx_(sfx) {
   load_settings();
   has_save = eng::platform::file_exists(save_path());
+  folder_writable = saves_can_be_written();
 }
 
 // --- inventory -------------------------------------------------------------------------------

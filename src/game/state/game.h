@@ -96,6 +96,12 @@ class Game {
   std::string area_name{START_AREA};
   double playtime = 0.0;
   bool has_save = false;
+  // Whether the saves can reach the data folder: at creation, whether this copy holds the folder,
+  // a probe write there went through and no folder stands at the save's name; true again after
+  // any save that succeeded.
+  bool folder_writable = false;
+  // Whether the last save_game failed: the progress since the last good save is not kept.
+  bool save_failing = false;
   // Why the last load_game failed (None after one that succeeded): Unreadable is a read error,
   // after which the file may well be whole; Refused, content that no load will ever take.
   ReadFailure load_failure = ReadFailure::None;

@@ -206,10 +206,11 @@ bool Game::save_game() {
   // kept, and the failure is the caller's to report. Every key has the type the reader wants and
   // every number is finite, so the limits are all that is left to check.
   const std::string text = eng::dump_json(root);
-  if (!fits_file_limits(text)) return false;
   // Atomic: a failed or interrupted write keeps the previous save whole.
-  if (!eng::platform::write_file_atomic(save_path(), text)) return false;
+  save_failing = !fits_file_limits(text) || !eng::platform::write_file_atomic(save_path(), text);
+  if (save_failing) return false;
   has_save = true;
+  folder_writable = true;
   return true;
 }
 

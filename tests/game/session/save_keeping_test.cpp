@@ -2,10 +2,12 @@
 // refused save set aside under a name of its own, a save that could not be read kept where it is,
 // a second copy of the game on the same data folder, a data folder that cannot be made.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "game/session/session_fixture.h"
@@ -92,10 +94,39 @@ TEST_F(SaveKeeping, NewGameAfterAReadErrorKeepsTheSaveAside) {
   EXPECT_EQ(saved()["xp"], 0);
 }
 
-// With every name taken the save cannot be set aside: it stays, Continue leaves the player at the
-// main menu, and New game does not begin over it.
+// With every name taken by set-aside saves, the oldest go but the newest KEPT_BAD_SAVES, and the
+// refused save takes a freed name; where nothing there may go (folders), the save cannot be set
+// aside: it stays, Continue leaves the player at the main menu, and New game does not begin
+// over it.
+TEST_F(SaveKeeping, WithEveryNameTakenTheOldestSetAsideSavesMakeRoom) {
+  const auto at = [](int n) {  // the n-th was set aside n seconds after the first
+    const timespec t[2] = {{1'600'000'000 + n, 0}, {1'600'000'000 + n, 0}};
+    return std::array<timespec, 2>{t[0], t[1]};
+  };
+  // Numbered out of their order of age, as names freed by an earlier clean-up are taken again.
+  for (int n = 1; n <= game::MAX_BAD_SAVES; ++n) {
+    const int age = (n * 7) % game::MAX_BAD_SAVES;
+    write_text(bad_save_path(n), std::to_string(age));
+    const auto t = at(age);
+    ASSERT_EQ(::utimensat(AT_FDCWD, bad_save_path(n).c_str(), t.data(), 0), 0);
+  }
+  write_text(save_path(), "not json");
+  launch();
+  ASSERT_TRUE(h().press(CONTINUE));
+  EXPECT_TRUE(s().started());
+  int kept = 0, refused = 0;
+  for (int n = 1; n <= game::MAX_BAD_SAVES; ++n) {
+    if (!fs::exists(bad_save_path(n))) continue;
+    const std::string text = read_text(bad_save_path(n));
+    if (text == "not json") ++refused;
+    else if (++kept, std::stoi(text) < game::MAX_BAD_SAVES - game::KEPT_BAD_SAVES) ADD_FAILURE() << text;
+  }
+  EXPECT_EQ(kept, game::KEPT_BAD_SAVES);
+  EXPECT_EQ(refused, 1);
+}
+
 TEST_F(SaveKeeping, ASaveThatCannotBeSetAsideIsNeverReplaced) {
-  for (int n = 1; n <= game::MAX_BAD_SAVES; ++n) write_text(bad_save_path(n), "older");
+  for (int n = 1; n <= game::MAX_BAD_SAVES; ++n) fs::create_directory(bad_save_path(n));
   write_text(save_path(), "{\"xp\": 700, \"notes\": 5}");
   launch();
   ASSERT_TRUE(h().press(CONTINUE));
@@ -106,7 +137,7 @@ TEST_F(SaveKeeping, ASaveThatCannotBeSetAsideIsNeverReplaced) {
   EXPECT_TRUE(at_main_menu());
   h().frames(60);
   EXPECT_EQ(read_text(save_path()), "{\"xp\": 700, \"notes\": 5}");
-  EXPECT_EQ(read_text(bad_save_path(game::MAX_BAD_SAVES)), "older");
+  EXPECT_TRUE(fs::is_directory(bad_save_path(game::MAX_BAD_SAVES)));
 }
 
 // New game over a save asks first, naming what will be lost; cancel leaves the save as it was;
@@ -192,7 +223,7 @@ TEST_F(SaveKeeping, ASecondCopyOfTheGameSaysSoAndWritesNothing) {
   ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
 
   launch();
-  EXPECT_EQ(toasts(h()), (Strings{std::string(story::ALREADY_RUNNING_TOAST)}));
+  EXPECT_EQ(h().state()["hud"]["notice"], story::ALREADY_RUNNING_NOTICE);
   ASSERT_TRUE(h().press(CONTINUE));
   EXPECT_EQ(state().xp, 700);
   h().seconds(27);  // past an autosave
@@ -214,7 +245,7 @@ TEST_F(SaveKeeping, WithoutADataFolderTheGamePlaysAndKeepsNothing) {
   write_text(root_ / "file", "in the way");
   data_dir_ = root_ / "file" / "data";
   launch();
-  EXPECT_EQ(toasts(h()), (Strings{std::string(story::NO_DATA_DIR_TOAST)}));
+  EXPECT_EQ(h().state()["hud"]["notice"], story::NO_DATA_DIR_NOTICE);
   EXPECT_EQ(menu_buttons(), (Strings{NEW_GAME, ABOUT}));
   new_game_and_settle();
   EXPECT_FALSE(s().save_now());
