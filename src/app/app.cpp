@@ -198,13 +198,7 @@ void App::handle_pad(const SDL_Event& e) {
 void App::save_on_exit() {
   game::Session& session = host_->session();
   if (!session.started() || session.save_now()) return;
-  const std::filesystem::path path = game::save_path();
-  const std::string& problem = eng::platform::last_write_problem();
-  const std::string why = path.empty()        ? "there is no data folder"
-                          : problem.empty()   ? "it could not be written"
-                                              : problem;
-  std::fprintf(stderr, "qarmandis: the game could not be saved to %s (%s); the play since the "
-               "last save is lost\n", path.empty() ? "its data folder" : path.c_str(), why.c_str());
+  tell_failed_save("qarmandis");
   exit_status_ = SAVE_FAILED_STATUS;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/platform/files.h"
 #include "engine/text/font.h"
 #include "game/assets.h"
+#include "game/state/files.h"
 
 namespace app {
 namespace {
@@ -93,6 +94,16 @@ void tell_data_dir_state(const char* program) {
                      program, why.c_str());
       break;
   }
+}
+
+void tell_failed_save(const char* program) {
+  const std::filesystem::path path = game::save_path();
+  const std::string& problem = eng::platform::last_write_problem();
+  const std::string why = path.empty()      ? "there is no data folder"
+                          : problem.empty() ? "it could not be written"
+                                            : problem;
+  std::fprintf(stderr, "%s: the game could not be saved to %s (%s); the play since the last save "
+               "is lost\n", program, path.empty() ? "its data folder" : path.c_str(), why.c_str());
 }
 
 }  // namespace app

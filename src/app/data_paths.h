@@ -27,4 +27,7 @@ std::optional<std::filesystem::path> find_data_dir(const std::filesystem::path& 
 // and why.
 void tell_data_dir_state(const char* program);
 
+// A save on the way out that failed, on standard error: where and why.
+void tell_failed_save(const char* program);
+
 }  // namespace app

@@ -3,10 +3,12 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,105 @@ TEST_F(Files, ASecondCopyOnTheDataFolderWritesNothingThere) {
   const int third = ::open((dir_ / std::string(platform::LOCK_FILE_NAME)).c_str(), O_RDWR);
   EXPECT_NE(::flock(third, LOCK_EX | LOCK_NB), 0);  // now it is held
   ::close(third);
+}
+
+// Whether the lock on `lock` is held: another opener of it cannot take it.
+bool lock_held(const fs::path& lock) {
+  const int fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+// What stands at the lock's name and is no lock file the game can open is put right, never
+// through a link, and the lock then holds; what was there is kept aside (a link is removed).
+TEST_F(Files, TheLockHoldsWhateverStandsAtItsName) {
+  const fs::path lock = dir_ / std::string(platform::LOCK_FILE_NAME);
+  const fs::path aside = dir_ / ".lock.aside";
+  write_text(dir_ / "target", "the target");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool kept_aside;
+  };
+  const std::vector<Case> cases = {
+      {"folder", [&] { fs::create_directory(lock), write_text(lock / "inside", "kept"); }, true},
+      {"link to a file", [&] { fs::create_symlink(dir_ / "target", lock); }, false},
+      {"dangling link", [&] { fs::create_symlink(dir_ / "nowhere", lock); }, false},
+      {"link to a folder", [&] { fs::create_directory_symlink(dir_, lock); }, false},
+      {"pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    platform::set_data_dir(dir_);
+    ASSERT_EQ(platform::claim_data_dir(), platform::DataDirAccess::Open);
+    EXPECT_TRUE(platform::data_dir_writable());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+    EXPECT_TRUE(lock_held(lock));
+    EXPECT_EQ(fs::exists(fs::symlink_status(aside)), c.kept_aside);
+    EXPECT_EQ(read_text(dir_ / "target"), "the target");
+    EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+    platform::set_data_dir({});
+    fs::remove_all(aside);
+    fs::remove(lock);
+  }
+  EXPECT_EQ(read_text(dir_ / "target"), "the target");
+}
+
+// A lock file of another user's (left by a run as root): one this user may read serves as it
+// is; one it may not even read is set aside, unless a copy holds it, when this copy saves nothing.
+// Run as the other user in a child: as root the test drops to nobody, otherwise the mode alone
+// keeps the file from this user.
+TEST_F(Files, ALockFileOfAnotherUsersServesOrIsSetAsideButNeverTwice) {
+  const bool root = ::geteuid() == 0;
+  const fs::path data = dir_ / "data";
+  const fs::path lock = data / std::string(platform::LOCK_FILE_NAME);
+  fs::create_directory(data);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool held_by_another;
+    platform::DataDirAccess access;
+    bool set_aside;
+  };
+  for (const Case& c : {Case{"readable", 0444, false, platform::DataDirAccess::Open, false},
+                        Case{"unreadable", 0000, false, platform::DataDirAccess::Open, true},
+                        Case{"unreadable and held", 0000, true, platform::DataDirAccess::Unlocked, false}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data);
+    fs::create_directory(data);
+    write_text(lock, "");
+    ASSERT_EQ(::chmod(lock.c_str(), c.mode), 0);
+    const int holder = c.held_by_another ? ::open(lock.c_str(), O_RDONLY) : -1;
+    if (c.held_by_another) {
+      ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
+    if (root) {
+      ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);  // the other user's own folder
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+      platform::set_data_dir(data);
+      const platform::DataDirAccess got = platform::claim_data_dir();
+      int code = got == c.access ? 0 : 10 + int(got);
+      if (code == 0 && got == platform::DataDirAccess::Open && !lock_held(lock)) code = 20;
+      if (code == 0 && got == platform::DataDirAccess::Open && !platform::data_dir_writable()) code = 21;
+      if (code == 0 && got != platform::DataDirAccess::Open && platform::write_file_atomic(data / "x", "x"))
+        code = 22;
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fs::exists(data / ".lock.aside"), c.set_aside);
+    if (holder >= 0) ::close(holder);
+  }
 }
 
 TEST_F(Files, ClaimingTheFolderClearsTemporaryFilesACrashLeft) {

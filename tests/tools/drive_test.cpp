@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -194,6 +195,17 @@ TEST_F(DriveTest, ACommandThatCannotBeDoneEndsTheRun) {
       {"pad_axis left_x 2\n", "error: line 1: an axis lies within -1..1, not 2\n"},
       {"key f13 down\n", "error: line 1: no such key: f13\n"},
       {"setting volume {bad\n", "error: line 1: not a JSON value: {bad\n"},
+      // Every echo is bounded and escaped, whatever the command.
+      {"key \x1b[2J" + std::string(5000, 'k') + " down\n",
+       "error: line 1: no such key: \\x1b[2J" + std::string(73, 'k') + "...\n"},
+      {"pad a \x1b" + std::string(5000, 'u') + "\n",
+       "error: line 1: pad is followed by a name and down or up, not \\x1b" + std::string(76, 'u') + "...\n"},
+      {"pad_axis \x07" + std::string(5000, 'x') + " 0.5\n",
+       "error: line 1: no such gamepad axis: \\x07" + std::string(76, 'x') + "...\n"},
+      {"setting volume " + std::string(5000, '[') + "\n",
+       "error: line 1: not a JSON value: " + std::string(80, '[') + "...\n"},
+      // A line past a mebibyte is refused without being held whole.
+      {"state\nframes " + std::string(3 << 20, '1') + "\n", "error: line 2: longer than 1048576 bytes\n"},
   };
   for (const Case& c : cases) {
     const DriveRun r = run(c.script, c.args);
@@ -233,6 +245,110 @@ TEST_F(DriveTest, HelpNamesEveryOptionAndCommand) {
   }
 }
 
+// A damaged face is refused like a missing one: before any line is read, the driver names the
+// file and why and ends with status 1. It runs here as a link of its own beside a fonts/ folder
+// made for the case, since it finds the game's data beside itself.
+TEST_F(DriveTest, ADamagedFontIsRefusedWithItsNameAndWhy) {
+  const fs::path bin = drive_.parent_path();
+  const std::string regular = read_text(bin / "fonts/Amiri-Regular.ttf");
+  const std::string bold = read_text(bin / "fonts/Amiri-Bold.ttf");
+  ASSERT_GT(regular.size(), 100000u);
+  std::string noise(200000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+  struct Case {
+    const char* what;
+    std::string regular_bytes, bold_bytes;
+    std::uintmax_t grown_to = 0;  // the regular face made this large (sparse)
+    std::string why, file = "Amiri-Regular.ttf";
+  };
+  const Case cases[] = {
+      {"empty", "", bold, 0, "empty"},
+      {"cut short", regular.substr(0, regular.size() - 100), bold, 0, "cut short"},
+      {"random bytes", noise, bold, 0, "not a font"},
+      {"oversized", regular, bold, std::uintmax_t(300) << 20, "larger than any font"},
+      {"no Arabic letters", read_text("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"), bold, 0,
+       "no glyph for U+0621"},
+      {"the bold face damaged", regular, regular.substr(0, 5000), 0, "", "Amiri-Bold.ttf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir place("drive-font");
+    fs::create_directories(place / "fonts");
+    fs::create_hard_link(drive_, place / "qarmandis-drive");
+    write_text(place / "fonts/Amiri-Regular.ttf", c.regular_bytes);
+    if (c.grown_to) fs::resize_file(place / "fonts/Amiri-Regular.ttf", c.grown_to);
+    write_text(place / "fonts/Amiri-Bold.ttf", c.bold_bytes);
+    const fs::path saved = drive_;
+    drive_ = place / "qarmandis-drive";
+    const DriveRun r = run("state\n");
+    drive_ = saved;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.states.empty());
+    EXPECT_NE(r.err.find((place / "fonts" / c.file).string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+  }
+  // Whole faces, and a missing bold face, start the game.
+  TempDir place("drive-font");
+  fs::create_directories(place / "fonts");
+  fs::create_hard_link(drive_, place / "qarmandis-drive");
+  write_text(place / "fonts/Amiri-Regular.ttf", regular);
+  drive_ = place / "qarmandis-drive";
+  const DriveRun r = run("state\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.states.size(), 1u);
+}
+
+// SIGHUP (the terminal closed), like SIGTERM and SIGINT, saves the running game and ends the
+// driver as the program: status 0, or 3 with the reason on stderr when that save fails.
+TEST_F(DriveTest, AnEndingSignalSavesTheRunningGame) {
+  struct Case {
+    const char* what;
+    int sig;
+    bool save_blocked;  // a folder takes the save's name once New game has saved
+    int status;
+  };
+  for (const Case& c : {Case{"SIGHUP", SIGHUP, false, 0}, Case{"SIGTERM", SIGTERM, false, 0},
+                        Case{"SIGINT", SIGINT, false, 0}, Case{"SIGHUP, save fails", SIGHUP, true, 3}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path data = root_ / c.what;
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::close(in[1]);
+      ::close(out[0]);
+      ::execl(drive_.c_str(), drive_.c_str(), "--seed", "5", "--data-dir", data.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    const std::string script = "press لعبة جديدة\nkey escape down\nkey escape up\nseconds 10\nstate\n";
+    ASSERT_EQ(::write(in[1], script.data(), script.size()), ssize_t(script.size()));
+    std::string line;  // the state: every command before it is done
+    for (char ch; line.find('\n') == std::string::npos && ::read(out[0], &ch, 1) == 1;) line += ch;
+    ASSERT_NE(line.find("\"playtime\""), std::string::npos);
+    if (c.save_blocked) {
+      fs::remove(data / "save_game.json");
+      fs::create_directory(data / "save_game.json");
+    }
+    ::kill(child, c.sig);  // the driver waits for its next line
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(in[1]);
+    ::close(out[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    if (c.save_blocked) continue;
+    const auto save = eng::parse_json(read_text(data / "save_game.json"));
+    ASSERT_TRUE(save && save->is_object());
+    EXPECT_GT((*save)["playtime"].get<double>(), 9.0) << "the play since New game's save is kept";
+  }
+}
+
 // A number too small for a float's full precision is still a number (it reads as the nearest).
 TEST_F(DriveTest, TinyNumbersAreNumbers) {
   const DriveRun r = run("look 1e-45 0\nstick 1e-45 -1e-45\nteleport 0 1e-50 17\nframes 1\nstate\n");
@@ -247,12 +363,16 @@ TEST_F(DriveTest, ASecondCopyOnTheSameDataFolderWritesNothing) {
   const int first = ::open((root_ / "data" / ".lock").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(first, 0);
   ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
-  const DriveRun r = run("press لعبة جديدة\nframes 10\nstate\n");
+  const DriveRun r = run("state\npress لعبة جديدة\nframes 10\nstate\n");
   ::close(first);
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("already running"), std::string::npos) << r.err;
-  ASSERT_EQ(r.states.size(), 1u);
-  EXPECT_TRUE(r.states[0]["save"].is_null());
+  ASSERT_EQ(r.states.size(), 2u);
+  // Said in a lasting line over the main menu and after it, and marked once play begins.
+  for (const eng::Json& st : r.states) EXPECT_EQ(st["hud"]["notice"], "اللعبة تعمل في نافذة أخرى، ولن يحفظ شيء هنا");
+  EXPECT_EQ(r.states[1]["hud"]["save_mark"], true);
+  EXPECT_EQ(r.states[1]["saving"]["writable"], false);
+  EXPECT_TRUE(r.states[1]["save"].is_null());
   EXPECT_FALSE(fs::exists(root_ / "data" / "save_game.json"));
 }
 

@@ -1,11 +1,16 @@
 // qarmandis-drive: runs the real game headless from commands on standard input, one a line, for
 // tests and for scripting a scenario. Only `state` writes to standard output; a command that
-// cannot be done writes "error: line N: reason" to standard error and ends with status 1. It
+// cannot be done (or a line longer than 1 MiB) writes "error: line N: reason" to standard error
+// and ends with status 1; what it echoes is cut to 80 bytes and escaped. SIGTERM, SIGINT and
+// SIGHUP save a running game and end it: status 0, or 3 when that save failed. It
 // finds the game's data as the game does (beside itself, else ../share/qarmandis), and without
 // the font it says so and ends with status 1 before reading a line.
 //
 //   qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] < script   (--help: every command)
+#include <signal.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "app/data_paths.h"
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
@@ -34,8 +40,10 @@ struct Args {
 constexpr const char* HELP =
     "usage: qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] < script\n"
     "Runs the game headless from commands on standard input, one a line ('#' starts a comment).\n"
-    "Only 'state' writes to standard output; a command that cannot be done writes\n"
-    "\"error: line N: reason\" to standard error and ends the run with status 1.\n"
+    "Only 'state' writes to standard output; a command that cannot be done (or a line over\n"
+    "1 MiB) writes \"error: line N: reason\" to standard error and ends the run with status 1.\n"
+    "SIGTERM, SIGINT and SIGHUP save a running game and end the run: status 0, or 3 when that\n"
+    "save failed.\n"
     "\n"
     "options:\n"
     "  --help          this text\n"
@@ -148,6 +156,48 @@ std::filesystem::path default_data_dir() {
   return eng::platform::data_dir();
 }
 
+// A line of the script, read a byte at a time so that one longer than MAX_LINE_BYTES is refused
+// without being held whole; a signal that ends the driver breaks off the wait for one.
+constexpr std::size_t MAX_LINE_BYTES = std::size_t(1) << 20;
+enum class LineRead { Line, End, TooLong, Signal };
+
+// Set by SIGTERM, SIGINT and SIGHUP: the driver saves the running game, as the program does,
+// and ends.
+volatile std::sig_atomic_t g_end_signal = 0;
+void on_end_signal(int sig) { g_end_signal = sig; }
+void take_end_signals() {
+  struct sigaction sa{};
+  sa.sa_handler = on_end_signal;  // no SA_RESTART: a read waiting for input is broken off
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+LineRead read_line(std::string& line) {
+  line.clear();
+  for (;;) {
+    if (g_end_signal) return LineRead::Signal;
+    const int c = std::getc(stdin);
+    if (c == EOF) {
+      if (std::ferror(stdin) && errno == EINTR) {
+        std::clearerr(stdin);
+        continue;
+      }
+      return line.empty() ? LineRead::End : LineRead::Line;
+    }
+    if (c == '\n') return LineRead::Line;
+    if (line.size() >= MAX_LINE_BYTES) return LineRead::TooLong;
+    line.push_back(char(c));
+  }
+}
+
+// The program's own status when the save on its way out failed.
+int save_on_signal(game::Harness& harness) {
+  game::Session& session = harness.session();
+  if (!session.started() || session.save_now()) return 0;
+  app::tell_failed_save("qarmandis-drive");
+  return app::App::SAVE_FAILED_STATUS;
+}
+
 class Driver {
  public:
   explicit Driver(game::Harness& h) : h_(h) {}
@@ -215,20 +265,21 @@ class Driver {
       h_.drag({x1, y1}, {x2, y2});
     } else if (cmd == "key" || cmd == "pad") {
       if (!want(2, 2)) return false;
-      if (w[2] != "down" && w[2] != "up") return why = cmd + " is followed by a name and down or up, not " + w[2], false;
+      if (w[2] != "down" && w[2] != "up")
+        return why = cmd + " is followed by a name and down or up, not " + echo(w[2]), false;
       const bool down = w[2] == "down";
       if (cmd == "key" ? !h_.key(w[1], down) : !h_.pad(w[1], down))
-        return why = "no such " + std::string(cmd == "key" ? "key" : "gamepad button") + ": " + w[1], false;
+        return why = "no such " + std::string(cmd == "key" ? "key" : "gamepad button") + ": " + echo(w[1]), false;
     } else if (cmd == "pad_axis") {
       float v = 0;
       if (!want(2, 2) || !real(2, v)) return false;
-      if (v < -1.0f || v > 1.0f) return why = "an axis lies within -1..1, not " + w[2], false;
-      if (!h_.pad_axis(w[1], v)) return why = "no such gamepad axis: " + w[1], false;
+      if (v < -1.0f || v > 1.0f) return why = "an axis lies within -1..1, not " + echo(w[2]), false;
+      if (!h_.pad_axis(w[1], v)) return why = "no such gamepad axis: " + echo(w[1]), false;
     } else if (cmd == "setting") {
       if (n < 2) return why = "'setting' takes a key and a JSON value", false;
       std::string value = w[2];
       for (std::size_t i = 3; i < w.size(); ++i) value += " " + w[i];
-      if (!h_.setting(w[1], value)) return why = "not a JSON value: " + value, false;
+      if (!h_.setting(w[1], value)) return why = "not a JSON value: " + echo(value), false;
     } else if (cmd == "walk_to") {
       float x = 0, z = 0;
       if (!want(2, 3) || !real(1, x) || !real(2, z)) return false;
@@ -269,7 +320,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") return std::fputs(HELP, stdout) < 0 ? 1 : 0;
-    if (i + 1 >= argc) return usage(("missing value after " + a).c_str());
+    if (i + 1 >= argc) return usage(("missing value after " + echo(a)).c_str());
     const std::string v = argv[++i];
     if (a == "--data-dir") {
       args.data_dir = v;
@@ -280,7 +331,7 @@ int main(int argc, char** argv) {
     } else if (a == "--render") {
       if (!parse_size(v, args.width, args.height)) return usage("--render takes WxH, e.g. 1280x720");
     } else {
-      return usage(("unknown option " + a).c_str());
+      return usage(("unknown option " + echo(a)).c_str());
     }
   }
 
@@ -302,8 +353,16 @@ int main(int argc, char** argv) {
   app::tell_data_dir_state("qarmandis-drive");
 
   Driver driver(harness);
+  take_end_signals();
   std::string line;
-  for (long number = 1; std::getline(std::cin, line); ++number) {
+  for (long number = 1;; ++number) {
+    const LineRead got = read_line(line);
+    if (got == LineRead::Signal) return save_on_signal(harness);
+    if (got == LineRead::End) break;
+    if (got == LineRead::TooLong) {
+      std::fprintf(stderr, "error: line %ld: longer than %zu bytes\n", number, MAX_LINE_BYTES);
+      return 1;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream in(line);
     std::vector<std::string> words;
@@ -315,6 +374,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "error: line %ld: %s\n", number, why.c_str());
       return 1;
     }
+    if (g_end_signal) return save_on_signal(harness);
     if (quit) break;
   }
   return 0;

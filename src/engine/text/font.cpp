@@ -129,6 +129,23 @@ std::string font_file_problem(const std::filesystem::path& path, std::u32string_
   if (size > MAX_FONT_BYTES) return "it is larger than any font (" + std::to_string(size) + " bytes)";
   std::string bytes;
   if (!read_font_file(path, bytes)) return "it cannot be read";
+  // FreeType reads a face's tables as it needs them: a cut-off file can open and draw the first
+  // glyphs. Every table the directory lists must lie within the file.
+  const auto u32 = [&](std::size_t at) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+  };
+  if (bytes.size() >= 12 && (u32(0) == 0x00010000u || u32(0) == 0x4F54544Fu /* OTTO */)) {
+    const std::size_t tables = std::size_t(u32(4) >> 16);
+    if (12 + 16 * tables > bytes.size()) return "it is cut short (its table directory)";
+    for (std::size_t i = 0; i < tables; ++i) {
+      const std::size_t record = 12 + 16 * i;
+      const std::uint64_t end = std::uint64_t(u32(record + 8)) + u32(record + 12);
+      if (end > bytes.size())
+        return "it is cut short (" + std::to_string(bytes.size()) + " bytes; its tables reach " +
+               std::to_string(end) + ")";
+    }
+  }
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
   detail::FtLibrary library(raw_library);

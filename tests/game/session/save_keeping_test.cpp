@@ -227,6 +227,8 @@ TEST_F(SaveKeeping, ASecondCopyOfTheGameSaysSoAndWritesNothing) {
   ASSERT_TRUE(h().press(CONTINUE));
   EXPECT_EQ(state().xp, 700);
   h().seconds(27);  // past an autosave
+  EXPECT_EQ(h().state()["hud"]["save_mark"], true);
+  EXPECT_EQ(h().state()["hud"]["notice"], story::ALREADY_RUNNING_NOTICE);
   EXPECT_FALSE(s().save_now());
   ASSERT_TRUE(h().press("إيقاف"));
   ASSERT_TRUE(h().press("القائمة الرئيسية"));
@@ -238,6 +240,55 @@ TEST_F(SaveKeeping, ASecondCopyOfTheGameSaysSoAndWritesNothing) {
   EXPECT_EQ(read_text(save_path()), before);
   EXPECT_EQ(names_in(data_dir_), (Strings{".lock", "save_game.json"}));
   ::close(first);
+}
+
+// A folder that can be read but not written (here: a folder where the save should be, which no
+// write can replace) is found at the start and said in a lasting line over the main menu; once
+// play begins the mark says that the progress is not kept, and no toast repeats the line.
+TEST_F(SaveKeeping, AFolderThatCannotBeWrittenIsSaidAtTheStartAndMarked) {
+  fs::create_directories(save_path() / "inside");
+  launch();
+  eng::Json st = h().state();
+  EXPECT_EQ(st["hud"]["notice"], story::UNWRITABLE_NOTICE);
+  EXPECT_EQ(st["saving"]["writable"], false);
+  EXPECT_EQ(st["hud"]["save_mark"], false);  // nothing to keep yet
+  new_game_and_settle();
+  h().seconds(26);  // past an autosave
+  st = h().state();
+  EXPECT_EQ(st["hud"]["notice"], story::UNWRITABLE_NOTICE);
+  EXPECT_EQ(st["hud"]["save_mark"], true);
+  EXPECT_EQ(st["saving"]["failing"], true);
+  EXPECT_TRUE(toasts(h()).empty() || toasts(h()).back() != story::SAVE_FAILED_TOAST);
+  EXPECT_TRUE(fs::is_directory(save_path() / "inside"));
+}
+
+// Saves that begin to fail mid-game (the disk full) show one toast, not one every autosave, and
+// the mark until a save succeeds again.
+TEST_F(SaveKeeping, SavesThatBeginToFailAreToldOnceAndMarkedUntilOneSucceeds) {
+  launch();
+  new_game_and_settle();
+  EXPECT_TRUE(h().state()["hud"]["notice"].is_null());
+  eng::platform::testing::fail_writes_after(0);
+  int told = 0;  // each toast shows for over 3 s: a look every second sees each one come
+  bool shown_before = false;
+  for (int second = 0; second < 3 * 26; ++second) {  // three autosaves
+    h().frames(60);
+    const Strings t = toasts(h());
+    const bool shown = std::find(t.begin(), t.end(), story::SAVE_FAILED_TOAST) != t.end();
+    told += shown && !shown_before;
+    shown_before = shown;
+  }
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(h().state()["hud"]["save_mark"], true);
+  game::Game& g = state();
+  g.solve("plates", "the plates");  // the solve's save fails as well, without another toast
+  const Strings after_solve = toasts(h());
+  EXPECT_EQ(std::count(after_solve.begin(), after_solve.end(), story::SAVE_FAILED_TOAST), 0);
+  eng::platform::testing::fail_writes_after(-1);
+  h().seconds(26);
+  EXPECT_EQ(h().state()["hud"]["save_mark"], false);
+  EXPECT_EQ(h().state()["saving"]["failing"], false);
+  EXPECT_TRUE(saved()["solved"].contains("plates"));
 }
 
 // Without a data folder the game plays, says it keeps nothing, and writes nowhere else instead.
