@@ -12,6 +12,7 @@
 #include "engine/scene/scene_tree.h"
 #include "game/audio/sfx.h"
 #include "game/world/boundary.h"
+#include "game/world/cave.h"
 #include "game/player/camera_rig.h"
 #include "game/world/door.h"
 #include "game/state/files.h"
@@ -36,6 +37,13 @@ namespace {
 // below it: a save made while falling off the edge would otherwise fall for ever.
 bool over_ground(const glm::vec3& p) {
   return p.x >= -150.0f && p.x <= 150.0f && p.z >= -160.0f && p.z <= 140.0f && p.y >= -1.0f;
+}
+
+// The ground the player can reach from the spawn: inside the boundary wall, or in the cave, whose
+// mouth opens on the village. Everything else (beyond the wall, beside or on top of the cave) is
+// shut off from it by the wall, the cave's rock and the shut gates.
+bool reachable_ground(float x, float y, float z) {
+  return std::hypot(x, z) <= Boundary::RING - 1.0f || in_cave(x, y, z);
 }
 
 }  // namespace
@@ -179,18 +187,22 @@ void Session::_continue_game() {
   _restore_world();
   glm::vec3 pos = game_.player_pos;
   float yaw = game_.player_yaw;
-  if (!over_ground(pos) || _far_above_ground(pos)) {
-    pos = SPAWN;
-    yaw = glm::pi<float>();
-  } else if (!_playable_place(pos, yaw) && pos.y < CONTINUE_MIN_HEIGHT) {
-    pos.y = CONTINUE_LIFT;  // drops onto the ground instead of starting in it
-  }
+  continue_place(pos, yaw);
   player_->teleport(pos, yaw);
   cam_->set_yaw(yaw + glm::pi<float>());
   player_->frozen = false;
   started_ = true;
   _show_saving();
   hud_->toast(std::string(story::CONTINUED_TOAST));
+}
+
+void Session::continue_place(glm::vec3& pos, float& yaw) {
+  if (!over_ground(pos) || _far_above_ground(pos)) {
+    pos = SPAWN;
+    yaw = glm::pi<float>();
+  } else if (!_playable_place(pos, yaw) && pos.y < CONTINUE_MIN_HEIGHT) {
+    pos.y = CONTINUE_LIFT;  // drops onto the ground instead of starting in it
+  }
 }
 
 void Session::_restore_world() {
@@ -223,10 +235,13 @@ bool Session::_free_at(float x, float z) {
   if (!physics) return true;
   eng::QueryFilter filter;
   filter.mask = LAYER_WORLD;
-  // Down a standing figure's height, a little thinner than it so that a wall beside him is no
-  // hindrance; a sweep that starts inside a solid gets nowhere.
+  // Down a standing figure's height and back up, a little thinner than he is so that a wall
+  // beside him is no hindrance. A sweep that starts inside a solid and leaves it does not see it
+  // (one inside a house, from its roof down), so it is asked both ways.
   const float r = Player::RADIUS - 0.04f;
-  return physics->cast_sphere({x, Player::HEIGHT + 0.5f, z}, {x, r + 0.1f, z}, r, filter) >= 1.0f;
+  const glm::vec3 head{x, Player::HEIGHT + 0.5f, z}, feet{x, r + 0.1f, z};
+  return physics->cast_sphere(head, feet, r, filter) >= 1.0f &&
+         physics->cast_sphere(feet, head, r, filter) >= 1.0f;
 }
 
 bool Session::_playable_place(glm::vec3& pos, float& yaw) {
@@ -240,8 +255,7 @@ bool Session::_playable_place(glm::vec3& pos, float& yaw) {
       return true;
     }
   const float r = std::hypot(pos.x, pos.z);
-  // From the wall's inner face outward; the cave beyond the north gate is a place of its own.
-  if (r > Boundary::RING - 1.0f && story::area_at(pos.x, pos.y, pos.z) != story::CAVE_AREA) {
+  if (!reachable_ground(pos.x, pos.y, pos.z)) {
     const glm::vec2 dir = glm::vec2(pos.x, pos.z) / r;
     yaw = std::atan2(-dir.x, -dir.y);  // toward the square
     // Inward along the line to the square, the first free place.
@@ -262,9 +276,7 @@ bool Session::_playable_place(glm::vec3& pos, float& yaw) {
     for (int i = 0; i < DIRECTIONS; ++i) {
       const float a = glm::two_pi<float>() * float(i) / float(DIRECTIONS);
       const float x = pos.x + d * std::sin(a), z = pos.z + d * std::cos(a);
-      const bool beyond = std::hypot(x, z) > Boundary::RING - 1.0f &&
-                          story::area_at(x, 0.0f, z) != story::CAVE_AREA;
-      if (beyond || !_free_at(x, z)) continue;
+      if (!reachable_ground(x, 0.0f, z) || !_free_at(x, z)) continue;
       pos = {x, CONTINUE_LIFT, z};
       return true;
     }

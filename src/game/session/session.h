@@ -63,6 +63,12 @@ class Session : public eng::Node3D {
   // Saves while a game runs (the app going to the background); false when nothing was written.
   [[nodiscard]] bool save_now();
 
+  // Where Continue puts a saved place and heading: the place itself when the player can stand
+  // there on ground he can reach from the spawn (inside the ring, or in the cave through its
+  // mouth), lifted off the ground; otherwise the nearest free place on that ground (out before a
+  // shut secret room's door, in from beyond the ring), or the spawn.
+  void continue_place(glm::vec3& pos, float& yaw);
+
   // Desktop keys, beside the touch controls: a stick vector used while the touch stick rests, the
   // run key held, and the jump and interact keys.
   void set_key_move(glm::vec2 move) { key_move_ = move; }
@@ -137,8 +143,8 @@ class Session : public eng::Node3D {
   void _continue_game();
   // Continue, after a load: doors, puzzles and rooms take on the loaded state, silently.
   void _restore_world();
-  // Continue: a saved place beyond the ring (the cave aside) moves to the nearest free place
-  // inside it, facing the square; one inside a solid (a shut door, the restored push block) moves
+  // Continue: a saved place off the reachable ground (beyond the ring and not in the cave) moves
+  // to the nearest free place inside the ring, facing the square; one inside a solid (a shut door, the restored push block) moves
   // to the nearest free place around it. True when the place moved.
   bool _playable_place(glm::vec3& pos, float& yaw);
   // Whether a saved place lies so high that nothing is within CONTINUE_MAX_DROP beneath it.

@@ -1,5 +1,7 @@
 #include "game/world/cave.h"
 
+#include <cmath>
+
 #include "game/world/util.h"
 #include "game/world/world.h"
 
@@ -55,6 +57,12 @@ void build_cave(World& w) {
                                glm::vec3{-2.8f, 2.6f, -40.0f}, glm::vec3{-6.2f, 2.6f, -48.0f},
                                glm::vec3{6.2f, 2.6f, -54.0f}})
     cave_torch(w, cave, pos);
+}
+
+bool in_cave(float x, float y, float z) {
+  using C = CaveFloor;
+  if (y >= C::CEILING || z > C::MOUTH_Z || z < C::BACK_Z) return false;
+  return std::abs(x) < (z >= C::CHAMBER_FRONT_Z ? C::CORRIDOR_HALF_WIDTH : C::CHAMBER_HALF_WIDTH);
 }
 
 }  // namespace game

@@ -16,4 +16,17 @@ struct CavePlan {
 
 void build_cave(World& world);
 
+// Where a player stands inside the cave, under its roof: the corridor from its mouth (z -19.5)
+// to the chamber, and the chamber to its back wall. The numbers are the inner faces of the walls
+// build_cave raises.
+struct CaveFloor {
+  static constexpr float MOUTH_Z = -19.5f;
+  static constexpr float CORRIDOR_HALF_WIDTH = 4.7f;  // side walls at x ±5.2, 1 m thick
+  static constexpr float CHAMBER_FRONT_Z = -43.2f;    // behind the chamber's front corners
+  static constexpr float CHAMBER_HALF_WIDTH = 7.0f;   // side walls at x ±7.5, 1 m thick
+  static constexpr float BACK_Z = -59.0f;             // the back wall at z -59.5, 1 m thick
+  static constexpr float CEILING = 4.5f;              // below the roofs' undersides
+};
+bool in_cave(float x, float y, float z);
+
 }  // namespace game
