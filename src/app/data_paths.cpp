@@ -60,8 +60,8 @@ bool use_data_dir(const char* program) {
   for (const char* file : {game::FONT_FILE, game::BOLD_FONT_FILE}) {
     const std::filesystem::path path = *found / file;
     std::error_code ec;
-    if (file == game::BOLD_FONT_FILE && !std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
-      continue;
+    const bool there = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    if (file == game::BOLD_FONT_FILE && !there) continue;
     const std::string why = eng::font_file_problem(path, must_draw);
     if (why.empty()) continue;
     std::fprintf(stderr, "%s: the game's font %s cannot be used: %s; reinstall the game\n", program,
@@ -92,6 +92,9 @@ void tell_data_dir_state(const char* program) {
       if (!eng::platform::data_dir_writable())
         std::fprintf(stderr, "%s: cannot write to the data folder (%s); nothing will be saved\n",
                      program, why.c_str());
+      else if (!game::saves_can_be_written())
+        std::fprintf(stderr, "%s: a folder stands at %s, which no save can replace; nothing will be "
+                     "saved\n", program, game::save_path().c_str());
       break;
   }
 }

@@ -150,9 +150,11 @@ std::string font_file_problem(const std::filesystem::path& path, std::u32string_
   if (FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
   detail::FtLibrary library(raw_library);
   FT_Face raw_face = nullptr;
-  const FT_Error open_error = FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
-                                                 static_cast<FT_Long>(bytes.size()), 0, &raw_face);
-  if (open_error != 0) return "it is not a font FreeType can open (error " + std::to_string(open_error) + ")";
+  const FT_Error open_error =
+      FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                         static_cast<FT_Long>(bytes.size()), 0, &raw_face);
+  if (open_error != 0)
+    return "it is not a font FreeType can open (error " + std::to_string(open_error) + ")";
   detail::FtFace face(raw_face);
   if (!FT_IS_SCALABLE(raw_face)) return "it is not a scalable font";
   if (FT_Set_Char_Size(raw_face, 0, 20 * 64, 72, 72) != 0) return "it cannot be sized";

@@ -72,7 +72,8 @@ bool Session::_save(bool tell) {
   const bool was_failing = game_.save_failing;
   const bool ok = game_.save_game();
   // Where the lasting line already says that nothing is kept, no toast repeats it.
-  if (!ok && !was_failing && tell && hud_->notice_text().empty()) hud_->toast(std::string(story::SAVE_FAILED_TOAST));
+  if (!ok && !was_failing && tell && hud_->notice_text().empty())
+    hud_->toast(std::string(story::SAVE_FAILED_TOAST));
   _show_saving();
   return ok;
 }

@@ -144,8 +144,9 @@ class Session : public eng::Node3D {
   // Continue, after a load: doors, puzzles and rooms take on the loaded state, silently.
   void _restore_world();
   // Continue: a saved place off the reachable ground (beyond the ring and not in the cave) moves
-  // to the nearest free place inside the ring, facing the square; one inside a solid (a shut door, the restored push block) moves
-  // to the nearest free place around it. True when the place moved.
+  // to the nearest free place inside the ring, facing the square; one inside a solid (a house, a
+  // shut door, the restored push block) moves to the nearest free place around it. True when
+  // the place moved.
   bool _playable_place(glm::vec3& pos, float& yaw);
   // Whether a saved place lies so high that nothing is within CONTINUE_MAX_DROP beneath it.
   bool _far_above_ground(const glm::vec3& p);
