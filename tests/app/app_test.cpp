@@ -85,6 +85,7 @@ TEST_F(AppWindow, EveryWayOfEndingSavesTheRunningGame) {
   int xp = 0;
   for (const auto& [name, end] : endings) {
     SCOPED_TRACE(name);
+    std::filesystem::remove_all(home_.path() / "qarmandis");  // no save: New game asks nothing
     app::App app;
     if (!app.open()) GTEST_SKIP() << "no window on this machine";
     ASSERT_TRUE(click(app, "لعبة جديدة"));

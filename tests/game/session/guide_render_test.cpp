@@ -105,7 +105,7 @@ TEST_F(GuideRender, TheQuestionOverASaveAndThePauseRowReadRightToLeft) {
   EXPECT_TRUE(right_of("استكمال", "حفظ اللعبة"));
   EXPECT_TRUE(right_of("الإعدادات", "القائمة الرئيسية"));
   // A toast raised over the dialog is read over it, not dimmed behind its backdrop.
-  hud().toast(std::string(game::story::ALREADY_RUNNING_TOAST));
+  hud().toast(std::string(game::story::ALREADY_RUNNING_NOTICE));
   h().frames(1);
   const Frame over = shoot("toast_over_dialog");
   const auto* box = dynamic_cast<eng::ui::Control*>(hud().find_child("toast_layer")->find_child("toast_box"));
