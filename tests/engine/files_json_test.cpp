@@ -248,7 +248,8 @@ TEST_F(Files, TheLockHoldsWhateverStandsAtItsName) {
 }
 
 // A lock file of another user's (left by a run as root): one this user may read serves as it
-// is; one it may not even read is set aside, unless a copy holds it, when this copy saves nothing.
+// is; one it may not even read is set aside, unless a copy holds it: then this one is the second
+// copy, and saves nothing.
 // Run as the other user in a child: as root the test drops to nobody, otherwise the mode alone
 // keeps the file from this user.
 TEST_F(Files, ALockFileOfAnotherUsersServesOrIsSetAsideButNeverTwice) {
@@ -266,7 +267,7 @@ TEST_F(Files, ALockFileOfAnotherUsersServesOrIsSetAsideButNeverTwice) {
   };
   for (const Case& c : {Case{"readable", 0444, false, platform::DataDirAccess::Open, false},
                         Case{"unreadable", 0000, false, platform::DataDirAccess::Open, true},
-                        Case{"unreadable and held", 0000, true, platform::DataDirAccess::Unlocked, false}}) {
+                        Case{"unreadable and held", 0000, true, platform::DataDirAccess::Busy, false}}) {
     SCOPED_TRACE(c.what);
     fs::remove_all(data);
     fs::create_directory(data);

@@ -217,7 +217,8 @@ bool lock_folder(int dir_fd) {
 }
 
 // Puts right what stands at the lock file's name, under the folder's own lock, and opens the
-// lock file: -1 when that cannot be done, with `problem` saying why.
+// lock file: -1 when that cannot be done, with `problem` saying why, or HELD_ELSEWHERE.
+constexpr int HELD_ELSEWHERE = -2;
 int repair_lock_file(const std::filesystem::path& dir, const std::filesystem::path& lock,
                      std::string& problem) {
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -242,8 +243,7 @@ int repair_lock_file(const std::filesystem::path& dir, const std::filesystem::pa
     if (S_ISLNK(st.st_mode)) {
       moved = ::unlink(lock.c_str()) == 0;  // the link goes, whatever it points at stays
     } else if (S_ISREG(st.st_mode) && locked_by_anyone(st)) {
-      problem = lock.string() + ": held by a copy this one may not open it beside";
-      return -1;
+      return HELD_ELSEWHERE;  // by a copy of another user's, whose file this one cannot open
     } else {
       for (int n = 1; n <= 9 && !moved; ++n) {
         std::string aside = lock.filename().string();
@@ -318,7 +318,7 @@ DataDirAccess claim_data_dir() {
   int fd = open_lock_file(lock, true);
   if (fd < 0) fd = repair_lock_file(dir, lock, g_data.problem);
   if (fd < 0) {
-    g_data.access = DataDirAccess::Unlocked;
+    g_data.access = fd == HELD_ELSEWHERE ? DataDirAccess::Busy : DataDirAccess::Unlocked;
     return g_data.access;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

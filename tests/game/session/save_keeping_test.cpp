@@ -291,6 +291,26 @@ TEST_F(SaveKeeping, SavesThatBeginToFailAreToldOnceAndMarkedUntilOneSucceeds) {
   EXPECT_TRUE(saved()["solved"].contains("plates"));
 }
 
+// Where the folder's lock cannot be had (here: its .lock is a folder, and another copy is busy
+// putting it right for longer than this one waits), the game plays, says in the lasting line
+// that it keeps nothing, and writes nothing.
+TEST_F(SaveKeeping, WithoutTheFoldersLockTheGameSaysSoAndWritesNothing) {
+  write_700_xp_save();
+  const std::string before = read_text(save_path());
+  fs::create_directory(data_dir_ / std::string(eng::platform::LOCK_FILE_NAME));
+  const int folder = ::open(data_dir_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+  launch();
+  ::close(folder);
+  EXPECT_EQ(h().state()["hud"]["notice"], story::UNWRITABLE_NOTICE);
+  ASSERT_TRUE(h().press(CONTINUE));
+  EXPECT_EQ(state().xp, 700);
+  EXPECT_FALSE(s().save_now());
+  EXPECT_EQ(h().state()["hud"]["save_mark"], true);
+  EXPECT_EQ(read_text(save_path()), before);
+  EXPECT_EQ(names_in(data_dir_), (Strings{".lock", "save_game.json"}));
+}
+
 // Without a data folder the game plays, says it keeps nothing, and writes nowhere else instead.
 TEST_F(SaveKeeping, WithoutADataFolderTheGamePlaysAndKeepsNothing) {
   write_text(root_ / "file", "in the way");
