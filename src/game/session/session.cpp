@@ -135,7 +135,10 @@ void Session::_connect_events() {
       [this](const std::string& /*id*/, const std::string& /*title*/) { _on_puzzle_solved(); });
   xp_conn_ = game_.xp_changed.connect([this](int xp, int level) { hud_->update_xp(xp, level); });
   area_conn_ = game_.area_changed.connect([this](const std::string& name) { hud_->set_area(name); });
-  blocking_conn_ = hud_->ui_blocking_changed.connect([this](bool blocking) { player_->frozen = blocking; });
+  blocking_conn_ = hud_->ui_blocking_changed.connect([this](bool blocking) {
+    player_->frozen = blocking;
+    touch_->stand_aside(blocking);
+  });
 }
 
 MapPlan Session::_map_plan() {
