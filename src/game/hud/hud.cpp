@@ -8,6 +8,7 @@
 #include "engine/ui/ui_root.h"
 #include "game/audio/sfx.h"
 #include "game/state/game.h"
+#include "game/hud/interface_fit.h"
 #include "game/hud/map_canvas.h"
 
 namespace game {
@@ -170,7 +171,7 @@ void HUD::_build_status() {
                          Entry{"إيقاف", "pause"}}) {
     const std::string action = e.action;
     auto* b = put(menu_row, _button(e.text, [this, action] { menu_action.emit(action); }, 18));
-    b->set_min_size({78, 46});
+    b->set_min_size({78, SMALLEST_TARGET});
   }
 
   // The prompt's plate, beneath its text: as wide as the text and a margin, hidden with it, so
@@ -259,7 +260,8 @@ void HUD::_build_modal() {
   extra_->set_touch_filter(TouchFilter::Ignore);
   extra_->hide();
 
-  map_slot_ = stack->add<eng::ui::CenterBox>("map_slot");
+  // The map takes the body's place, and scrolls as the body does where the screen is short.
+  map_slot_ = content->add<eng::ui::CenterBox>("map_slot");
   map_slot_->set_touch_filter(TouchFilter::Ignore);
   map_slot_->hide();
 
@@ -277,7 +279,11 @@ void HUD::_fit_body(Vec2 logical) {
   probe.set_font(font, 30);
   const float title_h = probe.natural_size().y;
   const float rest = 2 * DIALOG_MARGIN + 16 + title_h + 2 * 14 + 54;
-  modal_scroll_->set_max_height(std::max(240.0f, logical.y - rest));
+  // On a short screen (a phone at a large size) the body keeps a few lines and scrolls, and
+  // gives up its least height rather than push the buttons off the screen.
+  const float room = std::max(BODY_LEAST_HEIGHT, logical.y - rest);
+  modal_scroll_->set_max_height(room);
+  modal_body_->set_min_size({700, std::min(240.0f, room)});
 }
 
 // --- status ---
@@ -513,7 +519,7 @@ void HUD::open_map() {
   _clear_buttons();
   _remove_map();
   modal_body_->hide();
-  modal_scroll_->hide();
+  modal_scroll_->set_scroll(0);
   MapPlan plan = map_plan ? map_plan() : MapPlan{};
   if (!map_plan)
     if (const eng::Node3D* p = player_ref.get()) {

@@ -8,7 +8,8 @@
 // ("area", "objective", "level", "xp_bar", "menu_row", "prompt", "prompt_plate", "toast_box",
 // "modal", "frame", "title", "scroll", "body", "extra", "map_slot", "buttons"; on the settings
 // screen "volume", "shadows", "sensitivity", "invert_y", "quality_0".."quality_2",
-// "interface_100".."interface_150").
+// "resolution_auto", "resolution_full", "interface_auto", "interface_100" and the larger sizes
+// the screen holds, "haptics").
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,7 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   static constexpr float TOAST_TOP = 16;
   static constexpr float TOAST_GAP = 8;  // kept clear of the area and objective panel
   static constexpr std::size_t MAX_TOASTS = 3;  // a fourth sends the oldest away
+  static constexpr float BODY_LEAST_HEIGHT = 96;  // a dialog's body never shows less (it scrolls)
 
   // Both services outlive the HUD.
   HUD(Game& game, Sfx& sfx, std::string name = "HUD");

@@ -288,6 +288,7 @@ void Session::_leave_to_main_menu() {
 
 void Session::_on_puzzle_solved() {
   if (!started_) return;
+  _buzz(SOLVE_BUZZ_MS);
   (void)game_.save_game();  // a failed save keeps the previous one; the autosave tries again
   _refresh_objective();
 }
