@@ -23,6 +23,12 @@ void FrameGovernor::reset(float scale) {
   *this = FrameGovernor(display_hz_, std::isfinite(scale) ? scale : MAX_SCALE);
 }
 
+void FrameGovernor::set_adaptive(bool on) {
+  if (on == adaptive_) return;
+  reset(MAX_SCALE);
+  adaptive_ = on;
+}
+
 void FrameGovernor::set_scale(float s) {
   s = std::clamp(on_grid(s), MIN_SCALE, MAX_SCALE);
   if (s == scale_) return;
@@ -40,6 +46,7 @@ void FrameGovernor::frame(double seconds) {
   window_time_ = 0;
   window_frames_ = 0;
   frame_ms_ = mean * 1000.0;
+  if (!adaptive_) return;
   failed_age_ += span;
   if (failed_age_ > forget_after_) failed_scale_ = 2.0f;
   judge(mean);

@@ -24,6 +24,9 @@ class FrameGovernor {
   void frame(double seconds);
   // Starts again at `scale` aiming at the display's rate (a new window size, say).
   void reset(float scale);
+  // Off: the frames are still measured, and the scale stays full. Turning it on starts afresh.
+  void set_adaptive(bool on);
+  bool adaptive() const { return adaptive_; }
 
   float scale() const { return scale_; }
   // The mean frame time of the last half-second window looked at, in milliseconds; 0 before.
@@ -52,6 +55,7 @@ class FrameGovernor {
   double at_30_time_ = 0;
   int steps_ = 0;
   bool probed_ = false;  // the last step was a try upward
+  bool adaptive_ = true;
 };
 
 }  // namespace eng
