@@ -90,6 +90,13 @@ TEST(FrameGovernor, ClimbsBackWhenTheSceneGetsCheaper) {
   for (double t = 0; t < 60; t += light.frame(g.scale())) g.frame(light.frame(g.scale()));
   EXPECT_EQ(g.scale(), 1.0f);
   EXPECT_EQ(g.target_hz(), 60.0);
+
+  // A second of slow frames as the game starts (programs compiling, say) is soon forgotten.
+  eng::FrameGovernor start(60.0, 1.0f);
+  for (int i = 0; i < 25; ++i) start.frame(0.04);
+  EXPECT_LT(start.scale(), 1.0f);
+  for (int i = 0; i < 300; ++i) start.frame(0.01);
+  EXPECT_EQ(start.scale(), 1.0f) << "back within three seconds";
 }
 
 TEST(FrameGovernor, IgnoresStallsAndTimesThatAreNoTimes) {

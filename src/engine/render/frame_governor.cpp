@@ -10,6 +10,7 @@ constexpr double SLOW = 1.08;       // mean over the period aimed at that steps 
 constexpr double ROOMY = 0.75;      // mean under it that steps up at once
 constexpr double HELD_PROBE = 2.0;  // seconds held at the rate before one step up is tried
 constexpr double MAX_FRAME = 0.25;
+constexpr double RECENT_UP = 1.5;  // a slow window this soon after a step up blames the step
 
 float on_grid(float s) { return std::round(s / FrameGovernor::STEP) * FrameGovernor::STEP; }
 }  // namespace
@@ -32,8 +33,15 @@ void FrameGovernor::set_adaptive(bool on) {
 void FrameGovernor::set_scale(float s) {
   s = std::clamp(on_grid(s), MIN_SCALE, MAX_SCALE);
   if (s == scale_) return;
+  if (s > scale_) since_up_ = 0;
   scale_ = s;
   ++steps_;
+}
+
+void FrameGovernor::aim_at(double hz) {
+  target_hz_ = hz;
+  at_30_time_ = 0;
+  failed_scale_ = 2.0f;  // what failed at the other rate says nothing of this one
 }
 
 void FrameGovernor::frame(double seconds) {
@@ -48,6 +56,7 @@ void FrameGovernor::frame(double seconds) {
   frame_ms_ = mean * 1000.0;
   if (!adaptive_) return;
   failed_age_ += span;
+  since_up_ += span;
   if (failed_age_ > forget_after_) failed_scale_ = 2.0f;
   judge(mean);
   // The time spent aiming at 30, counted after the judgement so that a switch starts it afresh.
@@ -61,27 +70,26 @@ void FrameGovernor::judge(double mean) {
   if (mean > period * SLOW) {
     held_time_ = 0;
     if (scale_ > MIN_SCALE) {
-      failed_scale_ = std::min(failed_scale_, scale_);
-      failed_age_ = 0;
-      if (steps_ > 0) forget_after_ = std::min(forget_after_ * 2, 64.0);  // failed again: wait longer
+      if (since_up_ <= RECENT_UP) {
+        // A step up made the frames slow: not again for a while, and longer each time.
+        failed_scale_ = std::min(failed_scale_, scale_);
+        failed_age_ = 0;
+        forget_after_ = std::min(forget_after_ * 2, 64.0);
+      }
       // Cost follows the pixels, the square of the scale: aim a little under the period. A
       // step up that was only a try goes back one step (a display that waits for its refresh
       // shows a small overrun as a whole refresh missed).
       const float want = std::ceil(scale_ * float(std::sqrt(period * 0.9 / mean)) / STEP) * STEP;
       set_scale(was_probe ? scale_ - STEP : std::min(want, scale_ - STEP));
     } else if (target_hz_ >= display_hz_) {
-      target_hz_ = display_hz_ / 2;  // 60 is out of reach: a steady 30
-      at_30_time_ = 0;
-    } else {
-      return;
+      aim_at(display_hz_ / 2);  // 60 is out of reach: a steady 30
     }
     return;
   }
   if (target_hz_ < display_hz_) {
     // At 30: try the display's rate again now and then, waiting longer after each failure.
     if (mean < (1.0 / display_hz_) * SLOW && at_30_time_ >= retry_60_after_) {
-      target_hz_ = display_hz_;
-      at_30_time_ = 0;
+      aim_at(display_hz_);
       retry_60_after_ = std::min(retry_60_after_ * 2, 64.0);
       return;
     }

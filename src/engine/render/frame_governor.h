@@ -40,6 +40,7 @@ class FrameGovernor {
  private:
   void judge(double mean);
   void set_scale(float s);
+  void aim_at(double hz);
 
   double display_hz_;
   double target_hz_;
@@ -50,7 +51,8 @@ class FrameGovernor {
   double held_time_ = 0;       // how long frames have kept to the rate without room to spare
   float failed_scale_ = 2.0f;  // the smallest scale that was too slow lately
   double failed_age_ = 0;
-  double forget_after_ = 8;    // seconds before a failed scale is tried again (doubles)
+  double forget_after_ = 4;    // seconds before a failed scale is tried again (doubles)
+  double since_up_ = 1e9;      // seconds since the last step up
   double retry_60_after_ = 4;  // at 30: seconds before 60 is tried again (doubles on failure)
   double at_30_time_ = 0;
   int steps_ = 0;
