@@ -245,20 +245,22 @@ void HUD::_build_modal() {
   auto* content = modal_scroll_->add<eng::ui::VStack>("content");
   content->set_separation(14);
   content->set_touch_filter(TouchFilter::Ignore);
+  // The settings' controls come first, above the text that describes them, so that a short
+  // screen shows them without scrolling.
+  extra_ = content->add<eng::ui::VStack>("extra");
+  extra_->set_separation(8);
+  extra_->set_touch_filter(TouchFilter::Ignore);
+  extra_->hide();
   // The scroll indicator runs down the right edge, where right-to-left lines begin: keep them apart.
   auto* body_margin = content->add<eng::ui::MarginBox>("body_margin");
   body_margin->set_margins({12, 0, 12, 0});
   body_margin->set_touch_filter(TouchFilter::Ignore);
   modal_body_ = body_margin->add<eng::ui::RichTextLabel>("", "body");
   modal_body_->set_font(font);
-  modal_body_->set_font_size(21);
+  modal_body_->set_font_size(BODY_TEXT_SIZE);
   modal_body_->set_color(PARCH);
   modal_body_->set_synthetic_bold(false);
   modal_body_->set_min_size({700, 240});
-  extra_ = content->add<eng::ui::VStack>("extra");
-  extra_->set_separation(8);
-  extra_->set_touch_filter(TouchFilter::Ignore);
-  extra_->hide();
 
   // The map takes the body's place, and scrolls as the body does where the screen is short.
   map_slot_ = content->add<eng::ui::CenterBox>("map_slot");

@@ -56,6 +56,14 @@ class Controls : public SessionFixture {
     scroll->set_scroll(scroll->max_scroll());
     h().ui().update_layout();
   }
+  // Scrolled until the named control shows, as a finger would scroll.
+  void reveal(std::string_view name) {
+    h().ui().update_layout();
+    auto* c = widget<eng::ui::Control>(name);
+    ASSERT_NE(c, nullptr) << name;
+    widget<eng::ui::ScrollBox>("scroll")->scroll_into_view(c->global_rect());
+    h().ui().update_layout();
+  }
   eng::Json file() {
     const auto text = eng::platform::read_file(settings_path());
     const auto j = text ? eng::parse_json(*text) : std::nullopt;
@@ -143,8 +151,7 @@ TEST_F(Controls, InterfaceSizeResolutionAndBuzzesAreChosenOnTheSettingsScreen) {
   EXPECT_TRUE(st["settings"]["interface_auto"]);
   EXPECT_EQ(st["ui"]["interface_sizes"], eng::Json({100, 125, 150, 175}));
   open_settings();
-  scroll_to_end();
-  ASSERT_NE(widget<eng::ui::Button>("interface_auto"), nullptr);
+  reveal("interface_auto");
   EXPECT_TRUE(widget<eng::ui::Button>("interface_auto")->is_on());
   ASSERT_TRUE(h().press("١٧٥٪"));
   EXPECT_FLOAT_EQ(h().ui().interface_scale(), 1.75f);
@@ -155,12 +162,12 @@ TEST_F(Controls, InterfaceSizeResolutionAndBuzzesAreChosenOnTheSettingsScreen) {
   EXPECT_EQ(h().state()["settings"]["interface_size"], eng::Json(150));
   h().ui().set_window({2400, 1080});
   EXPECT_FLOAT_EQ(h().ui().interface_scale(), 1.75f) << "the choice is kept";
-  scroll_to_end();
+  reveal("interface_auto");
   ASSERT_TRUE(h().press("تلقائي"));
   EXPECT_FLOAT_EQ(h().ui().interface_scale(), 1.0f);
   EXPECT_EQ(file()["interface_auto"], eng::Json(true));
 
-  scroll_to_end();
+  reveal("resolution_full");
   ASSERT_TRUE(h().press("كاملة"));
   EXPECT_EQ(file()["adaptive_resolution"], eng::Json(false));
   EXPECT_FALSE(h().state()["settings"]["adaptive_resolution"]);
@@ -171,7 +178,7 @@ TEST_F(Controls, InterfaceSizeResolutionAndBuzzesAreChosenOnTheSettingsScreen) {
   state().solve("plates", "لوح", 60);
   EXPECT_EQ(eng::platform::testing::haptic_ticks(), before + 2) << "and one for a solve";
   open_settings();
-  scroll_to_end();
+  reveal("haptics");
   auto* buzz = widget<eng::ui::Toggle>("haptics");
   ASSERT_NE(buzz, nullptr);
   EXPECT_TRUE(buzz->is_on());
