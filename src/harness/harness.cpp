@@ -283,7 +283,7 @@ eng::Json Harness::state() {
   return state_report(session(), game_, heard);
 }
 
-bool Harness::render_frame(std::vector<std::uint8_t>& rgba) {
+bool Harness::draw_frame() {
   if (!gpu_) return false;
   const float pixels_per_point = ui().point_size().x > 0 ? ui().pixel_size().x / ui().point_size().x : 1.0f;
   const Settings settings = read_settings(game_);
@@ -292,8 +292,14 @@ bool Harness::render_frame(std::vector<std::uint8_t>& rgba) {
   const Uint64 start = SDL_GetPerformanceCounter();
   gpu_->painter.paint(tree().root(), ui(), options_.render_width, options_.render_height,
                       gpu_->target.framebuffer());
-  gpu_->target.read(rgba);
+  gpu_->target.finish();
   governor_.frame(double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency()));
+  return true;
+}
+
+bool Harness::render_frame(std::vector<std::uint8_t>& rgba) {
+  if (!draw_frame()) return false;
+  gpu_->target.read(rgba);
   return true;
 }
 

@@ -112,8 +112,10 @@ class Harness {
   // With a render size: the current frame, 3D and HUD, as a PNG.
   bool screenshot(const std::filesystem::path& path);
   // Draws one frame into the offscreen target and returns its RGBA pixels (rows from the top).
-  // Its time, the draw and the read back, goes to the frame-rate governor.
   bool render_frame(std::vector<std::uint8_t>& rgba);
+  // Draws one frame and waits for it, as the window's swap would; the time goes to the
+  // frame-rate governor.
+  bool draw_frame();
   eng::FrameGovernor& governor() { return governor_; }
 
   // The button with this text that is visible and reachable by a tap on its centre.
