@@ -57,7 +57,10 @@ std::string label_of(const eng::ui::Control& c) {
 
 class ScreenFit : public SessionFixture {
  protected:
+  // The program starting on this window, with no save (New game then begins at once).
   void launch_on(const Window& w) {
+    h_.reset();
+    fs::remove(save_path());
     game::HarnessOptions o;
     o.data_dir = data_dir_;
     o.seed = 7;

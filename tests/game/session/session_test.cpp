@@ -334,9 +334,9 @@ TEST_F(SessionFixture, ThePromptIsFramedAndRestsWhileADialogIsOpen) {
   for (const char* b : {"تفاعل", "قفز", "جري"}) EXPECT_NE(h().find_button(b), nullptr) << b;
 }
 
-// A dialog owns every tap inside its frame: the Jump button once stood over «القائمة الرئيسية»
-// on the pause screen of a wide window at 150 %, and a tap there did nothing.
-TEST_F(SessionFixture, APauseButtonUnderWhereJumpStandsIsPressedByATapOnIt) {
+// A dialog owns every tap inside its frame: the Jump button once stood over a button of the
+// pause screen on a wide window at 150 %, and a tap there did nothing.
+TEST_F(SessionFixture, APauseButtonWhereJumpStandsIsPressedByATapThere) {
   launch();
   h().ui().set_window({2400, 1080});
   ASSERT_TRUE(h().setting("interface_size", "150"));
@@ -345,11 +345,19 @@ TEST_F(SessionFixture, APauseButtonUnderWhereJumpStandsIsPressedByATapOnIt) {
   ASSERT_NE(jump, nullptr);
   const eng::ui::Rect where = jump->global_rect();
   ASSERT_TRUE(h().press("إيقاف"));
-  eng::ui::Button* main_menu = h().find_button("القائمة الرئيسية");
-  ASSERT_NE(main_menu, nullptr);
-  EXPECT_GT(main_menu->global_rect().intersect(where).size.x, 0.0f) << "it stands where Jump did";
-  h().tap(main_menu->global_rect().center());
-  EXPECT_EQ(modal()["title"], std::string(game::story::GAME_TITLE));
+  eng::ui::Button* under = nullptr;
+  eng::ui::Rect overlap;
+  for (const std::string& text : hud().modal_buttons())
+    if (eng::ui::Button* b = h().find_button(text); b && b->global_rect().intersect(where).size.x > 0) {
+      under = b;
+      overlap = b->global_rect().intersect(where);
+    }
+  ASSERT_NE(under, nullptr) << "a button of the pause screen stands where Jump did";
+  bool pressed = false;
+  const eng::Connection c = under->pressed.connect([&] { pressed = true; });
+  h().tap(overlap.center());
+  EXPECT_TRUE(pressed) << under->text();
+  EXPECT_FALSE(player().jump_pressed);
 }
 
 TEST_F(SessionFixture, StoredSettingsReachVolumeLookAndShadows) {
