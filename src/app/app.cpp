@@ -347,11 +347,10 @@ bool App::frame() {
 
   int w = 0, h = 0;
   window_->drawable_size(w, h);
-  const eng::ui::UiRoot& ui = host_->ui();
-  const float pixels_per_point = ui.point_size().x > 0 ? ui.pixel_size().x / ui.point_size().x : 1.0f;
   const game::Settings settings = game::read_settings(*game_);
   governor_.set_adaptive(settings.adaptive_resolution);
-  game::apply_render_settings(settings, painter_->render_settings(), governor_.scale(), pixels_per_point);
+  game::apply_render_settings(settings, painter_->render_settings(), governor_.scale(),
+                              host_->ui().pixels_per_point());
   using Scene = eng::FramePainter::Scene;
   Scene scene = Scene::Draw;
   game::Session& shown = host_->session();

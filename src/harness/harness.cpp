@@ -65,7 +65,7 @@ Harness::Harness(HarnessOptions options)
                                 : glm::vec2(eng::ui::UiRoot::BASE_WIDTH, eng::ui::UiRoot::BASE_HEIGHT);
   if (options_.pixel_ratio > 0) {
     ui().set_pixel_mm(25.4f / 160.0f / options_.pixel_ratio);
-    ui().set_window({size.x / options_.pixel_ratio, size.y / options_.pixel_ratio}, {size.x, size.y});
+    ui().set_window(size / options_.pixel_ratio, size);
   } else {
     ui().set_window({size.x, size.y});
   }
@@ -285,15 +285,16 @@ eng::Json Harness::state() {
 
 bool Harness::draw_frame() {
   if (!gpu_) return false;
-  const float pixels_per_point = ui().point_size().x > 0 ? ui().pixel_size().x / ui().point_size().x : 1.0f;
   const Settings settings = read_settings(game_);
   governor_.set_adaptive(options_.govern && settings.adaptive_resolution);
-  apply_render_settings(settings, gpu_->painter.render_settings(), governor_.scale(), pixels_per_point);
+  apply_render_settings(settings, gpu_->painter.render_settings(), governor_.scale(),
+                        ui().pixels_per_point());
   const Uint64 start = SDL_GetPerformanceCounter();
   gpu_->painter.paint(tree().root(), ui(), options_.render_width, options_.render_height,
                       gpu_->target.framebuffer());
   gpu_->target.finish();
-  governor_.frame(double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency()));
+  const Uint64 ticks = SDL_GetPerformanceCounter() - start;
+  governor_.frame(double(ticks) / double(SDL_GetPerformanceFrequency()));
   return true;
 }
 

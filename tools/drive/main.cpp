@@ -38,8 +38,8 @@ struct Args {
 };
 
 constexpr const char* HELP =
-    "usage: qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] [--pixel-ratio R] [--govern]\n"
-    "                       < script\n"
+    "usage: qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] [--pixel-ratio R]\n"
+    "                       [--govern] < script\n"
     "Runs the game headless from commands on standard input, one a line ('#' starts a comment).\n"
     "Only 'state' writes to standard output; a command that cannot be done writes\n"
     "\"error: line N: reason\" to standard error and ends the run with status 1.\n"
@@ -75,8 +75,8 @@ constexpr const char* HELP =
 
 int usage(const char* why) {
   std::fprintf(stderr,
-               "qarmandis-drive: %s\nusage: qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] "
-               "[--pixel-ratio R] [--govern]\n",
+               "qarmandis-drive: %s\nusage: qarmandis-drive [--data-dir DIR] [--seed N] "
+               "[--render WxH] [--pixel-ratio R] [--govern]\n",
                why);
   return 2;
 }

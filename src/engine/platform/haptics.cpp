@@ -35,8 +35,10 @@ void haptic_tick(int ms) {
   for (int i = 0; i < SDL_NumJoysticks(); ++i) {
     if (!SDL_IsGameController(i)) continue;
     // Only controllers the game has open; asking does not open one.
-    if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i)))
-      (void)SDL_GameControllerRumble(pad, 0x5000, 0x5000, Uint32(ms));  // one without a motor refuses
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+    // One without a motor refuses; nothing to tell.
+    if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(id))
+      (void)SDL_GameControllerRumble(pad, 0x5000, 0x5000, Uint32(ms));
   }
 #endif
 }

@@ -39,7 +39,9 @@ void UiRoot::set_pixel_mm(float mm) {
   window_changed.emit();
 }
 
-float UiRoot::fitted_scale() const { return std::min(pixels_.x / BASE_WIDTH, pixels_.y / BASE_HEIGHT); }
+float UiRoot::fitted_scale() const {
+  return std::min(pixels_.x / BASE_WIDTH, pixels_.y / BASE_HEIGHT);
+}
 
 void UiRoot::set_interface_scale(float scale) {
   if (!(scale == scale)) return;  // NaN

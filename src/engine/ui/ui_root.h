@@ -53,6 +53,7 @@ class UiRoot {
   Vec2 pixel_size() const { return pixels_; }
   Vec2 point_size() const { return points_; }
   float scale() const { return scale_; }  // framebuffer pixels per logical pixel
+  float pixels_per_point() const { return pixels_.x / points_.x; }
   // Enlarges the whole interface about the fitted layout: 1 fits 1280 × 720, 1.5 draws every
   // control half as large again. Kept within 0.5..3.
   void set_interface_scale(float scale);

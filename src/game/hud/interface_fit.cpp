@@ -17,7 +17,8 @@ InterfaceFit fit_interface(eng::ui::Vec2 pixels, float fitted_scale, float pixel
   const float mm = pixel_mm > 0 ? pixel_mm : FALLBACK_PIXEL_MM;
   const eng::ui::Vec2 fitted = pixels / fitted_scale;
   const float room = std::min(fitted.x / SMALLEST_LAYOUT.x, fitted.y / SMALLEST_LAYOUT.y);
-  const int holds = std::clamp(int(std::floor(room * 100.0f + 1e-3f)), INTERFACE_MIN, INTERFACE_MAX);
+  const int holds =
+      std::clamp(int(std::floor(room * 100.0f + 1e-3f)), INTERFACE_MIN, INTERFACE_MAX);
   out.largest = INTERFACE_MIN + (holds - INTERFACE_MIN) / INTERFACE_STEP * INTERFACE_STEP;
   // The smallest size at which both the target and the text are big enough, in steps of 5 %.
   const float mm_per_logical = fitted_scale * mm;

@@ -218,7 +218,8 @@ void HUD::_build_settings_controls() {
          now.quality, 96, [this](int v) { _set_setting(setting::QUALITY, v); });
   // Automatic follows the frame rate (and keeps a browser's picture to two pixels a CSS pixel);
   // full draws every pixel of the window.
-  choice("دقة الصورة", {{"تلقائية", "resolution_auto", 1}, {"كاملة", "resolution_full", 0}},
+  choice("دقة الصورة",
+         {{"تلقائية", "resolution_auto", 1}, {"كاملة", "resolution_full", 0}},
          now.adaptive_resolution ? 1 : 0, 96,
          [this](int v) { _set_setting(setting::ADAPTIVE_RESOLUTION, v == 1); });
   // Automatic, then the sizes this screen holds; a stored size beyond them shows as the largest.

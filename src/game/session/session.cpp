@@ -134,7 +134,8 @@ void Session::start() {
   if (eng::ui::UiRoot* ui = tree()->service<eng::ui::UiRoot>()) {
     const eng::ui::Vec2 px = ui->pixel_size();
     const float mm = ui->pixel_mm() > 0 ? ui->pixel_mm() : FALLBACK_PIXEL_MM;
-    if (std::min(px.x, px.y) * mm < PHONE_SHORT_SIDE_MM && !eng::platform::file_exists(settings_path()))
+    const bool phone = std::min(px.x, px.y) * mm < PHONE_SHORT_SIDE_MM;
+    if (phone && !eng::platform::file_exists(settings_path()))
       game_.settings[std::string(setting::QUALITY)] = QUALITY_LOW;
   }
   apply_settings();
@@ -193,7 +194,8 @@ void Session::_buzz(int ms) {
 void Session::_fit_interface() {
   eng::ui::UiRoot* ui = tree() ? tree()->service<eng::ui::UiRoot>() : nullptr;
   if (!ui) return;
-  if (!window_conn_.connected()) window_conn_ = ui->window_changed.connect([this] { _fit_interface(); });
+  if (!window_conn_.connected())
+    window_conn_ = ui->window_changed.connect([this] { _fit_interface(); });
   const int size = interface_size_in_effect(read_settings(game_), fit_interface(*ui));
   ui->set_interface_scale(float(size) / 100.0f);
 }

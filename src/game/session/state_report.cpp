@@ -110,10 +110,10 @@ eng::Json state_report(Session& s, const Game& g, std::span<const eng::SoundPlay
                  {"pixel_mm", num(ui->pixel_mm() > 0 ? ui->pixel_mm() : FALLBACK_PIXEL_MM)}};
   // The 3D picture as the front end last drew it: the render scale in effect, the frame time the
   // governor measured, and the rate it aims at; absent where nothing draws.
-  if (const eng::FrameGovernor* gov = s.tree() ? s.tree()->service<eng::FrameGovernor>() : nullptr) {
+  const eng::FrameGovernor* gov = s.tree() ? s.tree()->service<eng::FrameGovernor>() : nullptr;
+  if (gov) {
     eng::RenderSettings drawn;
-    const float ppp = ui && ui->point_size().x > 0 ? ui->pixel_size().x / ui->point_size().x : 1.0f;
-    apply_render_settings(set, drawn, gov->scale(), ppp);
+    apply_render_settings(set, drawn, gov->scale(), ui ? ui->pixels_per_point() : 1.0f);
     out["render"] = {{"scale", num(drawn.render_scale)},
                      {"governor_scale", num(gov->scale())},
                      {"frame_ms", num(gov->frame_ms())},

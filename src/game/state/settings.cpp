@@ -64,8 +64,10 @@ void apply_render_settings(const Settings& s, eng::RenderSettings& out, float go
   out.shadow_map_size = q.shadow_map_size;
   out.render_scale = q.render_scale;
   if (s.adaptive_resolution) {
-    const float cap = pixels_per_point > MAX_PIXELS_PER_POINT ? MAX_PIXELS_PER_POINT / pixels_per_point : 1.0f;
-    const float governed = std::isfinite(governor_scale) ? std::clamp(governor_scale, 0.1f, 1.0f) : 1.0f;
+    const float cap =
+        pixels_per_point > MAX_PIXELS_PER_POINT ? MAX_PIXELS_PER_POINT / pixels_per_point : 1.0f;
+    const float governed =
+        std::isfinite(governor_scale) ? std::clamp(governor_scale, 0.1f, 1.0f) : 1.0f;
     out.render_scale = q.render_scale * governed * cap;
   }
   out.glow = q.glow;

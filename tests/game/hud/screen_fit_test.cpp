@@ -160,7 +160,8 @@ class ScreenFit : public SessionFixture {
         {"stele", [&] { read_a_stele(); }},
         {"ending",
          [&] {
-           hud().show_ending(std::string(game::story::ENDING_TITLE), game::story::ending_body(10, 6, 1150));
+           hud().show_ending(std::string(game::story::ENDING_TITLE),
+                             game::story::ending_body(10, 6, 1150));
          }},
     };
     for (const Screen& sc : screens) {
@@ -171,22 +172,27 @@ class ScreenFit : public SessionFixture {
     }
   }
 
-  void read_a_stele() {
+  // The steles' reading points, in scene order.
+  std::vector<game::Interactable*> steles() {
+    std::vector<game::Interactable*> out;
     for (eng::Node* n : h().tree().tagged("interactable"))
-      if (auto* i = dynamic_cast<game::Interactable*>(n); i && i->prompt == "اقرأ" && i->callback) {
-        i->callback();
-        return;
-      }
-    ADD_FAILURE() << "no stele";
+      if (auto* i = dynamic_cast<game::Interactable*>(n); i && i->prompt == "اقرأ" && i->callback)
+        out.push_back(i);
+    return out;
+  }
+
+  void read_a_stele() {
+    const auto all = steles();
+    ASSERT_FALSE(all.empty());
+    all.front()->callback();
   }
 
   // Every stele read and the bag full: the longest notebook and bag there are.
   void fill_notebook_and_bag() {
-    for (eng::Node* n : h().tree().tagged("interactable"))
-      if (auto* i = dynamic_cast<game::Interactable*>(n); i && i->prompt == "اقرأ" && i->callback) {
-        i->callback();
-        close_dialog();
-      }
+    for (game::Interactable* i : steles()) {
+      i->callback();
+      close_dialog();
+    }
     state().add_item("bronze_key", "المفتاح البرونزي");
     state().add_item("seal_a", "الختم الأول", 3);
   }
@@ -219,11 +225,12 @@ TEST_F(ScreenFit, EveryScreenFitsOrScrollsAndEveryControlIsReachableAtEveryOffer
       const float mm = h().ui().pixel_mm() > 0 ? h().ui().pixel_mm() : game::FALLBACK_PIXEL_MM;
       const float body_mm = game::BODY_TEXT_SIZE * h().ui().scale() * mm;
       // The figures, for the record (--gtest_output=xml).
+      const float body_points = game::BODY_TEXT_SIZE * points_per_logical();
       ::testing::Test::RecordProperty(
           std::string(w.name) + " " + std::to_string(size),
           "smallest target " + std::to_string(m.smallest_target_points) + " pt (" + m.smallest +
-              "), body text " + std::to_string(game::BODY_TEXT_SIZE * points_per_logical()) + " pt, " +
-              std::to_string(body_mm) + " mm");
+              "), body text " + std::to_string(body_points) + " pt, " + std::to_string(body_mm) +
+              " mm");
       if (w.pixel_ratio > 0 && size == 0) {
         EXPECT_GE(m.smallest_target_points, 44.0f) << m.smallest;
         EXPECT_GE(body_mm, 2.5f);
