@@ -2,16 +2,19 @@
 // instructions under callgrind (bench/callgrind_frames.sh) or timing frames natively.
 //
 //   qarmandis-frame-cost VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH] [--glow 0|1]
+//                             [--scale S]
 //
 // VIEW is one of the still views of harness/still_world.h (spawn, across, cave, plaza, disc, beam,
 // key, hedge), and the world is built there with the player and every puzzle, as a session
 // assembles it; the camera stands still, so the frames after the warm-up are the steady state. The measured frame is the call of measured_frame(): the render and a glFinish, so
 // that a single-threaded llvmpipe rasterizes it inside the call. Prints the frame's counters and,
-// with --frames, the frames per second. --glow 0 draws without the glow round glowing things.
+// with --frames, the frames per second. --glow 0 draws without the glow round glowing things;
+// --scale draws the 3D picture at that share of the pixels' width and height (the governor's).
 #include <GLES3/gl3.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -77,7 +80,8 @@ extern "C" __attribute__((noinline)) void measured_frame(eng::Renderer& r, eng::
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: %s VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH] [--glow 0|1]\n",
+                 "usage: %s VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH] [--glow 0|1] "
+                 "[--scale S]\n",
                  argv[0]);
     return 2;
   }
@@ -87,6 +91,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   int warmup = 3, frames = 0, w = 1280, h = 720, glow = 1;
+  float scale = 1.0f;
   std::string png;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
@@ -95,6 +100,7 @@ int main(int argc, char** argv) {
     else if (a == "--png") png = argv[i + 1];
     else if (a == "--size") std::sscanf(argv[i + 1], "%dx%d", &w, &h);
     else if (a == "--glow") glow = std::atoi(argv[i + 1]);
+    else if (a == "--scale") scale = std::strtof(argv[i + 1], nullptr);
   }
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -118,6 +124,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     if constexpr (requires { r.settings.glow; }) r.settings.glow = glow != 0;
+    r.settings.render_scale = scale;
     eng::CaptureTarget target;
     if (!target.resize(w, h)) return 1;
     eng::Node& root = village.root();

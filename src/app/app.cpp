@@ -286,6 +286,9 @@ bool App::open() {
   } else {
     host_->ui().set_window({float(options_.width), float(options_.height)});
   }
+  // The render scale starts full and follows the frames; the driver's state reports it.
+  governor_ = eng::FrameGovernor(double(refresh_rate()));
+  host_->tree().set_service<eng::FrameGovernor>(&governor_);
   host_->session();
   last_ = SDL_GetPerformanceCounter();
   return true;
@@ -364,9 +367,12 @@ bool App::frame() {
   audio_->update();  // sounds decoded in the background go in
   if (!painter_) return running;
 
-  game::apply_render_settings(game::read_settings(*game_), painter_->render_settings());
   int w = 0, h = 0;
   window_->drawable_size(w, h);
+  const game::Settings settings = game::read_settings(*game_);
+  governor_.set_adaptive(settings.adaptive_resolution);
+  game::apply_render_settings(settings, painter_->render_settings(), governor_.scale(),
+                              host_->ui().pixels_per_point());
   using Scene = eng::FramePainter::Scene;
   Scene scene = Scene::Draw;
   game::Session& shown = host_->session();
@@ -383,6 +389,10 @@ bool App::frame() {
   } else {
     kept_ = false;
   }
+  // The time since the last frame counts only between two frames that drew the scene afresh.
+  const bool governed = scene != Scene::Kept && painter_->scene_ready();
+  if (governed && governed_last_) governor_.frame(dt);
+  governed_last_ = governed;
   // Behind a dialog with nothing new in the interface, the frame on screen stays as it is.
   // (Until a frame with the scene is kept every frame is drawn: one of them brings it in.)
   if (scene == Scene::Kept && !host_->ui().needs_redraw() && painter_->scene_kept())

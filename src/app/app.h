@@ -14,6 +14,8 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "engine/render/frame_governor.h"
+
 struct SDL_KeyboardEvent;
 union SDL_Event;
 struct _SDL_GameController;
@@ -102,6 +104,9 @@ class App {
   void save_on_exit();
 
   std::uint64_t last_ = 0;
+  // The 3D picture's render scale, fed the time of every frame drawn with the scene.
+  eng::FrameGovernor governor_;
+  bool governed_last_ = false;  // the last frame drew the scene: the next one's time is fair
   // The 3D picture kept behind a dialog: whether there is one, and the camera and size it was
   // drawn with.
   bool kept_ = false;

@@ -63,7 +63,14 @@ Harness::Harness(HarnessOptions options)
   const bool render = options_.render_width > 0 && options_.render_height > 0;
   const glm::vec2 size = render ? glm::vec2(options_.render_width, options_.render_height)
                                 : glm::vec2(eng::ui::UiRoot::BASE_WIDTH, eng::ui::UiRoot::BASE_HEIGHT);
-  ui().set_window({size.x, size.y});
+  if (options_.pixel_ratio > 0) {
+    ui().set_pixel_mm(25.4f / 160.0f / options_.pixel_ratio);
+    ui().set_window(size / options_.pixel_ratio, size);
+  } else {
+    ui().set_window({size.x, size.y});
+  }
+  tree().set_service<eng::FrameGovernor>(&governor_);
+  governor_.set_adaptive(options_.govern);
   if (render) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     gpu_ = std::make_unique<Gpu>();
@@ -276,11 +283,23 @@ eng::Json Harness::state() {
   return state_report(session(), game_, heard);
 }
 
-bool Harness::render_frame(std::vector<std::uint8_t>& rgba) {
+bool Harness::draw_frame() {
   if (!gpu_) return false;
-  apply_render_settings(read_settings(game_), gpu_->painter.render_settings());
+  const Settings settings = read_settings(game_);
+  governor_.set_adaptive(options_.govern && settings.adaptive_resolution);
+  apply_render_settings(settings, gpu_->painter.render_settings(), governor_.scale(),
+                        ui().pixels_per_point());
+  const Uint64 start = SDL_GetPerformanceCounter();
   gpu_->painter.paint(tree().root(), ui(), options_.render_width, options_.render_height,
                       gpu_->target.framebuffer());
+  gpu_->target.finish();
+  const Uint64 ticks = SDL_GetPerformanceCounter() - start;
+  governor_.frame(double(ticks) / double(SDL_GetPerformanceFrequency()));
+  return true;
+}
+
+bool Harness::render_frame(std::vector<std::uint8_t>& rgba) {
+  if (!draw_frame()) return false;
   gpu_->target.read(rgba);
   return true;
 }

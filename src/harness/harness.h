@@ -17,6 +17,7 @@
 
 #include "engine/audio/recording_device.h"
 #include "engine/core/json.h"
+#include "engine/render/frame_governor.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/touch_event.h"
 #include "engine/ui/ui_root.h"
@@ -35,6 +36,12 @@ struct HarnessOptions {
   std::optional<std::uint64_t> seed;   // none: an unpredictable seed, as in the game
   int render_width = 0;                // both above 0: draw with the renderer
   int render_height = 0;
+  // Above 0: the window is a browser page at this device pixel ratio (its points are CSS pixels
+  // of a phone, about 1/160 inch); otherwise a desktop window of a 96 dpi screen.
+  float pixel_ratio = 0;
+  // The frame-rate governor sets the render scale (as in the game); otherwise it only measures,
+  // and every frame is drawn at the quality's scale.
+  bool govern = false;
   // Where the sound bank looks for its files; empty: the game's audio folder.
   std::filesystem::path audio_dir;
 };
@@ -106,6 +113,10 @@ class Harness {
   bool screenshot(const std::filesystem::path& path);
   // Draws one frame into the offscreen target and returns its RGBA pixels (rows from the top).
   bool render_frame(std::vector<std::uint8_t>& rgba);
+  // Draws one frame and waits for it, as the window's swap would; the time goes to the
+  // frame-rate governor.
+  bool draw_frame();
+  eng::FrameGovernor& governor() { return governor_; }
 
   // The button with this text that is visible and reachable by a tap on its centre.
   eng::ui::Button* find_button(std::string_view text);
@@ -126,6 +137,7 @@ class Harness {
   std::map<std::string, bool, std::less<>> keys_held_;  // the steering keys held down
   int stick_finger_ = -1;
   std::size_t sounds_seen_ = 0;
+  eng::FrameGovernor governor_;
 };
 
 }  // namespace game

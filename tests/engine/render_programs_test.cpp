@@ -191,4 +191,13 @@ TEST_F(RenderPrograms, AProgramThatDoesNotBuildIsReportedAndTheOthersStillLink) 
   }
 }
 
+// The derivative probe draws with a program of its own that declares nothing it leaves unbound:
+// no GL error, and the answer llvmpipe's per-row derivatives give.
+TEST_F(RenderPrograms, TheDerivativeProbeDrawsWithoutAGlErrorAndFindsLlvmpipesFineDerivatives) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  EXPECT_TRUE(eng::gl::fine_derivatives());
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 }  // namespace

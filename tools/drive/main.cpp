@@ -6,7 +6,11 @@
 // finds the game's data as the game does (beside itself, else ../share/qarmandis), and without
 // the font it says so and ends with status 1 before reading a line.
 //
-//   qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] < script   (--help: every command)
+//   qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] [--pixel-ratio R] [--govern]
+//                   < script   (--help: every command)
+//
+// --pixel-ratio makes the window a phone's browser page: R device pixels a CSS pixel. --govern
+// lets the frame-rate governor set the render scale of the frames drawn, as the game does.
 #include <signal.h>
 
 #include <cerrno>
@@ -35,10 +39,13 @@ struct Args {
   std::filesystem::path data_dir;
   std::optional<std::uint64_t> seed;
   int width = 0, height = 0;
+  float pixel_ratio = 0;
+  bool govern = false;
 };
 
 constexpr const char* HELP =
-    "usage: qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] < script\n"
+    "usage: qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH] [--pixel-ratio R]\n"
+    "                       [--govern] < script\n"
     "Runs the game headless from commands on standard input, one a line ('#' starts a comment).\n"
     "Only 'state' writes to standard output; a command that cannot be done (or a line over\n"
     "1 MiB) writes \"error: line N: reason\" to standard error and ends the run with status 1.\n"
@@ -50,6 +57,8 @@ constexpr const char* HELP =
     "  --data-dir DIR  keep the save and the settings in DIR (else the game's own folder)\n"
     "  --seed N        the world's random seed\n"
     "  --render WxH    draw the frames at W x H pixels, for 'screenshot'\n"
+    "  --pixel-ratio R the window is a phone's browser page at R device pixels a CSS pixel\n"
+    "  --govern        the frame-rate governor sets the scale of the frames drawn\n"
     "\n"
     "commands:\n"
     "  frames N                    run N frames of 1/60 s\n"
@@ -73,7 +82,10 @@ constexpr const char* HELP =
     "  quit                        end the run\n";
 
 int usage(const char* why) {
-  std::fprintf(stderr, "qarmandis-drive: %s\nusage: qarmandis-drive [--data-dir DIR] [--seed N] [--render WxH]\n", why);
+  std::fprintf(stderr,
+               "qarmandis-drive: %s\nusage: qarmandis-drive [--data-dir DIR] [--seed N] "
+               "[--render WxH] [--pixel-ratio R] [--govern]\n",
+               why);
   return 2;
 }
 
@@ -320,6 +332,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") return std::fputs(HELP, stdout) < 0 ? 1 : 0;
+    if (a == "--govern") {
+      args.govern = true;
+      continue;
+    }
     if (i + 1 >= argc) return usage(("missing value after " + echo(a)).c_str());
     const std::string v = argv[++i];
     if (a == "--data-dir") {
@@ -330,6 +346,9 @@ int main(int argc, char** argv) {
       args.seed = s;
     } else if (a == "--render") {
       if (!parse_size(v, args.width, args.height)) return usage("--render takes WxH, e.g. 1280x720");
+    } else if (a == "--pixel-ratio") {
+      if (!parse_float(v, args.pixel_ratio) || args.pixel_ratio < 0.5f || args.pixel_ratio > 8.0f)
+        return usage("--pixel-ratio takes a number from 0.5 to 8, e.g. 2.625");
     } else {
       return usage(("unknown option " + echo(a)).c_str());
     }
@@ -343,6 +362,8 @@ int main(int argc, char** argv) {
   options.seed = args.seed;
   options.render_width = args.width;
   options.render_height = args.height;
+  options.pixel_ratio = args.pixel_ratio;
+  options.govern = args.govern;
   game::Harness harness(options);
   if (!harness.ok()) {
     std::fprintf(stderr, "qarmandis-drive: %s\n", harness.error().c_str());

@@ -94,6 +94,8 @@ bool CaptureTarget::resize(int width, int height) {
 
 unsigned CaptureTarget::framebuffer() const { return gl_->fbo.get(); }
 
+void CaptureTarget::finish() const { glFinish(); }
+
 void CaptureTarget::read(std::vector<std::uint8_t>& rgba) const {
   const std::size_t row = std::size_t(width_) * 4;
   rgba.resize(row * std::size_t(height_));

@@ -58,6 +58,8 @@ class CaptureTarget {
   int height() const { return height_; }
   // The pixels as RGBA, rows from the top.
   void read(std::vector<std::uint8_t>& rgba) const;
+  // Waits until everything drawn so far is done, as a window's swap would (nothing is read).
+  void finish() const;
 
  private:
   struct Gl;

@@ -3,6 +3,7 @@
 // programs, shaders, targets, the frame's collected scene, light grid, shadow fit, sky, label
 // atlas) are for the module's own files; only they see GL.
 #include "engine/render/camera_math.h"  // camera_matrices(), where a world point lands on screen
+#include "engine/render/frame_governor.h"  // FrameGovernor: the render scale that holds the rate
 #include "engine/render/frame_painter.h"  // FramePainter: the 3D scene, then the UI, as one frame
 #include "engine/render/gl_window.h"    // GlWindow, CaptureTarget, write_png(): GL context, pixels
 #include "engine/render/material.h"     // Material, Texture: plain values, grouped by value

@@ -1,6 +1,7 @@
 #include "engine/ui/button.h"
 
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui_root.h"
 
 namespace eng::ui {
 
@@ -124,6 +125,7 @@ bool Button::on_nav(NavKey key) {
 }
 
 void Button::activate() {
+  if (UiRoot* u = ui()) u->button_pressed.emit();  // first: a handler may end the whole screen
   // A handler may free the button or the screen it stands on.
   const Handle<Node> self = handle();
   if (toggle_) {

@@ -36,7 +36,26 @@ void SdlInput::sync_window(UiRoot& ui, SDL_Window* window) {
     pw = w;
     ph = h;
   }
+  ui.set_pixel_mm(pixel_mm(window, w, pw));
   ui.set_window({float(w), float(h)}, {float(pw), float(ph)});
+}
+
+float SdlInput::pixel_mm(SDL_Window* window, int points_wide, int pixels_wide) {
+  const float pixels_per_point =
+      points_wide > 0 && pixels_wide > 0 ? float(pixels_wide) / float(points_wide) : 1.0f;
+#ifdef __EMSCRIPTEN__
+  // The window's points are the canvas' CSS pixels; on a phone or a tablet one is about 1/160
+  // inch (a desktop's are larger, which only errs toward a larger interface than needed).
+  (void)window;
+  return 25.4f / 160.0f / pixels_per_point;
+#else
+  float ddpi = 0, hdpi = 0, vdpi = 0;
+  const int display = window ? SDL_GetWindowDisplayIndex(window) : -1;
+  const bool told = display >= 0 && SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0;
+  if (!told || !(hdpi >= 50 && hdpi <= 1000))
+    hdpi = 96;  // what a desktop screen is when the display does not say (or says nonsense)
+  return 25.4f / (hdpi * pixels_per_point);
+#endif
 }
 
 bool SdlInput::handle(const SDL_Event& e) {

@@ -19,6 +19,9 @@ class SdlInput {
   bool handle(const SDL_Event& event);
   // Gives the UiRoot the window's size in points and framebuffer pixels.
   static void sync_window(UiRoot& ui, SDL_Window* window);
+  // A framebuffer pixel's size on the window's screen, in millimetres: from the display's DPI on
+  // the desktop (96 where it does not say), from the CSS pixel in the browser.
+  static float pixel_mm(SDL_Window* window, int points_wide, int pixels_wide);
 
   std::size_t fingers_down() const { return fingers_.size() + (mouse_index_ >= 0 ? 1 : 0); }
 

@@ -29,7 +29,18 @@ void UiRoot::set_window(Vec2 points, Vec2 pixels) {
   points_ = points;
   pixels_ = pixels;
   window_dirty_ = relayout_all_ = true;
+  window_changed.emit();
   fit();
+}
+
+void UiRoot::set_pixel_mm(float mm) {
+  if (!(mm > 0) || mm == pixel_mm_) return;  // NaN or not a size: kept
+  pixel_mm_ = mm;
+  window_changed.emit();
+}
+
+float UiRoot::fitted_scale() const {
+  return std::min(pixels_.x / BASE_WIDTH, pixels_.y / BASE_HEIGHT);
 }
 
 void UiRoot::set_interface_scale(float scale) {
@@ -41,7 +52,7 @@ void UiRoot::set_interface_scale(float scale) {
 }
 
 void UiRoot::fit() {
-  const float scale = std::min(pixels_.x / BASE_WIDTH, pixels_.y / BASE_HEIGHT) * interface_scale_;
+  const float scale = fitted_scale() * interface_scale_;
   const Vec2 logical = pixels_ / scale;
   if (scale == scale_ && logical == logical_) return;
   const bool logical_changed = logical != logical_;

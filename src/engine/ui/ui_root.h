@@ -53,13 +53,23 @@ class UiRoot {
   Vec2 pixel_size() const { return pixels_; }
   Vec2 point_size() const { return points_; }
   float scale() const { return scale_; }  // framebuffer pixels per logical pixel
+  float pixels_per_point() const { return pixels_.x / points_.x; }
   // Enlarges the whole interface about the fitted layout: 1 fits 1280 × 720, 1.5 draws every
   // control half as large again. Kept within 0.5..3.
   void set_interface_scale(float scale);
   float interface_scale() const { return interface_scale_; }
   Vec2 points_to_logical(Vec2 p) const;
+  // Framebuffer pixels per logical pixel at interface scale 1: the layout fitted to 1280 × 720.
+  float fitted_scale() const;
+  // How large a framebuffer pixel is on the screen, in millimetres (the platform says; 0 until
+  // it has). With it the interface can be sized for fingers and eyes.
+  void set_pixel_mm(float mm);
+  float pixel_mm() const { return pixel_mm_; }
   // Raised with the new logical size when it changes.
   Signal<Vec2> viewport_resized;
+  // Raised when the window's size or its pixels' size on the screen changed, before the layout
+  // follows: a handler may pick a new interface scale for it.
+  Signal<> window_changed;
 
   // --- theme ---
   void set_theme(Theme theme);
@@ -77,6 +87,8 @@ class UiRoot {
   void tap(Vec2 position, int index = 0);
   // Touches that no control took, and later moves and the release of their fingers.
   Signal<const TouchEvent&> unhandled_touch;
+  // A button acted (a tap, a key or the gamepad), before its own handlers run.
+  Signal<> button_pressed;
   bool finger_held(int index) const;
   // The control that holds the finger, or null (also when listeners hold it).
   Control* finger_holder(int index) const;
@@ -136,6 +148,7 @@ class UiRoot {
   Vec2 logical_{BASE_WIDTH, BASE_HEIGHT};
   float scale_ = 1;
   float interface_scale_ = 1;
+  float pixel_mm_ = 0;
   bool window_dirty_ = true;  // redraw everything
   bool relayout_all_ = true;
   Theme theme_;

@@ -8,6 +8,7 @@
 #include "engine/ui/ui_root.h"
 #include "game/audio/sfx.h"
 #include "game/state/game.h"
+#include "game/hud/interface_fit.h"
 #include "game/hud/map_canvas.h"
 
 namespace game {
@@ -174,7 +175,7 @@ void HUD::_build_status() {
                          Entry{"إيقاف", "pause"}}) {
     const std::string action = e.action;
     auto* b = put(menu_row, _button(e.text, [this, action] { menu_action.emit(action); }, 18));
-    b->set_min_size({78, 46});
+    b->set_min_size({78, SMALLEST_TARGET});
   }
 
   // The prompt's plate, beneath its text: as wide as the text and a margin, hidden with it, so
@@ -253,22 +254,25 @@ void HUD::_build_modal() {
   auto* content = modal_scroll_->add<eng::ui::VStack>("content");
   content->set_separation(14);
   content->set_touch_filter(TouchFilter::Ignore);
+  // The settings' controls come first, above the text that describes them, so that a short
+  // screen shows them without scrolling.
+  extra_ = content->add<eng::ui::VStack>("extra");
+  extra_->set_separation(8);
+  extra_->set_touch_filter(TouchFilter::Ignore);
+  extra_->hide();
   // The scroll indicator runs down the right edge, where right-to-left lines begin: keep them apart.
   auto* body_margin = content->add<eng::ui::MarginBox>("body_margin");
   body_margin->set_margins({12, 0, 12, 0});
   body_margin->set_touch_filter(TouchFilter::Ignore);
   modal_body_ = body_margin->add<eng::ui::RichTextLabel>("", "body");
   modal_body_->set_font(font);
-  modal_body_->set_font_size(21);
+  modal_body_->set_font_size(BODY_TEXT_SIZE);
   modal_body_->set_color(PARCH);
   modal_body_->set_synthetic_bold(false);
   modal_body_->set_min_size({700, 240});
-  extra_ = content->add<eng::ui::VStack>("extra");
-  extra_->set_separation(8);
-  extra_->set_touch_filter(TouchFilter::Ignore);
-  extra_->hide();
 
-  map_slot_ = stack->add<eng::ui::CenterBox>("map_slot");
+  // The map takes the body's place, and scrolls as the body does where the screen is short.
+  map_slot_ = content->add<eng::ui::CenterBox>("map_slot");
   map_slot_->set_touch_filter(TouchFilter::Ignore);
   map_slot_->hide();
 
@@ -298,7 +302,11 @@ void HUD::_fit_body(Vec2 logical) {
   probe.set_font(font, 30);
   const float title_h = probe.natural_size().y;
   const float rest = 2 * DIALOG_MARGIN + 16 + title_h + 2 * 14 + 54;
-  modal_scroll_->set_max_height(std::max(240.0f, logical.y - rest));
+  // On a short screen (a phone at a large size) the body keeps a few lines and scrolls, and
+  // gives up its least height rather than push the buttons off the screen.
+  const float room = std::max(BODY_LEAST_HEIGHT, logical.y - rest);
+  modal_scroll_->set_max_height(room);
+  modal_body_->set_min_size({700, std::min(240.0f, room)});
 }
 
 // --- status ---
@@ -551,7 +559,7 @@ void HUD::open_map() {
   _clear_buttons();
   _remove_map();
   modal_body_->hide();
-  modal_scroll_->hide();
+  modal_scroll_->set_scroll(0);
   MapPlan plan = map_plan ? map_plan() : MapPlan{};
   if (!map_plan)
     if (const eng::Node3D* p = player_ref.get()) {

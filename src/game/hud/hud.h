@@ -9,7 +9,8 @@
 // "modal", "frame", "title", "scroll", "body", "extra", "map_slot", "buttons", "notice",
 // "save_mark"; on the settings
 // screen "volume", "shadows", "sensitivity", "invert_y", "quality_0".."quality_2",
-// "interface_100".."interface_150").
+// "resolution_auto", "resolution_full", "interface_auto", "interface_100" and the larger sizes
+// the screen holds, "haptics").
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,7 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   static constexpr std::size_t MAX_TOASTS = 3;  // a fourth sends the oldest away
   static constexpr std::string_view SAVE_MARK_TEXT = "التقدم لا يُحفظ";
   static inline const Color SAVE_MARK_COLOR{0.95f, 0.5f, 0.38f, 1.0f};
+  static constexpr float BODY_LEAST_HEIGHT = 96;  // a dialog's body never shows less (it scrolls)
 
   // Both services outlive the HUD.
   HUD(Game& game, Sfx& sfx, std::string name = "HUD");

@@ -8,6 +8,7 @@
 #include "game/state/game.h"
 #include "game/state/settings.h"
 #include "game/hud/hud.h"
+#include "game/hud/interface_fit.h"
 
 namespace game {
 
@@ -31,7 +32,7 @@ eng::Node* named(const eng::Node& under, std::string_view name) {
 }
 constexpr float SETTING_NAME_WIDTH = 210;
 constexpr float SETTING_VALUE_WIDTH = 70;
-constexpr float SETTING_ROW_HEIGHT = 46;
+constexpr float SETTING_ROW_HEIGHT = SMALLEST_TARGET;  // a row is a finger high
 
 // "٠٫٨" for 0.8: Arabic-Indic digits and the Arabic decimal separator.
 std::string arabic_decimal(float v) {
@@ -139,6 +140,7 @@ void HUD::_build_settings_controls() {
     value_label->set_v_align(eng::ui::VAlign::Center);
     auto* s = r->add<eng::ui::Slider>(id);
     s->set_h_size(eng::ui::SizeMode::Fill, true);
+    s->set_min_size({0, SETTING_ROW_HEIGHT});
     s->set_range(lo, hi);
     s->set_step(step);
     s->set_key_step(key_step);
@@ -161,32 +163,36 @@ void HUD::_build_settings_controls() {
     t->set_on(on);
     t->set_mirrored(true);
     t->set_v_size(eng::ui::SizeMode::Center);
+    t->set_min_size({0, SETTING_ROW_HEIGHT});  // a finger's height, the pill drawn within
     t->set_colors({0.3f, 0.26f, 0.2f, 0.95f}, GOLD, knob, focus);
     const std::string k(key);
     t->toggled.connect([this, k](bool v) { _set_setting(k, v); }).release();
     put(r, std::move(label));
   };
   // One of several, drawn right to left: the first choice at the right end.
-  auto choice = [&](const char* name, const char* id_prefix, const std::vector<std::pair<std::string, int>>& options,
-                    int current, std::string_view key) {
+  struct Option {
+    std::string label, id;
+    int value;
+  };
+  auto choice = [&](const char* name, const std::vector<Option>& options, int current, float width,
+                    std::function<void(int)> set) {
     auto [r, label] = row(name);
     auto* spacer = r->add<eng::ui::Control>();
     spacer->set_h_size(eng::ui::SizeMode::Fill, true);
     spacer->set_touch_filter(TouchFilter::Ignore);
     auto group = std::make_shared<std::vector<eng::ui::Button*>>();
-    const std::string k(key);
     for (auto it = options.rbegin(); it != options.rend(); ++it) {
-      const int value = it->second;
-      auto b = _button(it->first, {}, 19);
-      b->set_name(id_prefix + std::to_string(value));
-      b->set_min_size({96, 42});
+      const int value = it->value;
+      auto b = _button(it->label, {}, 19);
+      b->set_name(it->id);
+      b->set_min_size({width, SETTING_ROW_HEIGHT});
       b->set_toggle_mode(true);
       b->set_on(value == current);
       eng::ui::Button* raw = put(r, std::move(b));
       group->push_back(raw);
-      raw->pressed.connect([this, group, raw, k, value] {
+      raw->pressed.connect([group, raw, set, value] {
         for (eng::ui::Button* other : *group) other->set_on(other == raw);
-        _set_setting(k, value);
+        set(value);
       }).release();
     }
     put(r, std::move(label));
@@ -206,11 +212,31 @@ void HUD::_build_settings_controls() {
          [](float v) { return arabic_decimal(v); },
          [this](float v, bool commit) { _set_setting(setting::SENSITIVITY, std::round(double(v) * 10) / 10, commit); });
   toggle("عكس المحور العمودي", "invert_y", now.invert_y, setting::INVERT_Y);
-  choice("الجودة", "quality_", {{"منخفضة", QUALITY_LOW}, {"متوسطة", QUALITY_MEDIUM}, {"عالية", QUALITY_HIGH}},
-         now.quality, setting::QUALITY);
-  std::vector<std::pair<std::string, int>> sizes;
-  for (int size : INTERFACE_SIZES) sizes.push_back({_arabic_num(size) + "٪", size});
-  choice("حجم الواجهة", "interface_", sizes, now.interface_size, setting::INTERFACE_SIZE);
+  choice("الجودة",
+         {{"منخفضة", "quality_0", QUALITY_LOW}, {"متوسطة", "quality_1", QUALITY_MEDIUM},
+          {"عالية", "quality_2", QUALITY_HIGH}},
+         now.quality, 96, [this](int v) { _set_setting(setting::QUALITY, v); });
+  // Automatic follows the frame rate (and keeps a browser's picture to two pixels a CSS pixel);
+  // full draws every pixel of the window.
+  choice("دقة الصورة",
+         {{"تلقائية", "resolution_auto", 1}, {"كاملة", "resolution_full", 0}},
+         now.adaptive_resolution ? 1 : 0, 96,
+         [this](int v) { _set_setting(setting::ADAPTIVE_RESOLUTION, v == 1); });
+  // Automatic, then the sizes this screen holds; a stored size beyond them shows as the largest.
+  const InterfaceFit fit = ui() ? fit_interface(*ui()) : fit_interface({1280, 720}, 1, 0);
+  std::vector<Option> sizes{{"تلقائي", "interface_auto", 0}};
+  for (int size : fit.offered)
+    sizes.push_back({_arabic_num(size) + "٪", "interface_" + std::to_string(size), size});
+  const int in_effect = interface_size_in_effect(now, fit);
+  choice("حجم الواجهة", sizes, now.interface_auto ? 0 : in_effect, 80, [this](int v) {
+    if (v == 0) {
+      _set_setting(setting::INTERFACE_AUTO, true);
+      return;
+    }
+    game_.settings[std::string(setting::INTERFACE_AUTO)] = false;
+    _set_setting(setting::INTERFACE_SIZE, v);
+  });
+  toggle("الاهتزاز", "haptics", now.haptics, setting::HAPTICS);
   extra_->show();
   if (focus_on_open)
     if (auto* first = dynamic_cast<eng::ui::Control*>(named(*extra_, "volume"))) first->grab_focus();

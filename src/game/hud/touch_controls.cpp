@@ -87,8 +87,17 @@ void TouchControls::_release(int index) {
   if (index == look_index) look_index = -1;  // what it gathered waits for consume_look
 }
 
+void TouchControls::stand_aside(bool aside) {
+  set_visible(!aside);
+  if (!aside) return;
+  _release(joy_index);
+  _release(look_index);
+}
+
 void TouchControls::handle_touch(const eng::ui::TouchEvent& e) {
   const glm::vec2 p = e.global_position;
+  // A finger that began before the controls stood aside steers nothing until it lifts.
+  if (!visible() && e.phase != TouchPhase::Up) return;
   switch (e.phase) {
     case TouchPhase::Down:
       // The same index pressing again means its release was lost.

@@ -52,6 +52,9 @@ class TouchControls : public eng::ui::Control {
 
   // A touch that no control took (what the UI root hands its listeners).
   void handle_touch(const eng::ui::TouchEvent& e);
+  // While a dialog is open the controls stand aside: hidden, the stick let go, so that every tap
+  // on the dialog is the dialog's. Run keeps its state.
+  void stand_aside(bool aside);
 
   eng::Signal<> jump_pressed;
   eng::Signal<> interact_pressed;

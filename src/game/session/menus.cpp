@@ -318,6 +318,7 @@ void Session::_leave_to_main_menu() {
 
 void Session::_on_puzzle_solved() {
   if (!started_) return;
+  _buzz(SOLVE_BUZZ_MS);
   (void)_save();  // a failed save keeps the previous one; the autosave tries again
   _refresh_objective();
 }

@@ -9,6 +9,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/platform/files.h"
+#include "engine/platform/haptics.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/theme.h"
 #include "engine/ui/ui_root.h"
@@ -16,6 +18,7 @@
 #include "game/audio/sfx.h"
 #include "game/player/camera_rig.h"
 #include "game/player/occluder_fade.h"
+#include "game/state/files.h"
 #include "game/state/game.h"
 #include "game/state/settings.h"
 #include "game/hud/hud.h"
@@ -23,6 +26,7 @@
 #include "game/player/player.h"
 #include "game/puzzles/puzzle_kit.h"
 #include "game/session/story.h"
+#include "game/hud/interface_fit.h"
 #include "game/hud/touch_controls.h"
 #include "game/world/world.h"
 
@@ -96,7 +100,8 @@ void Session::start() {
   hud_->pause_save = [this] { return started_ && _save(false); };
   menu_conn_ = hud_->menu_action.connect([this](const std::string& action) { _on_menu_action(action); });
 
-  // Last in the HUD layer: drawn above the modal, its buttons usable while a dialog is open.
+  // Last in the HUD layer: drawn above the status widgets; they stand aside while a dialog is
+  // open (the blocking handler below).
   touch_ = hud_->add<TouchControls>("TouchControls");
   jump_conn_ = touch_->jump_pressed.connect([this] { player_->jump_pressed = true; });
   interact_conn_ = touch_->interact_pressed.connect([this] {
@@ -110,6 +115,8 @@ void Session::start() {
     _update_run();
   });
   settings_conn_ = hud_->settings_changed.connect([this] { apply_settings(); });
+  if (auto* ui = tree()->service<eng::ui::UiRoot>())
+    button_conn_ = ui->button_pressed.connect([this] { _buzz(BUTTON_BUZZ_MS); });
 
   // The secret-room doors subscribe to puzzle_solved here, after the gates.
   puzzles_ = PuzzleKit::spawn_all(world_, world_->anchors, player_, hud_);
@@ -124,6 +131,14 @@ void Session::start() {
   hud_->update_xp(game_.xp, game_.level);
   hud_->set_area(game_.area_name);
 
+  // A phone's screen starts at the low quality, until the player chooses one.
+  if (eng::ui::UiRoot* ui = tree()->service<eng::ui::UiRoot>()) {
+    const eng::ui::Vec2 px = ui->pixel_size();
+    const float mm = ui->pixel_mm() > 0 ? ui->pixel_mm() : FALLBACK_PIXEL_MM;
+    const bool phone = std::min(px.x, px.y) * mm < PHONE_SHORT_SIDE_MM;
+    if (phone && !eng::platform::file_exists(settings_path()))
+      game_.settings[std::string(setting::QUALITY)] = QUALITY_LOW;
+  }
   apply_settings();
 
   _main_menu();
@@ -136,7 +151,10 @@ void Session::_connect_events() {
       [this](const std::string& /*id*/, const std::string& /*title*/) { _on_puzzle_solved(); });
   xp_conn_ = game_.xp_changed.connect([this](int xp, int level) { hud_->update_xp(xp, level); });
   area_conn_ = game_.area_changed.connect([this](const std::string& name) { hud_->set_area(name); });
-  blocking_conn_ = hud_->ui_blocking_changed.connect([this](bool blocking) { player_->frozen = blocking; });
+  blocking_conn_ = hud_->ui_blocking_changed.connect([this](bool blocking) {
+    player_->frozen = blocking;
+    touch_->stand_aside(blocking);
+  });
 }
 
 MapPlan Session::_map_plan() {
@@ -167,7 +185,20 @@ void Session::apply_settings() {
   cam_->sensitivity = s.sensitivity;
   cam_->invert_y = s.invert_y;
   if (world_->sun) world_->sun->shadow = s.shadows;
-  if (auto* ui = tree()->service<eng::ui::UiRoot>()) ui->set_interface_scale(float(s.interface_size) / 100.0f);
+  _fit_interface();
+}
+
+void Session::_buzz(int ms) {
+  if (read_settings(game_).haptics) eng::platform::haptic_tick(ms);
+}
+
+void Session::_fit_interface() {
+  eng::ui::UiRoot* ui = tree() ? tree()->service<eng::ui::UiRoot>() : nullptr;
+  if (!ui) return;
+  if (!window_conn_.connected())
+    window_conn_ = ui->window_changed.connect([this] { _fit_interface(); });
+  const int size = interface_size_in_effect(read_settings(game_), fit_interface(*ui));
+  ui->set_interface_scale(float(size) / 100.0f);
 }
 
 void Session::process(double dt) {

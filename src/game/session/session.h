@@ -96,6 +96,11 @@ class Session : public eng::Node3D {
 
   // Every stored setting into what it changes: master volume, look sensitivity and inversion, the
   // sun's shadow and the interface size (the front end reads the render settings from Game).
+  // A screen whose shorter side is less than this is a phone's.
+  static constexpr float PHONE_SHORT_SIDE_MM = 100;
+  // The buzzes, where the device has them and the player has not turned them off.
+  static constexpr int BUTTON_BUZZ_MS = 12;
+  static constexpr int SOLVE_BUZZ_MS = 45;
   void apply_settings();
 
   // The parts the start-up built; only after start().
@@ -117,6 +122,9 @@ class Session : public eng::Node3D {
   void process(double dt) override;
 
  private:
+  void _buzz(int ms);
+  // The interface size for this window and these settings (again whenever the window changes).
+  void _fit_interface();
   // Start-up steps.
   void _connect_events();
 
@@ -199,6 +207,7 @@ class Session : public eng::Node3D {
 
   eng::Connection toast_conn_, solved_conn_, xp_conn_, area_conn_, blocking_conn_, menu_conn_;
   eng::Connection jump_conn_, interact_conn_, run_conn_, settings_conn_, prompt_conn_;
+  eng::Connection window_conn_, button_conn_;
 };
 
 }  // namespace game

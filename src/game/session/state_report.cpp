@@ -19,6 +19,8 @@
 #include "engine/ui/ui_root.h"
 #include "game/state/game.h"
 #include "game/state/settings.h"
+#include "game/hud/interface_fit.h"
+#include "engine/render/frame_governor.h"
 #include "game/world/door.h"
 
 namespace game {
@@ -87,6 +89,10 @@ eng::Json state_report(Session& s, const Game& g, std::span<const eng::SoundPlay
 
   // The settings as they take effect (each within its range), and what they make of the screen.
   const Settings set = read_settings(g);
+  const eng::ui::UiRoot* ui = s.tree() ? s.tree()->service<eng::ui::UiRoot>() : nullptr;
+  // The size in effect on this screen (a stored size it cannot hold is brought to its largest).
+  const InterfaceFit fit = ui ? fit_interface(*ui) : InterfaceFit{};
+  const int interface_size = ui ? interface_size_in_effect(set, fit) : set.interface_size;
   eng::RenderSettings render;
   apply_render_settings(set, render);
   out["settings"] = {{"volume", num(set.volume)},
@@ -94,13 +100,30 @@ eng::Json state_report(Session& s, const Game& g, std::span<const eng::SoundPlay
                      {"sensitivity", num(set.sensitivity)},
                      {"invert_y", set.invert_y},
                      {"quality", set.quality},
-                     {"interface_size", set.interface_size},
+                     {"interface_size", interface_size},
+                     {"interface_auto", set.interface_auto},
+                     {"haptics", set.haptics},
+                     {"adaptive_resolution", set.adaptive_resolution},
                      {"render_scale", num(render.render_scale)},
                      {"shadow_map_size", render.shadow_map_size},
                      {"glow", render.glow}};
-  if (const eng::ui::UiRoot* ui = s.tree() ? s.tree()->service<eng::ui::UiRoot>() : nullptr)
+  if (ui)
     out["ui"] = {{"interface_scale", num(ui->interface_scale())},
-                 {"logical_size", {num(ui->logical_size().x), num(ui->logical_size().y)}}};
+                 {"logical_size", {num(ui->logical_size().x), num(ui->logical_size().y)}},
+                 {"interface_sizes", fit.offered},
+                 {"interface_auto_size", fit.automatic},
+                 {"pixel_mm", num(ui->pixel_mm() > 0 ? ui->pixel_mm() : FALLBACK_PIXEL_MM)}};
+  // The 3D picture as the front end last drew it: the render scale in effect, the frame time the
+  // governor measured, and the rate it aims at; absent where nothing draws.
+  const eng::FrameGovernor* gov = s.tree() ? s.tree()->service<eng::FrameGovernor>() : nullptr;
+  if (gov) {
+    eng::RenderSettings drawn;
+    apply_render_settings(set, drawn, gov->scale(), ui ? ui->pixels_per_point() : 1.0f);
+    out["render"] = {{"scale", num(drawn.render_scale)},
+                     {"governor_scale", num(gov->scale())},
+                     {"frame_ms", num(gov->frame_ms())},
+                     {"target_hz", num(gov->target_hz())}};
+  }
 
   eng::Json puzzles = eng::Json::object();
   for (const auto& [id, p] : s.puzzles()) puzzles[id] = p->describe();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -47,20 +46,30 @@ Settings read_settings(const Game& g) {
     s.sensitivity = float(std::clamp(*v, double(SENSITIVITY_MIN), double(SENSITIVITY_MAX)));
   s.invert_y = flag(g, setting::INVERT_Y, s.invert_y);
   if (auto v = number(g, setting::QUALITY)) s.quality = int(std::lround(std::clamp(*v, 0.0, 2.0)));
-  if (auto v = number(g, setting::INTERFACE_SIZE)) {
-    int best = INTERFACE_SIZES[0];
-    for (int size : INTERFACE_SIZES)
-      if (std::abs(*v - size) < std::abs(*v - best)) best = size;
-    s.interface_size = best;
+  const auto size = number(g, setting::INTERFACE_SIZE);
+  if (size) {
+    const double steps = std::round(std::clamp(*size, 100.0, 300.0) / 25.0);
+    s.interface_size = int(steps) * 25;
   }
+  s.interface_auto = flag(g, setting::INTERFACE_AUTO, !size.has_value());
+  s.haptics = flag(g, setting::HAPTICS, s.haptics);
+  s.adaptive_resolution = flag(g, setting::ADAPTIVE_RESOLUTION, s.adaptive_resolution);
   return s;
 }
 
-void apply_render_settings(const Settings& s, eng::RenderSettings& out) {
+void apply_render_settings(const Settings& s, eng::RenderSettings& out, float governor_scale,
+                           float pixels_per_point) {
   const QualityStep q = quality_step(s.quality);
   out.shadows = s.shadows;
   out.shadow_map_size = q.shadow_map_size;
   out.render_scale = q.render_scale;
+  if (s.adaptive_resolution) {
+    const float cap =
+        pixels_per_point > MAX_PIXELS_PER_POINT ? MAX_PIXELS_PER_POINT / pixels_per_point : 1.0f;
+    const float governed =
+        std::isfinite(governor_scale) ? std::clamp(governor_scale, 0.1f, 1.0f) : 1.0f;
+    out.render_scale = q.render_scale * governed * cap;
+  }
   out.glow = q.glow;
 }
 

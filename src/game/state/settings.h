@@ -16,15 +16,19 @@ inline constexpr std::string_view SHADOWS = "shadows";
 inline constexpr std::string_view SENSITIVITY = "sensitivity";
 inline constexpr std::string_view INVERT_Y = "invert_y";
 inline constexpr std::string_view QUALITY = "quality";
-// Not among the defaults written at first: absent means 100.
+// Not among the defaults written at first. An interface size alone (as older files hold it) is
+// the player's choice; `interface_auto` true, or neither key, sizes the interface for the screen.
 inline constexpr std::string_view INTERFACE_SIZE = "interface_size";
+inline constexpr std::string_view INTERFACE_AUTO = "interface_auto";
+// Short buzzes on a button press and on a solve, where the device has them; absent means on.
+inline constexpr std::string_view HAPTICS = "haptics";
+// The 3D picture's resolution follows the frame rate (absent means on); off draws every pixel.
+inline constexpr std::string_view ADAPTIVE_RESOLUTION = "adaptive_resolution";
 }  // namespace setting
 
 inline constexpr float SENSITIVITY_MIN = 0.1f;  // the range the camera rig takes
 inline constexpr float SENSITIVITY_MAX = 5.0f;
 inline constexpr int QUALITY_LOW = 0, QUALITY_MEDIUM = 1, QUALITY_HIGH = 2;
-// The interface sizes offered, in percent of the fitted layout.
-inline constexpr int INTERFACE_SIZES[] = {100, 125, 150};
 
 struct Settings {
   float volume = 0.8f;  // 0..1
@@ -32,7 +36,10 @@ struct Settings {
   float sensitivity = 1.0f;
   bool invert_y = false;
   int quality = QUALITY_MEDIUM;
-  int interface_size = 100;  // one of INTERFACE_SIZES
+  int interface_size = 100;  // percent, a multiple of 25 from 100 to 300
+  bool interface_auto = true;
+  bool haptics = true;
+  bool adaptive_resolution = true;
 };
 
 // What a quality level draws with. Medium is the full picture with a 2048 shadow map; low draws
@@ -46,10 +53,16 @@ struct QualityStep {
 QualityStep quality_step(int quality);
 
 // The stored values, each within its range; defaults for what is missing or of the wrong kind.
-// A quality is rounded and clamped to 0..2; an interface size goes to the nearest offered one.
+// A quality is rounded and clamped to 0..2; an interface size goes to the nearest multiple of 25
+// within 100..300 (what a screen holds of it is for the HUD to say).
 Settings read_settings(const Game& game);
 
-// The renderer's part of the settings: shadows, shadow-map size, render scale and glow.
-void apply_render_settings(const Settings& s, eng::RenderSettings& out);
+// The renderer's part of the settings: shadows, shadow-map size, render scale and glow. With
+// adaptive resolution the quality's render scale is multiplied by the governor's and kept to at
+// most MAX_PIXELS_PER_POINT pixels a window point (`pixels_per_point`: the window's); without it
+// every pixel of the window is drawn at the quality's scale.
+inline constexpr float MAX_PIXELS_PER_POINT = 2;
+void apply_render_settings(const Settings& s, eng::RenderSettings& out, float governor_scale = 1.0f,
+                           float pixels_per_point = 1.0f);
 
 }  // namespace game

@@ -39,13 +39,14 @@ TEST_F(TapPoints, TheMenuButtonsAreWhereATapPressesThem) {
 
 TEST_F(TapPoints, HiddenOrCoveredButtonsAreNotOffered) {
   launch();
-  // The menu row stands under the main menu's backdrop, the run button above it.
+  // The menu row stands under the main menu's backdrop, and the touch controls stand aside.
   const game::TapPoints p = points();
   EXPECT_EQ(p.buttons.count("إيقاف"), 0u);
-  EXPECT_EQ(p.buttons.count("جري"), 1u);
+  EXPECT_EQ(p.buttons.count("جري"), 0u);
   ASSERT_TRUE(h().press(NEW_GAME));
   ASSERT_TRUE(h().press(DONE));
   EXPECT_EQ(points().buttons.count("إيقاف"), 1u);
+  EXPECT_EQ(points().buttons.count("جري"), 1u);
   EXPECT_EQ(points().buttons.count(NEW_GAME), 0u);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/platform/haptics.h"
 #include "engine/render/nodes.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
@@ -53,6 +54,14 @@ class Controls : public SessionFixture {
     auto* scroll = widget<eng::ui::ScrollBox>("scroll");
     h().ui().update_layout();
     scroll->set_scroll(scroll->max_scroll());
+    h().ui().update_layout();
+  }
+  // Scrolled until the named control shows, as a finger would scroll.
+  void reveal(std::string_view name) {
+    h().ui().update_layout();
+    auto* c = widget<eng::ui::Control>(name);
+    ASSERT_NE(c, nullptr) << name;
+    widget<eng::ui::ScrollBox>("scroll")->scroll_into_view(c->global_rect());
     h().ui().update_layout();
   }
   eng::Json file() {
@@ -129,6 +138,56 @@ TEST_F(Controls, EverySettingTakesEffectAtOnceIsWrittenAndSurvivesARestart) {
   EXPECT_NEAR(s().camera().sensitivity, 2.0f, 0.051f);
   EXPECT_FLOAT_EQ(h().ui().interface_scale(), 1.5f);
   EXPECT_EQ(h().state()["settings"]["quality"], eng::Json(0));
+}
+
+// The interface's size is automatic unless the player picks one the screen holds; a picked size
+// the window can no longer hold is drawn at the largest it can. The resolution follows the frame
+// rate unless asked full, and the buzzes can be turned off.
+TEST_F(Controls, InterfaceSizeResolutionAndBuzzesAreChosenOnTheSettingsScreen) {
+  launch();
+  h().ui().set_window({2400, 1080});
+  new_game_and_settle();
+  eng::Json st = h().state();
+  EXPECT_TRUE(st["settings"]["interface_auto"]);
+  EXPECT_EQ(st["ui"]["interface_sizes"], eng::Json({100, 125, 150, 175}));
+  open_settings();
+  reveal("interface_auto");
+  EXPECT_TRUE(widget<eng::ui::Button>("interface_auto")->is_on());
+  ASSERT_TRUE(h().press("١٧٥٪"));
+  EXPECT_FLOAT_EQ(h().ui().interface_scale(), 1.75f);
+  EXPECT_EQ(file()["interface_auto"], eng::Json(false));
+  EXPECT_EQ(file()["interface_size"], eng::Json(175));
+  h().ui().set_window({1280, 720});
+  EXPECT_FLOAT_EQ(h().ui().interface_scale(), 1.5f) << "brought to the largest this window holds";
+  EXPECT_EQ(h().state()["settings"]["interface_size"], eng::Json(150));
+  h().ui().set_window({2400, 1080});
+  EXPECT_FLOAT_EQ(h().ui().interface_scale(), 1.75f) << "the choice is kept";
+  reveal("interface_auto");
+  ASSERT_TRUE(h().press("تلقائي"));
+  EXPECT_FLOAT_EQ(h().ui().interface_scale(), 1.0f);
+  EXPECT_EQ(file()["interface_auto"], eng::Json(true));
+
+  reveal("resolution_full");
+  ASSERT_TRUE(h().press("كاملة"));
+  EXPECT_EQ(file()["adaptive_resolution"], eng::Json(false));
+  EXPECT_FALSE(h().state()["settings"]["adaptive_resolution"]);
+
+  const int before = eng::platform::testing::haptic_ticks();
+  ASSERT_TRUE(h().press("إغلاق"));
+  EXPECT_EQ(eng::platform::testing::haptic_ticks(), before + 1) << "a buzz for a button";
+  state().solve("plates", "لوح", 60);
+  EXPECT_EQ(eng::platform::testing::haptic_ticks(), before + 2) << "and one for a solve";
+  open_settings();
+  reveal("haptics");
+  auto* buzz = widget<eng::ui::Toggle>("haptics");
+  ASSERT_NE(buzz, nullptr);
+  EXPECT_TRUE(buzz->is_on());
+  tap_centre(*buzz);
+  EXPECT_EQ(file()["haptics"], eng::Json(false));
+  const int off = eng::platform::testing::haptic_ticks();
+  ASSERT_TRUE(h().press("إغلاق"));
+  state().solve("push", "صندوق", 60);
+  EXPECT_EQ(eng::platform::testing::haptic_ticks(), off) << "turned off: none";
 }
 
 TEST_F(Controls, StoredValuesOutOfRangeAreClampedAndWrongKindsGiveDefaults) {

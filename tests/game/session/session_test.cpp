@@ -328,11 +328,36 @@ TEST_F(SessionFixture, ThePromptIsFramedAndRestsWhileADialogIsOpen) {
   ASSERT_TRUE(h().press("إيقاف"));
   EXPECT_EQ(hud().prompt_text(), "");
   ASSERT_NE(player().interact_target.get(), nullptr);
-  const std::size_t toasts = h().state()["hud"]["toasts"].size();
-  ASSERT_TRUE(h().press("تفاعل"));  // above the dialog, but ignored while it blocks
-  EXPECT_EQ(h().state()["hud"]["toasts"].size(), toasts);
-  ASSERT_TRUE(h().press("قفز"));  // kept for the thaw
-  EXPECT_TRUE(player().jump_pressed);
+  // The touch controls stand aside while the dialog is open, and come back with play.
+  for (const char* b : {"تفاعل", "قفز", "جري"}) EXPECT_EQ(h().find_button(b), nullptr) << b;
+  ASSERT_TRUE(h().press("استكمال"));
+  for (const char* b : {"تفاعل", "قفز", "جري"}) EXPECT_NE(h().find_button(b), nullptr) << b;
+}
+
+// A dialog owns every tap inside its frame: the Jump button once stood over a button of the
+// pause screen on a wide window at 150 %, and a tap there did nothing.
+TEST_F(SessionFixture, APauseButtonWhereJumpStandsIsPressedByATapThere) {
+  launch();
+  h().ui().set_window({2400, 1080});
+  ASSERT_TRUE(h().setting("interface_size", "150"));
+  new_game_and_settle();
+  eng::ui::Button* jump = h().find_button("قفز");
+  ASSERT_NE(jump, nullptr);
+  const eng::ui::Rect where = jump->global_rect();
+  ASSERT_TRUE(h().press("إيقاف"));
+  eng::ui::Button* under = nullptr;
+  eng::ui::Rect overlap;
+  for (const std::string& text : hud().modal_buttons())
+    if (eng::ui::Button* b = h().find_button(text); b && b->global_rect().intersect(where).size.x > 0) {
+      under = b;
+      overlap = b->global_rect().intersect(where);
+    }
+  ASSERT_NE(under, nullptr) << "a button of the pause screen stands where Jump did";
+  bool pressed = false;
+  const eng::Connection c = under->pressed.connect([&] { pressed = true; });
+  h().tap(overlap.center());
+  EXPECT_TRUE(pressed) << under->text();
+  EXPECT_FALSE(player().jump_pressed);
 }
 
 TEST_F(SessionFixture, StoredSettingsReachVolumeLookAndShadows) {

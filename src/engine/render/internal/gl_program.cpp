@@ -12,13 +12,20 @@ namespace {
 // From GL_KHR_parallel_shader_compile (GLES 3 headers may lack it).
 constexpr GLenum COMPLETION_STATUS = 0x91B1;
 
-void source(GLenum stage, const char* defines, const char* body, Shader& out) {
+void source(GLenum stage, const char* defines, const char* body, Shader& out,
+            bool prelude = true) {
   out.reset(glCreateShader(stage));
-  const char* vertex_only =
-      stage == GL_VERTEX_SHADER ? shaders::VERTEX_COMMON : shaders::FRAGMENT_COMMON;
-  const char* parts[] = {"#version 300 es\n",           defines, shaders::PRECISION,
-                         uniform_blocks_glsl().c_str(), shaders::COMMON, vertex_only, body};
-  glShaderSource(out.get(), GLsizei(std::size(parts)), parts, nullptr);
+  if (prelude) {
+    const char* vertex_only =
+        stage == GL_VERTEX_SHADER ? shaders::VERTEX_COMMON : shaders::FRAGMENT_COMMON;
+    const char* parts[] = {"#version 300 es\n",           defines, shaders::PRECISION,
+                           uniform_blocks_glsl().c_str(), shaders::COMMON, vertex_only, body};
+    glShaderSource(out.get(), GLsizei(std::size(parts)), parts, nullptr);
+  } else {
+    // Only the version line and the precisions: the program declares nothing it does not bind.
+    const char* parts[] = {"#version 300 es\n", defines, shaders::PRECISION, body};
+    glShaderSource(out.get(), GLsizei(std::size(parts)), parts, nullptr);
+  }
   glCompileShader(out.get());
 }
 
@@ -188,9 +195,14 @@ void main() {
   o_color = vec4(abs(dFdx(f)), abs(dFdy(f)), 0.0, 1.0);
 }
 )";
-  Program prog;
+  // Without the shared prelude: its uniform blocks would count as used and stay unbound here,
+  // and WebGL drops a draw with an unbound block (GL_INVALID_OPERATION), leaving zeros to read.
+  Shader vs, fs;
+  source(GL_VERTEX_SHADER, "", VS, vs, false);
+  source(GL_FRAGMENT_SHADER, "", FS, fs, false);
+  Program prog = link(vs, fs);
   std::string log;
-  if (!build_program(VS, FS, prog, log)) return false;
+  if (!linked(prog, vs, fs, log)) return false;
   Texture colour = make_texture();
   glBindTexture(GL_TEXTURE_2D, colour.get());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
