@@ -163,7 +163,8 @@ void HUD::_build_status() {
 
   // Under the level panel: bag, notebook, map, pause.
   auto* menu_row = root_->add<eng::ui::HStack>("menu_row");
-  menu_row->place(AnchorPreset::TopLeft, {0, 0}, {12, 96});
+  menu_row_ = menu_row;
+  menu_row->place(AnchorPreset::TopLeft, {0, 0}, {MENU_ROW_LEFT, MENU_ROW_TOP});
   menu_row->set_separation(8);
   menu_row->set_right_to_left(true);  // the bag first, at the right end
   menu_row->set_touch_filter(TouchFilter::Ignore);
@@ -217,6 +218,12 @@ void HUD::_place_toasts() {
   float top = TOAST_TOP;
   if ((width + TOAST_WIDTH) / 2 > panel_left - TOAST_GAP)
     top = std::max(top, PANEL_MARGIN + area_panel_->minimum_height_for(panel_w) + TOAST_GAP);
+  // Nor over the menu row in the top-left corner, which a narrow screen brings under the column.
+  if (menu_row_) {
+    const eng::ui::Vec2 row = menu_row_->minimum_size();
+    if ((width - TOAST_WIDTH) / 2 < MENU_ROW_LEFT + row.x + TOAST_GAP)
+      top = std::max(top, MENU_ROW_TOP + row.y + TOAST_GAP);
+  }
   // The lasting line first, the toasts beneath it.
   if (notice_panel_ && notice_panel_->visible()) {
     notice_panel_->place(AnchorPreset::CenterTop, {TOAST_WIDTH, 0}, {0, top});

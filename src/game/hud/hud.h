@@ -53,6 +53,7 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   static constexpr float PROMPT_PLATE_MARGIN = 18;  // the prompt's plate reaches past its text
   static constexpr float PANEL_MARGIN = 12;  // the corner panels from the screen's edges
   static constexpr float TOAST_WIDTH = 520;
+  static constexpr float MENU_ROW_LEFT = 12, MENU_ROW_TOP = 96;  // under the level panel
   static constexpr float TOAST_TOP = 16;
   static constexpr float TOAST_GAP = 8;  // kept clear of the area and objective panel
   static constexpr std::size_t MAX_TOASTS = 3;  // a fourth sends the oldest away
@@ -179,6 +180,7 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
 
   eng::ui::Control* root_ = nullptr;
   eng::ui::Control* area_panel_ = nullptr;
+  eng::ui::Control* menu_row_ = nullptr;
   eng::ui::Label* area_label_ = nullptr;
   eng::ui::Label* objective_label_ = nullptr;
   eng::ui::Label* level_label_ = nullptr;

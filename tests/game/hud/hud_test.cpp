@@ -92,6 +92,15 @@ TEST_F(HudTest, ToastsStandClearOfTheObjectiveAndAboveAnOpenDialog) {
   ui.set_window({2400, 720});
   ui.update_layout();
   EXPECT_FLOAT_EQ(widget("toast_box")->global_rect().top(), 16);
+  // On a phone's large interface the column would reach over the menu row: it goes beneath it.
+  ui.set_window({2402, 1082});
+  ui.set_interface_scale(1.75f);
+  hud->toast("حصلت على: المفتاح البرونزي");
+  ui.update_layout();
+  EXPECT_GE(widget("toast_box")->global_rect().top(), widget("menu_row")->global_rect().bottom());
+  ui.set_interface_scale(1);
+  ui.set_window({2400, 720});
+  ui.update_layout();
 
   // Raised while a dialog is open, a toast is drawn above the modal's backdrop.
   hud->show_dialog("نسخة ثانية", "نص");
