@@ -69,6 +69,10 @@ OccluderFade::OccluderFade(std::string name) : eng::Node(std::move(name)) {}
 void OccluderFade::watch(eng::Node* scene, eng::Node3D* player, eng::Node3D* camera) {
   for (Tracked& t : meshes_)
     if (eng::MeshInstance3D* m = t.mesh.get()) m->set_fade(1.0f);
+  for (const auto& h : hero_)
+    if (eng::MeshInstance3D* m = h.get()) m->set_fade(1.0f);
+  hero_.clear();
+  hero_fade_ = 1.0f;
   meshes_.clear();
   known_.clear();
   in_the_way_.clear();
@@ -119,6 +123,18 @@ void OccluderFade::rescan() {
   for (const Tracked& t : meshes_) known_.insert(t.mesh.get());
   frame_of_ = nullptr;
   if (eng::Node* s = scene_.get()) scan(*s);
+  hero_.clear();
+  std::vector<eng::Node*> todo;
+  if (eng::Node* p = player_.get()) todo.push_back(p);
+  while (!todo.empty()) {
+    eng::Node* n = todo.back();
+    todo.pop_back();
+    if (auto* m = dynamic_cast<eng::MeshInstance3D*>(n)) {
+      hero_.push_back(m->handle_as<eng::MeshInstance3D>());
+      m->set_fade(hero_fade_);
+    }
+    for (const auto& c : n->children()) todo.push_back(c.get());
+  }
   since_scan_ = 0.0;
   scanned_ = true;
 }
@@ -130,7 +146,6 @@ void OccluderFade::update(float dt) {
   if (!scene_ || !player || !camera) return;
   since_scan_ += double(dt);
   if (!scanned_ || since_scan_ >= RESCAN_SECONDS) rescan();
-  if (meshes_.empty()) return;
 
   const glm::mat4 cam_world = camera->global_transform();
   const glm::vec3 eye(cam_world[3]);
@@ -148,13 +163,14 @@ void OccluderFade::update(float dt) {
   for (const glm::vec3& p : points) spread = std::max(spread, glm::length(p - middle));
 
   const float step = dt > 0.0f ? dt * (1.0f - FADED) / EASE_SECONDS : 0.0f;
+  fade_hero(eye, soles, step);
   const std::size_t n = meshes_.size();
   frame_of_ = nullptr;  // parents may have moved since the last frame
   for (std::size_t k = 0; k < std::min(REFRESH_PER_FRAME, n); ++k) {
     Tracked& t = meshes_[(refresh_next_ + k) % n];
     if (eng::MeshInstance3D* m = t.mesh.get()) place(t, *m);
   }
-  refresh_next_ = (refresh_next_ + REFRESH_PER_FRAME) % n;
+  if (n > 0) refresh_next_ = (refresh_next_ + REFRESH_PER_FRAME) % n;
 
   for (Tracked& t : meshes_) {
     const bool near = t.shown && distance_to_segment(t.world_centre, eye, middle) <=
@@ -179,6 +195,18 @@ void OccluderFade::update(float dt) {
     t.fading = m->fade() < 1.0f || blocks;
     if (blocks) in_the_way_.push_back(m);
   }
+}
+
+void OccluderFade::fade_hero(const glm::vec3& eye, const glm::vec3& soles, float step) {
+  const float gap = distance_to_segment(eye, soles + glm::vec3(0, FEET, 0),
+                                        soles + glm::vec3(0, HEAD, 0)) - HERO_RADIUS;
+  const float share = std::clamp((gap - HERO_GONE) / (HERO_NEAR - HERO_GONE), 0.0f, 1.0f);
+  const float goal = FADED + (1.0f - FADED) * share;
+  const float f = hero_fade_;
+  hero_fade_ = f < goal ? std::min(goal, f + step) : std::max(goal, f - step);
+  if (hero_fade_ == f) return;
+  for (const auto& h : hero_)
+    if (eng::MeshInstance3D* m = h.get()) m->set_fade(hero_fade_);
 }
 
 }  // namespace game

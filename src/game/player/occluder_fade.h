@@ -34,6 +34,9 @@ class OccluderFade : public eng::Node {
   // Heights above the soles of the points looked at, and how far beside the feet the ground
   // points lie, across the view.
   static constexpr float FEET = 0.15f, CHEST = 0.95f, HEAD = 1.6f, SIDE = 0.5f;
+  // From the camera to the surface of the hero's body (his axis from FEET to HEAD, his radius
+  // round it): whole at HERO_NEAR and beyond, faded at HERO_GONE and nearer.
+  static constexpr float HERO_RADIUS = 0.34f, HERO_NEAR = 0.6f, HERO_GONE = 0.3f;
 
   explicit OccluderFade(std::string name = "OccluderFade");
 
@@ -46,6 +49,8 @@ class OccluderFade : public eng::Node {
   // The meshes the last update found in the way.
   const std::vector<eng::MeshInstance3D*>& in_the_way() const { return in_the_way_; }
   std::size_t tracked() const { return meshes_.size(); }
+  // How much of the hero is drawn now.
+  float hero_fade() const { return hero_fade_; }
 
  protected:
   void process(double dt) override { update(float(dt)); }
@@ -64,6 +69,7 @@ class OccluderFade : public eng::Node {
 
   void rescan();
   void scan(eng::Node& node);
+  void fade_hero(const glm::vec3& eye, const glm::vec3& soles, float step);
   // Where the mesh is now. Meshes of one parent come one after the other in the walk's order, so
   // the parent's frame is worked out once for the lot of them.
   void place(Tracked& t, eng::MeshInstance3D& mesh);
@@ -74,6 +80,8 @@ class OccluderFade : public eng::Node {
   std::vector<Tracked> meshes_;
   std::unordered_set<const eng::Node*> known_;
   std::vector<eng::MeshInstance3D*> in_the_way_;
+  std::vector<eng::Handle<eng::MeshInstance3D>> hero_;  // the meshes of his figure
+  float hero_fade_ = 1.0f;
   std::size_t refresh_next_ = 0;
   const eng::Node* frame_of_ = nullptr;  // the parent whose frame below is cached, this frame
   glm::mat4 frame_{1.0f};
