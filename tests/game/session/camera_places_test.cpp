@@ -181,7 +181,9 @@ TEST_F(CameraPlacesTest, TheHeroAndWhatHeUsesStayInViewAndTheNearPlaneCutsNothin
         segment_distance(eye, eye, soles + glm::vec3(0.0f, 0.15f, 0.0f), soles + glm::vec3(0.0f, 1.6f, 0.0f)) -
         game::Player::RADIUS;
     const float fade = s().find_as<game::OccluderFade>("OccluderFade")->hero_fade();
-    if (from_body >= game::OccluderFade::HERO_NEAR) EXPECT_FLOAT_EQ(fade, 1.0f);
+    if (from_body >= game::OccluderFade::HERO_NEAR) {
+      EXPECT_FLOAT_EQ(fade, 1.0f);
+    }
   }
 }
 
