@@ -81,7 +81,8 @@ void CameraBoom::update_length() {
   const float free = free_length_for(rotation(), lean);
   free_length_ = free;
   // On the line from the origin toward the full place; the camera keeps the boom's turn.
-  const glm::vec3 at = full > 0.0f ? glm::vec3(lean, 0.0f, length) * (free / full) : glm::vec3(0.0f);
+  const glm::vec3 at =
+      full > 0.0f ? glm::vec3(lean, 0.0f, length) * (free / full) : glm::vec3(0.0f);
   for (const auto& child : children())
     if (auto* n = dynamic_cast<eng::Node3D*>(child.get())) n->set_position(at);
 }

@@ -63,9 +63,10 @@ class CameraRig : public eng::Node3D {
   static constexpr float SHAKE_OFFSET = 0.06f;              // view offset at shake level 1
 
   // Little room: with less than ROOM metres of free boom behind him, the camera tries rising by
-  // half of RISE, by RISE and as high as it goes (PITCH_MIN), leaning LEAN over a shoulder, turned round him by each of
-  // ROOM_TURNS either way, and takes the way that finds the most room, each radian turned
-  // costing TURN_COST metres and each radian risen RISE_COST.
+  // half of RISE, by RISE and as high as it goes (PITCH_MIN), leaning LEAN over a shoulder,
+  // turned round him by each of ROOM_TURNS either way, and takes the way that finds the most
+  // room, each radian turned costing TURN_COST metres and each radian risen RISE_COST. Once
+  // tight it stays so until there is ROOM_SLACK more than ROOM straight behind.
   static constexpr float ROOM = 1.8f;
   static constexpr float ROOM_SLACK = 0.6f;
   static constexpr float RISE = 0.5f;
