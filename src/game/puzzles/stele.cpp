@@ -14,6 +14,7 @@ namespace {
 
 constexpr glm::vec3 SIGN_COLOR{0.95f, 0.86f, 0.62f};
 constexpr float SIGN_PIXEL = 0.0045f;
+constexpr glm::vec3 INLAY_COLOR{0.62f, 0.48f, 0.22f};
 
 }  // namespace
 
@@ -33,8 +34,8 @@ Stele* stele(eng::Node3D* parent, Notices* notices, const glm::vec3& pos, const 
       Util::label3d(node, {0.0f, 1.25f, -0.22f}, text_3d, 44, SIGN_COLOR, SIGN_PIXEL);
   sign->set_rotation({0.0f, glm::pi<float>(), 0.0f});
   Util::label3d(node, {0.0f, 1.25f, 0.22f}, text_3d, 44, SIGN_COLOR, SIGN_PIXEL);
-  // Each narrow end carries an inlaid band of the sign's gold, seen edge-on from afar.
-  const eng::MaterialRef inlay = Util::emissive(SIGN_COLOR, 0.5f);
+  // Each narrow end carries an inlaid band of dull gold, seen edge-on from afar.
+  const eng::MaterialRef inlay = Util::mat(INLAY_COLOR, 0.5f, 0.3f);
   for (float side : {-1.0f, 1.0f})
     Util::box(node, {side * 0.66f, 1.05f, 0.0f}, {0.03f, 1.2f, 0.1f}, inlay);
 
