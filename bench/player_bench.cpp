@@ -42,6 +42,22 @@ void BM_CameraBoomSweep(benchmark::State& state) {
 }
 BENCHMARK(BM_CameraBoomSweep)->Unit(benchmark::kMicrosecond);
 
+// One fixed step of the whole scene with the player standing still: on the plaza (0), and with
+// his back to the dials' wall, where the rig looks round him for room (1).
+void BM_PhysicsStepAtAWall(benchmark::State& state) {
+  Village v(true);
+  if (state.range(0) == 1) {
+    v.player->teleport({6.0f, 0.1f, 11.8f}, 0.0f);
+    v.rig->set_yaw(glm::pi<float>());
+  } else {
+    v.player->teleport({0.0f, 0.1f, 4.0f}, 0.0f);
+  }
+  for (int i = 0; i < 120; ++i) v.tree.step_physics();
+  for (auto _ : state) v.tree.step_physics();
+  benchmark::DoNotOptimize(v.rig->spring->free_length());
+}
+BENCHMARK(BM_PhysicsStepAtAWall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // One frame's look for what hides the player, over the village with every puzzle: on the plaza
 // with nothing in the way (0), and beside the well seen from high above its roof (1).
 void BM_OccluderFade(benchmark::State& state) {

@@ -129,7 +129,8 @@ void Renderer::Impl::upload_meshes() {
 
 void Renderer::Impl::upload_instances() {
   instance_data.clear();
-  surfaces.put(scene, instance_data);
+  // A fading surface's record carries this frame's shift of the dither pattern.
+  surfaces.put(scene, instance_data, std::uint32_t(frame % 64u));
   glow.put(glow_frame.halos, instance_data);
   labels.put(instance_data);
   // Left bound to its unit for every pass of the frame.

@@ -65,11 +65,8 @@ float Player::_camera_yaw() const {
 
 glm::vec3 Player::_view_forward() const {
   if (const CameraRig* rig = camera_rig.get()) {
-    if (const auto* cam = rig->find_as<eng::Camera3D>("Boom/Camera")) {
-      const glm::vec3 back(cam->global_transform()[2]);
-      const float len = glm::length(back);
-      if (len > 0.0f) return -back / len;
-    }
+    // The user's view, without the framing the target itself brings about.
+    if (rig->find_as<eng::Camera3D>("Boom/Camera")) return rig->view_forward();
   }
   return {0.0f, 0.0f, -1.0f};
 }

@@ -80,7 +80,8 @@ class Player : public eng::KinematicBody3D {
   bool _in_sight(const Interactable& point);
   // The turn about +y that the camera rig has applied to itself; 0 without a rig.
   float _camera_yaw() const;
-  // The camera's view direction in the world, or north without a rig and camera.
+  // The user's view direction in the world (the rig's, without its framing), or north without
+  // a rig and camera.
   glm::vec3 _view_forward() const;
 
   Sfx& sfx_;

@@ -38,7 +38,7 @@ void SecretRoom::build(const glm::vec3& pos, float rot_deg, const std::string& r
   // The front beside the door: without these the seal could be taken past the shut door.
   Util::solid(this, {-2.3f, 1.8f, -3.4f}, {1.6f, 3.6f, 0.5f}, stone);
   Util::solid(this, {2.3f, 1.8f, -3.4f}, {1.6f, 3.6f, 0.5f}, stone);
-  Util::box(this, {0.0f, 3.7f, 0.0f}, {7.4f, 0.4f, 7.4f}, stone);
+  Util::ceiling(this, {0.0f, 3.7f, 0.0f}, {7.4f, 0.4f, 7.4f}, stone);
   Util::box(this, {0.0f, 0.06f, 0.0f}, {6.4f, 0.12f, 6.4f}, Util::mat({0.3f, 0.28f, 0.25f}, 0.95f));
   Util::omni(this, {0.0f, 2.6f, 0.0f}, {1.0f, 0.72f, 0.35f}, 1.6f, 8.0f);
 

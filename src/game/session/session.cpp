@@ -18,6 +18,7 @@
 #include "game/audio/sfx.h"
 #include "game/player/camera_rig.h"
 #include "game/player/occluder_fade.h"
+#include "game/puzzles/glints.h"
 #include "game/state/files.h"
 #include "game/state/game.h"
 #include "game/state/settings.h"
@@ -123,6 +124,9 @@ void Session::start() {
   // What the map and the objective guide to: the world stands still from here on.
   marks_ = gather_marks(*world_, game_);
   hud_->map_plan = [this] { return _map_plan(); };
+  // What can be used nearby and has not been yet sparkles.
+  glints_ = add<Glints>("Glints");
+  glints_->watch(player_);
 
   // After every door, so a solve opens its doors before the session saves.
   _connect_events();

@@ -28,6 +28,7 @@ class World;
 class Player;
 class CameraRig;
 class OccluderFade;
+class Glints;
 class HUD;
 class TouchControls;
 class Puzzle;
@@ -109,6 +110,7 @@ class Session : public eng::Node3D {
   CameraRig& camera() const { return *cam_; }
   // Fades what stands between the camera and the player.
   OccluderFade& occluders() const { return *occluders_; }
+  Glints& glints() const { return *glints_; }
   HUD& hud() const { return *hud_; }
   TouchControls& touch() const { return *touch_; }
   // The puzzles by id.
@@ -177,6 +179,7 @@ class Session : public eng::Node3D {
   Player* player_ = nullptr;
   CameraRig* cam_ = nullptr;
   OccluderFade* occluders_ = nullptr;
+  Glints* glints_ = nullptr;
   HUD* hud_ = nullptr;
   TouchControls* touch_ = nullptr;
   std::map<std::string, Puzzle*> puzzles_;

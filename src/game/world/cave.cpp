@@ -23,12 +23,12 @@ void build_cave(World& w) {
 
   for (float side : {-1.0f, 1.0f})
     Util::solid(cave, {side * 5.2f, 2.4f, -31.0f}, {1.0f, 4.8f, 22.0f}, rock);
-  Util::box(cave, {0.0f, 5.0f, -31.0f}, {11.4f, 0.8f, 22.0f}, rock);
+  Util::ceiling(cave, {0.0f, 5.0f, -31.0f}, {11.4f, 0.8f, 22.0f}, rock);
   Util::box(cave, {CavePlan::CORRIDOR_CENTRE.x, 0.06f, CavePlan::CORRIDOR_CENTRE.y},
             {CavePlan::CORRIDOR_SIZE.x, 0.12f, CavePlan::CORRIDOR_SIZE.y}, stone);
   for (float side : {-1.0f, 1.0f})
     Util::solid(cave, {side * 5.0f, 2.4f, -20.4f}, {1.8f, 4.8f, 1.8f}, stone);
-  Util::box(cave, {0.0f, 5.3f, -20.4f}, {12.4f, 0.8f, 1.8f}, stone);
+  Util::ceiling(cave, {0.0f, 5.3f, -20.4f}, {12.4f, 0.8f, 1.8f}, stone);
   Util::label3d(cave, {0.0f, 6.2f, -19.4f}, "كهف المفتاح", 64, {0.9f, 0.82f, 0.6f}, 0.006f);
 
   for (float side : {-1.0f, 1.0f})
@@ -38,7 +38,7 @@ void build_cave(World& w) {
   // starts (z -43): without them the chamber opens onto the ground outside the ring.
   for (float side : {-1.0f, 1.0f})
     Util::solid(cave, {side * 6.35f, 2.5f, -42.5f}, {3.3f, 5.0f, 1.4f}, rock);
-  Util::box(cave, {0.0f, 5.2f, -51.0f}, {16.0f, 0.8f, 17.0f}, rock);
+  Util::ceiling(cave, {0.0f, 5.2f, -51.0f}, {16.0f, 0.8f, 17.0f}, rock);
   Util::box(cave, {CavePlan::CHAMBER_CENTRE.x, 0.06f, CavePlan::CHAMBER_CENTRE.y},
             {CavePlan::CHAMBER_SIZE.x, 0.12f, CavePlan::CHAMBER_SIZE.y}, stone);
   Util::solid(cave, {0.0f, 0.55f, -52.0f}, {1.6f, 1.1f, 1.6f}, stone);

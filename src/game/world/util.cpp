@@ -197,6 +197,16 @@ eng::StaticBody3D* Util::solid(eng::Node* parent, const glm::vec3& pos, const gl
   return body;
 }
 
+eng::MeshInstance3D* Util::ceiling(eng::Node* parent, const glm::vec3& pos,
+                                   const glm::vec3& size, const eng::MaterialRef& material) {
+  eng::MeshInstance3D* mesh = box(parent, pos, size, material);
+  auto* body = place<eng::StaticBody3D>(parent, pos, 0.0f);
+  body->collision_layer = LAYER_CAMERA;
+  body->collision_mask = 0;
+  body->add<eng::CollisionShape3D>()->shape = eng::Shape::box(size);
+  return mesh;
+}
+
 eng::MeshInstance3D* Util::cyl(eng::Node* parent, const glm::vec3& pos, float radius, float height,
                                const eng::MaterialRef& material, int sides) {
   auto* mesh = place<eng::MeshInstance3D>(parent, pos);

@@ -50,6 +50,10 @@ struct Util {
   // A static world solid that detects nothing, holding a box collider and a matching box.
   static eng::StaticBody3D* solid(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
                                   const eng::MaterialRef& material, float rot_y = 0.0f);
+  // A visible box overhead (a roof, a ceiling) that only the camera's boom meets: beside the box,
+  // a body on the camera's layer, so the camera stays under it while the player passes freely.
+  static eng::MeshInstance3D* ceiling(eng::Node* parent, const glm::vec3& pos,
+                                      const glm::vec3& size, const eng::MaterialRef& material);
   // An upright cylinder centred on `pos`; no collision.
   static eng::MeshInstance3D* cyl(eng::Node* parent, const glm::vec3& pos, float radius,
                                   float height, const eng::MaterialRef& material, int sides = 16);

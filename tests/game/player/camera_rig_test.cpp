@@ -187,19 +187,29 @@ TEST_F(CameraRigWorldTest, TheBoomShortensBeforeAHouseWallButNeverForThePlayer) 
   stand_at(glm::vec3(g * glm::vec4(0.0f, 0.5f, -2.7f - gap, 1.0f)));
   rig_->set_yaw(std::atan2(into.x, into.z));
   step(120);
-  const float free = rig_->spring->free_length();
-  // The sphere touches when its centre is 0.28 from the wall; then the 0.12 margin comes off.
+  // Straight back at the user's pitch the sphere touches when its centre is 0.28 from the wall;
+  // then the 0.12 margin comes off.
   const float touch = (gap - 0.28f) / std::cos(0.16f);
-  EXPECT_NEAR(free, touch - 0.12f, 0.02f);
-  EXPECT_EQ(rig_->get_camera()->position(), glm::vec3(0.0f, 0.0f, free));
+  EXPECT_NEAR(rig_->spring->free_length_for({rig_->pitch, 0.0f, 0.0f}, 0.0f), touch - 0.12f, 0.02f);
+  // So little room lifts the camera and leans it round his shoulder, where the boom runs longer;
+  // it stays on the boom's line, in front of the wall.
+  const float free = rig_->spring->free_length();
+  EXPECT_GT(free, touch);
+  EXPECT_LT(rig_->frame_rise, -0.3f);
+  EXPECT_GT(std::abs(rig_->frame_lean), 0.3f);
+  const glm::vec3 line(rig_->spring->lean, 0.0f, rig_->spring->length);
+  EXPECT_TRUE(Near(rig_->get_camera()->position(), line * (free / glm::length(line)), 1e-4f));
   const glm::vec3 cam_local =
       glm::vec3(glm::inverse(g) * glm::vec4(rig_->get_camera()->global_position(), 1.0f));
-  EXPECT_LT(cam_local.z, -2.7f - 0.28f);  // in front of the wall
+  EXPECT_LT(cam_local.z, -2.7f - 0.27f);  // in front of the wall by the sphere's radius
+  EXPECT_GT(rig_->get_camera()->global_position().y, pos().y + 1.55f + 0.7f);  // above the pitch's
 
-  // Turned away from the wall the boom is whole again at the next step.
+  // Turned away from the wall the framing eases back to the user's view, the boom whole.
   rig_->set_yaw(rig_->yaw + glm::pi<float>());
-  step();
-  EXPECT_FLOAT_EQ(rig_->spring->free_length(), 4.4f);
+  step(120);
+  EXPECT_NEAR(rig_->spring->free_length(), 4.4f, 0.01f);
+  EXPECT_NEAR(rig_->frame_rise, 0.0f, 0.01f);
+  EXPECT_NEAR(rig_->frame_lean, 0.0f, 0.01f);
 }
 
 TEST_F(CameraRigWorldTest, AfterATeleportTheCameraGlidesAfterThePlayer) {

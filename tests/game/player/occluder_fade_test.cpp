@@ -6,6 +6,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/physics/bodies.h"
 #include "engine/render/camera_math.h"
 #include "engine/render/gl_window.h"
 #include "game/player/occluder_fade.h"
@@ -258,3 +259,62 @@ TEST(OccluderFadeScene, OnlyWhatCrossesTheLinesFadesAndTheWalkFollowsTheScene) {
 
 }  // namespace
 }  // namespace session_test
+
+namespace {
+
+using game::OccluderFade;
+
+// A stele (a solid slab with its words just off its face) and a torch (a pole with its flame on
+// top) between the camera and him, and a sign of another group beside them.
+TEST(OccluderFadeScene, TheWordsAndTheFlameOfAFadedThingFadeWithIt) {
+  eng::SceneTree tree;
+  auto* scene = tree.root().add<eng::Node3D>("Scene");
+  auto* player = tree.root().add<eng::Node3D>("Player");
+  auto* camera = tree.root().add<eng::Node3D>("Camera");
+  camera->set_position({0.0f, 1.2f, 6.0f});
+  auto* fade = tree.root().add<OccluderFade>();
+  fade->watch(scene, player, camera);
+
+  auto* stele = scene->add<eng::Node3D>("Stele");
+  stele->set_position({0.0f, 0.0f, 3.0f});
+  auto* body = stele->add<eng::StaticBody3D>();
+  body->set_position({0.0f, 0.9f, 0.0f});
+  auto* slab = body->add<eng::MeshInstance3D>();
+  slab->mesh = eng::PrimitiveMesh::box({1.3f, 1.8f, 0.3f});
+  auto* words = stele->add<eng::Label3D>();
+  words->set_position({0.0f, 1.25f, 0.22f});
+  words->outline_modulate.a = 0.85f;
+  // Another group's sign an arm's length off: not the stele's.
+  auto* other = scene->add<eng::Node3D>("Other")->add<eng::Label3D>();
+  other->set_position({0.0f, 1.25f, 3.4f});
+
+  auto* torch = scene->add<eng::Node3D>("Torch");
+  torch->set_position({0.0f, 0.0f, 1.0f});
+  auto* pole = torch->add<eng::MeshInstance3D>();
+  pole->mesh = eng::PrimitiveMesh::cylinder(0.08f, 0.08f, 1.8f, 6, 1);
+  pole->set_position({0.0f, 0.9f, 0.0f});
+  auto* flame = torch->add<eng::MeshInstance3D>();
+  flame->mesh = eng::PrimitiveMesh::sphere(0.16f, 0.32f, 8, 4);
+  flame->set_position({0.0f, 1.9f, 0.0f});
+  eng::Material glow;
+  glow.emission_enabled = true;
+  flame->material = std::make_shared<const eng::Material>(glow);
+  // The lines to his head pass below the flame: only its pole stands across them.
+  for (int i = 0; i < 15; ++i) fade->update(1.0f / 60.0f);
+  ASSERT_EQ(slab->fade(), OccluderFade::FADED);
+  ASSERT_EQ(pole->fade(), OccluderFade::FADED);
+  EXPECT_FLOAT_EQ(words->modulate.a, OccluderFade::FADED);
+  EXPECT_FLOAT_EQ(words->outline_modulate.a, 0.85f * OccluderFade::FADED);
+  EXPECT_EQ(flame->fade(), OccluderFade::FADED);
+  EXPECT_FLOAT_EQ(other->modulate.a, 1.0f);
+
+  // All of it comes back with the camera beyond him.
+  camera->set_position({0.0f, 1.2f, -6.0f});
+  for (int i = 0; i < 30; ++i) fade->update(1.0f / 60.0f);
+  EXPECT_EQ(slab->fade(), 1.0f);
+  EXPECT_EQ(flame->fade(), 1.0f);
+  EXPECT_FLOAT_EQ(words->modulate.a, 1.0f);
+  EXPECT_FLOAT_EQ(words->outline_modulate.a, 0.85f);
+}
+
+}  // namespace

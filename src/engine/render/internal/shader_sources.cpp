@@ -264,13 +264,19 @@ vec3 lamp(vec3 to_l, float inv, float att, vec3 color, vec3 n, vec3 v, vec3 diff
 }
 
 #ifdef FADE
-// The 4 x 4 ordered dither a fading instance discards by: more of its pixels go as it fades.
-// The threshold of pixel (x, y) is the bit-reversed interleave of x ^ y and y.
-bool faded_out(float fade) {
-  ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+// The 8 x 8 ordered dither a fading instance discards by: more of its pixels go as it fades.
+// The threshold of pixel (x, y) is the bit-reversed interleave of x ^ y and y. The record holds
+// the fade plus twice the frame's shift of the pattern (0..63), so that from frame to frame other
+// pixels are kept and the eye sees a veil rather than a fixed grid of dots.
+bool faded_out(float record) {
+  float shift = floor(record * 0.5);
+  float fade = record - 2.0 * shift;
+  int k = int(shift);
+  ivec2 p = (ivec2(gl_FragCoord.xy) + ivec2(k, k >> 3) * ivec2(3, 5)) & 7;
   int a = p.x ^ p.y;
-  int t = ((a & 1) << 3) | ((p.y & 1) << 2) | (a & 2) | ((p.y >> 1) & 1);
-  return fade * 16.0 <= float(t) + 0.5;
+  int t = ((a & 1) << 5) | ((p.y & 1) << 4) | ((a & 2) << 2) | ((p.y & 2) << 1) |
+          ((a & 4) >> 1) | ((p.y & 4) >> 2);
+  return fade * 64.0 <= float(t) + 0.5;
 }
 #endif
 

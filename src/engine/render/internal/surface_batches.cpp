@@ -141,12 +141,16 @@ void SurfaceBatches::gather(const FrameScene& scene, const std::vector<Material>
   }
 }
 
-void SurfaceBatches::put(const FrameScene& scene, std::vector<glm::vec4>& texels) {
-  // A surface's record: its model matrix with its fade where the first column's w holds 0.
+void SurfaceBatches::put(const FrameScene& scene, std::vector<glm::vec4>& texels,
+                         std::uint32_t dither_shift) {
+  // A surface's record: its model matrix with its fade where the first column's w holds 0; a
+  // fading one's fade carries twice the shift of the dither pattern (0..63) on top.
+  const float shift = 2.0f * float(dither_shift % 64u);
   auto put_item = [&](std::uint32_t item) {
     const DrawItem& d = scene.draws[item];
     const glm::mat4& m = d.model;
-    texels.insert(texels.end(), {glm::vec4(glm::vec3(m[0]), d.fade), m[1], m[2], m[3]});
+    const float record = d.fade < 1.0f ? d.fade + shift : d.fade;
+    texels.insert(texels.end(), {glm::vec4(glm::vec3(m[0]), record), m[1], m[2], m[3]});
   };
   auto next = [&texels] { return GLint(texels.size()); };
   for (std::uint32_t bi : order_) {

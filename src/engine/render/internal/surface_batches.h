@@ -54,8 +54,9 @@ class SurfaceBatches {
   // the sun's box when there is one.
   void gather(const FrameScene& scene, const std::vector<Material>& materials,
               const Frustum& view, const ShadowView* sun_view, const glm::vec3& eye);
-  // Appends every batch's, caster's and run's records to the instance texels.
-  void put(const FrameScene& scene, std::vector<glm::vec4>& texels);
+  // Appends every batch's, caster's and run's records to the instance texels; a fading
+  // surface's carries `dither_shift` (the frame's shift of its dither pattern) with its fade.
+  void put(const FrameScene& scene, std::vector<glm::vec4>& texels, std::uint32_t dither_shift);
 
   void draw_opaque(SurfaceDraw& draw) const;
   void draw_transparent(SurfaceDraw& draw) const;
