@@ -89,6 +89,13 @@ struct RenderSettings {
   // thread of its own (a few rows a frame where there is none), the frames meanwhile drawn with
   // the field there was (open sky before the first), which it replaces once done.
   bool sky_bake_in_background = false;
+  // The opaque surfaces' depth is drawn first, so that each pixel is shaded once: off, they are
+  // shaded near to far and a pixel may be shaded again by what stands in front.
+  bool depth_prepass = true;
+  // A debug view for measuring overdraw: the opaque surfaces, counted instead of shaded, each
+  // fragment shaded adding one to the red channel of black (no sky, glow, transparent surfaces
+  // or signs).
+  bool count_overdraw = false;
 };
 
 class Renderer {

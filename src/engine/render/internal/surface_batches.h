@@ -57,6 +57,16 @@ class SurfaceBatches {
   // Appends every batch's, caster's and run's records to the instance texels.
   void put(const FrameScene& scene, std::vector<glm::vec4>& texels);
 
+  // The depth of the opaque batches that hide others, before any is shaded: all but the fading
+  // ones (whose dither discards) and the backdrop (drawn last, it hides nothing drawn after it).
+  void draw_depth(const Programs& programs, const std::vector<GpuMesh>& meshes,
+                  RenderStats& stats) const {
+    draw_positions(programs.prepass.get(), programs.u_prepass_first, false, meshes, stats);
+  }
+  // Every opaque batch, or those draw_depth draws, through a program that reads the vertex
+  // positions and records alone (its u_first at u_first).
+  void draw_positions(GLuint program, GLint u_first, bool every,
+                      const std::vector<GpuMesh>& meshes, RenderStats& stats) const;
   void draw_opaque(SurfaceDraw& draw) const;
   void draw_transparent(SurfaceDraw& draw) const;
   bool has_transparent() const { return !runs_.empty(); }
