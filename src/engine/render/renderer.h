@@ -24,6 +24,7 @@ class Node;
 struct RenderStats {
   int draw_calls = 0;          // every draw of the frame, the shadow pass included
   int shadow_draw_calls = 0;   // of those, in the shadow pass: none when the map was kept
+  int prepass_draw_calls = 0;  // of those, the opaque surfaces' depth before their shading
   // The shadow map drawn before served again: its fit and its casters had not moved.
   bool shadow_kept = false;
   // Texels of the shadow map drawn: all of it, the square around casters that moved, or none.

@@ -57,8 +57,10 @@ class SurfaceBatches {
   // Appends every batch's, caster's and run's records to the instance texels.
   void put(const FrameScene& scene, std::vector<glm::vec4>& texels);
 
-  // The depth of the opaque batches that hide others, before any is shaded: all but the fading
-  // ones (whose dither discards) and the backdrop (drawn last, it hides nothing drawn after it).
+  // The depth of the opaque batches that hide others, before any is shaded: those of the near
+  // band but the fading ones (whose dither discards). Near surfaces are most of what hides
+  // others; the farther ones, drawn near to far after them, seldom overlap, and their depth
+  // would cost more than the shading it spares.
   void draw_depth(const Programs& programs, const std::vector<GpuMesh>& meshes,
                   RenderStats& stats) const {
     draw_positions(programs.prepass.get(), programs.u_prepass_first, false, meshes, stats);
