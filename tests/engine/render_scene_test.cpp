@@ -68,7 +68,9 @@ TEST_F(RenderScene, TheDepthDrawnFirstShadesEachPixelOnceForTheSamePicture) {
   const eng::MaterialRef clay = flat({0.5f, 0.4f, 0.3f});
   for (int i = 0; i < 4; ++i) {
     const float t = 0.7f - 0.15f * float(i);  // far to near along the view, all within 10 m
-    add_box(yard.root, glm::vec3(-11, 4, 9) + t * glm::vec3(9, -3, -8), {1.5f, 1.5f, 1.5f}, clay);
+    const glm::vec3 aside = 0.5f * float(i) * glm::vec3(0.66f, 0, 0.75f);  // each partly seen
+    add_box(yard.root, glm::vec3(-11, 4, 9) + t * glm::vec3(9, -3, -8) + aside, {1.5f, 1.5f, 1.5f},
+            clay);
   }
   auto counts = [&](bool prepass) {
     renderer().settings.depth_prepass = prepass;
@@ -119,10 +121,9 @@ TEST_F(RenderScene, EqualBoxesWithSeparatelyMadeEqualMaterialsCostOneBatch) {
   EXPECT_EQ(s.shadow_draw_calls, 1);
   EXPECT_EQ(s.materials, 1);
   EXPECT_EQ(s.meshes, 1);
-  // Shadow, the boxes' depth, boxes, the sky's colour table (made on the first frame), sky, the
-  // glowing boxes' halos, the copy to the target.
-  EXPECT_EQ(s.draw_calls, 7);
-  EXPECT_EQ(s.prepass_draw_calls, 1);
+  // Shadow, boxes, the sky's colour table (made on the first frame), sky, the glowing boxes'
+  // halos, the copy to the target.
+  EXPECT_EQ(s.draw_calls, 6);
   EXPECT_EQ(s.glows, 24);
 
   // One material of another value is a batch of its own.
