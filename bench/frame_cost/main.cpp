@@ -13,6 +13,7 @@
 #include <GLES3/gl3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: %s VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH] [--glow 0|1] "
-                 "[--scale S]\n",
+                 "[--scale S] [--overdraw 1] [--prepass 0|1]\n",
                  argv[0]);
     return 2;
   }
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "unknown view %s\n", argv[1]);
     return 2;
   }
-  int warmup = 3, frames = 0, w = 1280, h = 720, glow = 1;
+  int warmup = 3, frames = 0, w = 1280, h = 720, glow = 1, overdraw = 0, prepass = 1;
   float scale = 1.0f;
   std::string png;
   for (int i = 2; i + 1 < argc; i += 2) {
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
     else if (a == "--size") std::sscanf(argv[i + 1], "%dx%d", &w, &h);
     else if (a == "--glow") glow = std::atoi(argv[i + 1]);
     else if (a == "--scale") scale = std::strtof(argv[i + 1], nullptr);
+    else if (a == "--overdraw") overdraw = std::atoi(argv[i + 1]);
+    else if (a == "--prepass") prepass = std::atoi(argv[i + 1]);
   }
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
     }
     if constexpr (requires { r.settings.glow; }) r.settings.glow = glow != 0;
     r.settings.render_scale = scale;
+    if constexpr (requires { r.settings.depth_prepass; }) r.settings.depth_prepass = prepass != 0;
     eng::CaptureTarget target;
     if (!target.resize(w, h)) return 1;
     eng::Node& root = village.root();
@@ -147,6 +151,26 @@ int main(int argc, char** argv) {
       std::vector<std::uint8_t> rgba;
       target.read(rgba);
       if (!eng::write_png(png, w, h, rgba)) std::fprintf(stderr, "cannot write %s\n", png.c_str());
+    }
+    if (overdraw) {
+      // The opaque surfaces' fragments shaded per pixel they cover, from a frame that counts
+      // them (a renderer without the count has none to give).
+      if constexpr (requires { r.settings.count_overdraw; }) {
+        r.settings.count_overdraw = true;
+        village.advance();
+        r.render(root, w, h, target.framebuffer());
+        r.settings.count_overdraw = false;
+        std::vector<std::uint8_t> rgba;
+        target.read(rgba);
+        long long fragments = 0, covered = 0;
+        for (std::size_t p = 0; p + 3 < rgba.size(); p += 4) {
+          fragments += rgba[p];
+          covered += rgba[p] > 0;
+        }
+        std::printf("overdraw %.3f fragments a covered pixel (%.1f %% covered)\n",
+                    covered ? double(fragments) / double(covered) : 0.0,
+                    100.0 * double(covered) / double(std::max<std::size_t>(rgba.size() / 4, 1)));
+      }
     }
     if (frames > 0) {
       const auto t0 = std::chrono::steady_clock::now();

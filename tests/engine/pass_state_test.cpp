@@ -21,7 +21,8 @@ TEST_F(PassStates, EachPassSetsAllItsStateWhateverCameBefore) {
     const char* name;
     eng::gl::PassState state;
   } passes[] = {{"shadow", pass::SHADOW},       {"sky table", pass::SKY_TABLE},
-                {"opaque", pass::OPAQUE_SURFACES}, {"sky", pass::SKY},
+                {"prepass", pass::DEPTH_PREPASS}, {"opaque", pass::OPAQUE_SURFACES},
+                {"sky", pass::SKY},
                 {"glow", pass::GLOW},           {"blended", pass::BLENDED_SURFACES},
                 {"labels", pass::LABELS},       {"post", pass::POST},
                 {"output", pass::OUTPUT}};

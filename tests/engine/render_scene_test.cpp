@@ -60,6 +60,44 @@ TEST_F(RenderScene, DuskSkyIsBluerAtTheTopAndTheBoxShadowsTheSand) {
   EXPECT_GT(luma(lit), 0.45f);  // not a grey murk
 }
 
+// Boxes of one batch one behind the other, the far one first in the scene (so first in its
+// batch): shaded near to far alone, the far box's pixels are shaded again by the near one's.
+// The depth drawn first leaves each pixel to the surface that shows there, in the same picture.
+TEST_F(RenderScene, TheDepthDrawnFirstShadesEachPixelOnceForTheSamePicture) {
+  Yard yard;
+  const eng::MaterialRef clay = flat({0.5f, 0.4f, 0.3f});
+  for (int i = 0; i < 4; ++i) {
+    const float t = 0.7f - 0.15f * float(i);  // far to near along the view, all within 10 m
+    const glm::vec3 aside = 0.5f * float(i) * glm::vec3(0.66f, 0, 0.75f);  // each partly seen
+    add_box(yard.root, glm::vec3(-11, 4, 9) + t * glm::vec3(9, -3, -8) + aside, {1.5f, 1.5f, 1.5f},
+            clay);
+  }
+  auto counts = [&](bool prepass) {
+    renderer().settings.depth_prepass = prepass;
+    renderer().settings.count_overdraw = true;
+    shoot(yard.root, prepass ? "render_overdraw_prepass" : "render_overdraw");
+    renderer().settings.count_overdraw = false;
+    std::array<int, 4> n{};  // pixels shaded 0, 1, 2, 3 or more times
+    for (std::size_t i = 0; i < pixels().size(); i += 4)
+      ++n[std::min<std::size_t>(pixels()[i], 3)];
+    return n;
+  };
+  const std::array<int, 4> before = counts(false), after = counts(true);
+  EXPECT_GT(before[2] + before[3], 2000) << "the boxes overlap on screen";
+  EXPECT_EQ(after[2] + after[3], 0);
+  EXPECT_EQ(after[1], before[1] + before[2] + before[3]) << "the same pixels covered";
+
+  renderer().settings.depth_prepass = false;
+  shoot(yard.root, "render_prepass_off");
+  const std::vector<std::uint8_t> off = pixels();
+  renderer().settings.depth_prepass = true;
+  shoot(yard.root, "render_prepass_on");
+  int differ = 0;
+  for (std::size_t i = 0; i < off.size(); ++i)
+    differ += std::abs(int(off[i]) - int(pixels()[i])) > 1;
+  EXPECT_EQ(differ, 0) << "the same depth in both passes: no surface lost to its own depth";
+}
+
 TEST_F(RenderScene, EqualBoxesWithSeparatelyMadeEqualMaterialsCostOneBatch) {
   eng::SceneTree tree;
   Node& root = tree.root();

@@ -12,6 +12,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "engine/render/internal/renderer_impl.h"
+#include "engine/render/internal/shader_sources.h"
 
 namespace eng {
 namespace {
@@ -201,9 +202,12 @@ gl::SurfaceInputs Renderer::Impl::surface_inputs(bool shadows) const {
   return {shadows ? shadow.texture() : 0, lights.grid_texture(), sky.lut(), sky.field_texture()};
 }
 
-void Renderer::Impl::main_pass(const gl::PassTargets& targets, bool shadows, bool glows) {
-  gl::apply(gl::pass::OPAQUE_SURFACES, targets);
+void Renderer::Impl::main_pass(const gl::PassTargets& targets, bool shadows, bool glows,
+                               bool prepass) {
+  gl::apply(gl::pass::DEPTH_PREPASS, targets);
   glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel that no surface does
+  if (prepass) surfaces.draw_depth(programs, meshes, stats);
+  gl::apply(gl::pass::OPAQUE_SURFACES, targets);
   gl::bind_surface_inputs(surface_inputs(shadows));
   glBindTexture(GL_TEXTURE_2D, white.get());
   gl::SurfaceDraw draw = surface_draw();
@@ -231,6 +235,30 @@ void Renderer::Impl::main_pass(const gl::PassTargets& targets, bool shadows, boo
 
   labels.draw(programs, targets, stats);
   labels.sweep();
+  scene_target.resolve();
+}
+
+void Renderer::Impl::count_pass(const gl::PassTargets& targets, bool prepass) {
+  gl::apply(gl::pass::OPAQUE_SURFACES, targets);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl::apply(gl::pass::DEPTH_PREPASS, targets);
+  if (prepass) surfaces.draw_depth(programs, meshes, stats);
+  if (!count_program) {
+    std::string log;
+    if (!gl::build_program(shaders::PREPASS_VS, shaders::COUNT_FS, count_program, log,
+                           ""))
+      return;
+    glUseProgram(count_program.get());
+    u_count_first = glGetUniformLocation(count_program.get(), "u_first");
+    glUniform1i(glGetUniformLocation(count_program.get(), "u_instances"), gl::UNIT_INSTANCES);
+  }
+  gl::PassState counted = gl::pass::OPAQUE_SURFACES;
+  counted.blend = true;
+  counted.blend_src = GL_ONE;
+  counted.blend_dst = GL_ONE;
+  gl::apply(counted, targets);
+  surfaces.draw_positions(count_program.get(), u_count_first, true, meshes, stats);
   scene_target.resolve();
 }
 
@@ -385,7 +413,10 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
       shadow.draw(sun_view, work, programs, targets, scene, surfaces.shadow_batches(), meshes,
                   stats);
   }
-  main_pass(targets, shadows, options.glow);
+  if (options.count_overdraw)
+    count_pass(targets, options.depth_prepass);
+  else
+    main_pass(targets, shadows, options.glow, options.depth_prepass);
   post_pass(targets);
 
   stats.ground_anisotropy = textures.ground_anisotropy();

@@ -24,6 +24,7 @@ class Node;
 struct RenderStats {
   int draw_calls = 0;          // every draw of the frame, the shadow pass included
   int shadow_draw_calls = 0;   // of those, in the shadow pass: none when the map was kept
+  int prepass_draw_calls = 0;  // of those, the opaque surfaces' depth before their shading
   // The shadow map drawn before served again: its fit and its casters had not moved.
   bool shadow_kept = false;
   // Texels of the shadow map drawn: all of it, the square around casters that moved, or none.
@@ -89,6 +90,13 @@ struct RenderSettings {
   // thread of its own (a few rows a frame where there is none), the frames meanwhile drawn with
   // the field there was (open sky before the first), which it replaces once done.
   bool sky_bake_in_background = false;
+  // The opaque surfaces' depth is drawn first, so that each pixel is shaded once: off, they are
+  // shaded near to far and a pixel may be shaded again by what stands in front.
+  bool depth_prepass = true;
+  // A debug view for measuring overdraw: the opaque surfaces, counted instead of shaded, each
+  // fragment shaded adding one to the red channel of black (no sky, glow, transparent surfaces
+  // or signs).
+  bool count_overdraw = false;
 };
 
 class Renderer {

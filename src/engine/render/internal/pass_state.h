@@ -63,8 +63,20 @@ inline constexpr PassState SKY_TABLE = [] {
   s.cull = false;
   return s;
 }();
-// Opaque surfaces, near to far.
-inline constexpr PassState OPAQUE_SURFACES = PassState{};
+// The opaque surfaces' depth alone, before they are shaded: each pixel is then shaded once, by
+// the surface that shows there.
+inline constexpr PassState DEPTH_PREPASS = [] {
+  PassState s;
+  s.color_write = false;
+  return s;
+}();
+// Opaque surfaces, near to far, shaded where their depth is the one the pre-pass left (those it
+// left out test as they always did).
+inline constexpr PassState OPAQUE_SURFACES = [] {
+  PassState s;
+  s.depth_func = GL_LEQUAL;
+  return s;
+}();
 // The sky, where no surface is.
 inline constexpr PassState SKY = [] {
   PassState s;

@@ -51,6 +51,7 @@ void ProgramWarmup::plan(const FrameScene& scene, const std::vector<Material>& m
   // along the slant), and as the transparent pass draws those the scene has; textured ones with
   // a texture of the scene's where it has one.
   std::array<std::shared_ptr<const eng::Texture>, VARIANTS> texture_of{};
+  add(of(WarmDraw::Prepass));
   for (const DrawItem& d : scene.draws) {
     const Material& m = materials[d.material];
     const int variant = d.fade < 1.0f ? VARIANT_FADE : variant_of(m);
@@ -197,6 +198,14 @@ void Renderer::Impl::warm_draw(const gl::WarmDraw& w, const gl::PassTargets& tar
       break;
     case WarmDraw::Signs:  // every sign of the scene, as the first frame makes those it sees
       labels.place_all(scene);
+      break;
+    case WarmDraw::Prepass:  // as main_pass draws the depth before the surfaces
+      gl::apply(gl::pass::DEPTH_PREPASS, targets);
+      glUseProgram(programs.prepass.get());
+      glUniform1i(programs.u_prepass_first, 0);
+      glBindVertexArray(warmup.mesh.vao.get());
+      glDrawElementsInstanced(GL_TRIANGLES, warmup.mesh.index_count, GL_UNSIGNED_INT, nullptr,
+                              1);
       break;
     case WarmDraw::Surface: {  // as main_pass draws them
       gl::apply(w.blend ? gl::pass::BLENDED_SURFACES : gl::pass::OPAQUE_SURFACES, targets);

@@ -16,7 +16,7 @@ struct WarmDraw {
   // Besides the programs, the first uploads that make the driver build code of its own (an
   // image's mip levels are drawn by a program of the driver's): the scene's textures and its
   // signs, each in a frame to itself.
-  enum Kind { Image, SignMips, Signs, Surface, Depth, SkyScreen, Sky, Glow, Label, Post };
+  enum Kind { Image, SignMips, Signs, Prepass, Surface, Depth, SkyScreen, Sky, Glow, Label, Post };
   Kind kind = Surface;
   int variant = 0;
   bool blend = false;     // a transparent surface's

@@ -25,6 +25,7 @@ void Programs::queue(ProgramQueue& queue, GlowPass& glow) {
   for (int v = 0; v < VARIANTS; ++v)
     queue.add(surface[std::size_t(v)].prog, shaders::MESH_VS, shaders::MESH_FS, defines[v]);
   queue.add(depth, shaders::DEPTH_VS, shaders::DEPTH_FS);
+  queue.add(prepass, shaders::PREPASS_VS, shaders::DEPTH_FS);
   queue.add(sky, shaders::SKY_DIR_VS, shaders::SKY_FS);
   queue.add(sky_screen, shaders::SKY_VS, shaders::SKY_SCREEN_FS);
   queue.add(label, shaders::LABEL_VS, shaders::LABEL_FS);
@@ -59,6 +60,9 @@ void Programs::set_up(GlowPass& glow) {
   u_light_view_proj = glGetUniformLocation(depth.get(), "u_light_view_proj");
   u_depth_first = glGetUniformLocation(depth.get(), "u_first");
   glUniform1i(glGetUniformLocation(depth.get(), "u_instances"), UNIT_INSTANCES);
+  glUseProgram(prepass.get());
+  u_prepass_first = glGetUniformLocation(prepass.get(), "u_first");
+  glUniform1i(glGetUniformLocation(prepass.get(), "u_instances"), UNIT_INSTANCES);
   glUseProgram(label.get());
   glUniform1i(glGetUniformLocation(label.get(), "u_atlas"), 0);
   u_label_first = glGetUniformLocation(label.get(), "u_first");

@@ -30,9 +30,9 @@ struct SurfaceProgram {
 
 struct Programs {
   std::array<SurfaceProgram, VARIANTS> surface;  // by variant
-  Program depth, sky, sky_screen, label, post;
+  Program depth, prepass, sky, sky_screen, label, post;
   GLint u_sky_table = -1, u_sky_chord_inverse = -1;
-  GLint u_light_view_proj = -1, u_depth_first = -1;
+  GLint u_light_view_proj = -1, u_depth_first = -1, u_prepass_first = -1;
   GLint u_label_first = -1;
 
   // Adds every program to the queue: the surface variants first, the most and the dearest.

@@ -37,6 +37,8 @@ struct Renderer::Impl {
   bool linked = false;  // every program linked and set up
   bool ready = false;   // and drawn once, when asked
   gl::ProgramWarmup warmup;
+  gl::Program count_program;  // the overdraw count's, built when first asked for
+  GLint u_count_first = -1;
   std::string error;
 
   // What the passes share: the uniform blocks, the instance records, the scene's meshes and
@@ -90,7 +92,8 @@ struct Renderer::Impl {
   gl::SurfaceDraw surface_draw() {
     return {programs, textures, meshes, collector.materials(), stats};
   }
-  void main_pass(const gl::PassTargets& targets, bool shadows, bool glows);
+  void main_pass(const gl::PassTargets& targets, bool shadows, bool glows, bool prepass);
+  void count_pass(const gl::PassTargets& targets, bool prepass);
   void post_pass(const gl::PassTargets& targets);
   // The closing copy's state and program, reading `color`.
   void begin_post(const gl::PassTargets& targets, GLuint color) const;

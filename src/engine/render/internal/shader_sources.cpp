@@ -153,6 +153,10 @@ out vec3 v_shadow;  // where the point lies in the sun's shadow map, pushed off 
 out vec3 v_sky;     // where it lies in the sky field (x-z) and between its heights, half a texel out
 flat out float v_fade;
 
+// The depth pre-pass works out the same position from the same inputs (PREPASS_VS): invariant,
+// so that both give the same depth bit for bit.
+invariant gl_Position;
+
 void main() {
   mat4 model = surface_model(v_fade);
   vec4 world = model * vec4(a_position, 1.0);
@@ -388,6 +392,25 @@ void main() {
 
 const char* const DEPTH_FS = R"(
 void main() {}
+)";
+
+// The view's depth, worked out as MESH_VS works it out.
+const char* const PREPASS_VS = R"(
+layout(location = 0) in vec3 a_position;
+
+invariant gl_Position;
+
+void main() {
+  float fade;
+  mat4 model = surface_model(fade);
+  vec4 world = model * vec4(a_position, 1.0);
+  gl_Position = u_view_proj * world;
+}
+)";
+
+const char* const COUNT_FS = R"(
+layout(location = 0) out vec4 o_color;
+void main() { o_color = vec4(1.0 / 255.0, 0.0, 0.0, 1.0); }
 )";
 
 // One triangle that covers the screen; the sky sits on the far plane, behind everything drawn.

@@ -16,6 +16,8 @@ extern const char* const MESH_VS;  // lit surfaces: opaque and transparent
 extern const char* const MESH_FS;
 extern const char* const DEPTH_VS;  // the sun's shadow map
 extern const char* const DEPTH_FS;
+extern const char* const PREPASS_VS;  // the view's depth before shading
+extern const char* const COUNT_FS;    // one a fragment, for counting overdraw
 extern const char* const SKY_VS;  // the background, a triangle over the whole screen
 extern const char* const SKY_DIR_VS;  // the same triangle with the view direction at its corners
 extern const char* const SKY_FS;

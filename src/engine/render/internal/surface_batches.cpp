@@ -169,6 +169,25 @@ void SurfaceBatches::put(const FrameScene& scene, std::vector<glm::vec4>& texels
   }
 }
 
+void SurfaceBatches::draw_positions(GLuint program, GLint u_first, bool every,
+                                    const std::vector<GpuMesh>& meshes,
+                                    RenderStats& stats) const {
+  glUseProgram(program);
+  ++stats.program_switches;
+  for (std::uint32_t bi : order_) {
+    const Batch& b = batches_[bi];
+    if (!every && (b.band != 0 || b.variant == VARIANT_FADE)) continue;
+    const GpuMesh& gm = meshes[b.mesh];
+    const GLsizei count = GLsizei(b.items.size());
+    glBindVertexArray(gm.vao.get());
+    glUniform1i(u_first, b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, gm.index_count, GL_UNSIGNED_INT, nullptr, count);
+    ++stats.draw_calls;
+    if (!every) ++stats.prepass_draw_calls;
+    stats.triangles += std::int64_t(gm.index_count / 3) * count;
+  }
+}
+
 void SurfaceBatches::draw_opaque(SurfaceDraw& draw) const {
   draw.bound_program = 0;
   draw.last_material = ~0ull;

@@ -58,6 +58,18 @@ class SurfaceBatches {
   // surface's carries `dither_shift` (the frame's shift of its dither pattern) with its fade.
   void put(const FrameScene& scene, std::vector<glm::vec4>& texels, std::uint32_t dither_shift);
 
+  // The depth of the opaque batches that hide others, before any is shaded: those of the near
+  // band but the fading ones (whose dither discards). Near surfaces are most of what hides
+  // others; the farther ones, drawn near to far after them, seldom overlap, and their depth
+  // would cost more than the shading it spares.
+  void draw_depth(const Programs& programs, const std::vector<GpuMesh>& meshes,
+                  RenderStats& stats) const {
+    draw_positions(programs.prepass.get(), programs.u_prepass_first, false, meshes, stats);
+  }
+  // Every opaque batch, or those draw_depth draws, through a program that reads the vertex
+  // positions and records alone (its u_first at u_first).
+  void draw_positions(GLuint program, GLint u_first, bool every,
+                      const std::vector<GpuMesh>& meshes, RenderStats& stats) const;
   void draw_opaque(SurfaceDraw& draw) const;
   void draw_transparent(SurfaceDraw& draw) const;
   bool has_transparent() const { return !runs_.empty(); }
