@@ -11,6 +11,7 @@
 
 #include "ambient.h"
 #include "effects.h"
+#include "ogg_serial.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
   }
   const auto path = dir / "ambient.ogg";
   if (!write_sound(path, SF_FORMAT_OGG | SF_FORMAT_VORBIS, sfx::AMBIENT_RATE, 2, interleaved,
-                   0.4)) {
+                   0.4) ||
+      !sfx::set_ogg_serial(path, sfx::OGG_SERIAL)) {
     std::fprintf(stderr, "sfxgen: cannot write %s\n", path.c_str());
     return 1;
   }
