@@ -100,6 +100,59 @@ TEST_F(UiLayout, AnchorsOffsetsAndPresetsPlaceInTheParent) {
   expect_rect(child->global_rect(), {{640, 364}, {310, 20}});
 }
 
+TEST_F(UiLayout, SafeAreaKeepsChosenControlsClearOfTheInsets) {
+  // A phone held sideways at 915 × 412 points, 2.625 pixels a point: the logical space is
+  // 1600 × 720, 1.75 logical pixels a point. A notch on the left, the home bar at the bottom.
+  ui.set_window({915, 412}, {2401, 1081});
+  const float k = ui.logical_size().y / 412;
+  auto* full = add<Control>("full");
+  full->set_anchor_preset(AnchorPreset::FullRect);
+  auto* safe = add<Control>("safe");
+  safe->set_anchor_preset(AnchorPreset::FullRect);
+  safe->set_keep_to_safe_area(true);
+  auto* corner = add<Control>("corner");
+  corner->place(AnchorPreset::BottomRight, {100, 100}, {10, 10});
+  corner->set_keep_to_safe_area(true);
+  // Nested: a child of a control that already keeps clear loses nothing more; a child of a
+  // full-window control that keeps clear does.
+  auto* inner = safe->add<Control>("inner");
+  inner->place(AnchorPreset::TopLeft, {50, 50}, {12, 12});
+  inner->set_keep_to_safe_area(true);
+  auto* nested = full->add<Control>("nested");
+  nested->place(AnchorPreset::TopLeft, {50, 50}, {12, 12});
+  nested->set_keep_to_safe_area(true);
+  layout();
+  const Vec2 logical = ui.logical_size();
+  expect_rect(safe->global_rect(), {{0, 0}, logical});  // no insets yet
+
+  ui.set_safe_insets({30, 0, 0, 20});
+  layout();
+  EXPECT_NEAR(ui.safe_insets().left, 30 * k, 0.01f);
+  EXPECT_NEAR(ui.safe_insets().bottom, 20 * k, 0.01f);
+  expect_rect(full->global_rect(), {{0, 0}, logical});
+  expect_rect(safe->global_rect(), {{30 * k, 0}, logical - Vec2(30 * k, 20 * k)});
+  expect_rect(corner->global_rect(), {logical - Vec2(110, 110 + 20 * k), {100, 100}});
+  expect_rect(inner->global_rect(), {{30 * k + 12, 12}, {50, 50}});
+  expect_rect(nested->global_rect(), {{30 * k + 12, 12}, {50, 50}});
+
+  // The insets are kept in points: a larger interface keeps them the same on the screen.
+  ui.set_interface_scale(1.5f);
+  layout();
+  EXPECT_NEAR(ui.safe_insets().left * ui.scale(), 30 * 2401.0f / 915, 0.01f);
+
+  // What no screen has counts as nothing; insets wider than the window leave an empty area.
+  ui.set_interface_scale(1);
+  for (float bad : {-5.0f, NAN, INFINITY}) {
+    ui.set_safe_insets({bad, bad, bad, bad});
+    layout();
+    expect_rect(safe->global_rect(), {{0, 0}, logical});
+  }
+  ui.set_safe_insets({600, 0, 600, 0});
+  layout();
+  EXPECT_EQ(ui.safe_rect().size.x, 0);
+  EXPECT_GE(safe->global_rect().size.x, 0);
+}
+
 TEST_F(UiLayout, MinimumSizeGrowsAwayFromTheAnchoredEdges) {
   auto* right = add<Control>();
   right->place(AnchorPreset::TopRight, {418, 40}, {12, 12});

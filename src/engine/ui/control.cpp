@@ -227,7 +227,26 @@ void Control::exit_tree() {
 }
 
 void Control::layout_children() {
-  for_each_child_control([this](Control& c) { fit_child(c, c.anchored_rect(rect_.size)); });
+  for_each_child_control(
+      [this](Control& c) { fit_child(c, c.anchored_rect_in(global_, rect_.size)); });
+}
+
+void Control::set_keep_to_safe_area(bool keep) {
+  if (safe_area_ == keep) return;
+  safe_area_ = keep;
+  queue_layout();
+}
+
+Rect Control::anchored_rect_in(Vec2 parent_global, Vec2 parent_size) {
+  Rect area{{0, 0}, parent_size};
+  if (safe_area_)
+    if (UiRoot* u = ui()) {
+      const Rect safe = u->safe_rect();
+      area = area.intersect({safe.pos - parent_global, safe.size});
+    }
+  Rect r = anchored_rect(area.size);
+  r.pos += area.pos;
+  return r;
 }
 
 Rect Control::anchored_rect(Vec2 parent) {

@@ -50,6 +50,11 @@ class Control : public Node {
   // rectangle spans the parent less the margin at both ends.
   void place(AnchorPreset preset, Vec2 size, Vec2 margin = {0, 0});
   void set_grow(Grow horizontal, Grow vertical);
+  // Anchored within the part of the parent that the window's safe area leaves (UiRoot's safe
+  // insets) instead of the whole parent: for what must keep clear of a notch or a rounded corner.
+  // Only where the parent places its children by their anchors.
+  void set_keep_to_safe_area(bool keep);
+  bool keeps_to_safe_area() const { return safe_area_; }
   void set_min_size(Vec2 size);
   Vec2 min_size() const { return min_size_; }
 
@@ -148,6 +153,9 @@ class Control : public Node {
   void fit_child(Control& child, const Rect& r);
   // The rectangle a child's anchors, offsets and minimum size give it in a parent of `parent_size`.
   Rect anchored_rect(Vec2 parent_size);
+  // The same in a parent at `parent_global` in the window, within the safe area when the child
+  // keeps to it.
+  Rect anchored_rect_in(Vec2 parent_global, Vec2 parent_size);
 
   // Child controls in order, looking through plain nodes between them.
   template <class F>
@@ -195,6 +203,7 @@ class Control : public Node {
   TouchFilter filter_ = TouchFilter::Take;
   bool clip_children_ = false;
   bool focusable_ = false;
+  bool safe_area_ = false;
 
   CanvasLayer* layer_ = nullptr;
   bool entered_ = false;

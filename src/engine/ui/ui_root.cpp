@@ -1,6 +1,7 @@
 #include "engine/ui/ui_root.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/canvas.h"
@@ -66,6 +67,22 @@ void UiRoot::fit() {
 
 Vec2 UiRoot::points_to_logical(Vec2 p) const { return p / points_ * logical_; }
 
+void UiRoot::set_safe_insets(Margins points) {
+  const auto clean = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+  points = {clean(points.left), clean(points.top), clean(points.right), clean(points.bottom)};
+  if (points == safe_points_) return;
+  safe_points_ = points;
+  window_dirty_ = relayout_all_ = true;
+}
+
+Margins UiRoot::safe_insets() const {
+  const Vec2 k = logical_ / points_;
+  return {safe_points_.left * k.x, safe_points_.top * k.y, safe_points_.right * k.x,
+          safe_points_.bottom * k.y};
+}
+
+Rect UiRoot::safe_rect() const { return inset({{0, 0}, logical_}, safe_insets()); }
+
 void UiRoot::set_theme(Theme theme) {
   if (!theme.font) theme.font = default_theme().font;
   if (theme.font_size <= 0) theme.font_size = DEFAULT_FONT_SIZE;
@@ -101,7 +118,7 @@ void UiRoot::layout_layer(CanvasLayer& layer) {
   layer.layout_dirty_ = false;
   layer.redraw_dirty_ = true;
   auto place = [this](Control& c) {
-    const Rect r = c.anchored_rect(logical_);
+    const Rect r = c.anchored_rect_in({0, 0}, logical_);
     const bool resized = !c.laid_out_ || c.rect_.size != r.size;
     c.rect_ = r;
     c.global_ = r.pos;

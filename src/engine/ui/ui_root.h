@@ -70,6 +70,14 @@ class UiRoot {
   // Raised when the window's size or its pixels' size on the screen changed, before the layout
   // follows: a handler may pick a new interface scale for it.
   Signal<> window_changed;
+  // What of the window's edges a notch, rounded corners or the system's bars cover, in the
+  // window's points (the units of set_window's `points`). Controls that keep to the safe area
+  // (Control::set_keep_to_safe_area) are laid out within what is left; the rest still fill the
+  // window. Negative or non-finite insets count as 0.
+  void set_safe_insets(Margins points);
+  // The same in logical pixels, and the window's rectangle less them.
+  Margins safe_insets() const;
+  Rect safe_rect() const;
 
   // --- theme ---
   void set_theme(Theme theme);
@@ -149,6 +157,7 @@ class UiRoot {
   float scale_ = 1;
   float interface_scale_ = 1;
   float pixel_mm_ = 0;
+  Margins safe_points_;
   bool window_dirty_ = true;  // redraw everything
   bool relayout_all_ = true;
   Theme theme_;

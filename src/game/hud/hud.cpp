@@ -125,6 +125,7 @@ void HUD::_build_status() {
   auto r = std::make_unique<eng::ui::Control>("root");
   r->set_anchor_preset(AnchorPreset::FullRect);
   r->set_touch_filter(TouchFilter::Ignore);
+  r->set_keep_to_safe_area(true);  // clear of a phone's notch and rounded corners
   root_ = put(this, std::move(r));
 
   // Top right: where the player is and what to do next.
@@ -245,6 +246,7 @@ void HUD::_build_modal() {
   auto* centre = modal_->add<eng::ui::CenterBox>("centre");
   centre->set_anchor_preset(AnchorPreset::FullRect);
   centre->set_touch_filter(TouchFilter::Ignore);
+  centre->set_keep_to_safe_area(true);  // the backdrop covers the whole window, the frame not
 
   auto* frame = centre->add<eng::ui::Panel>(
       _sb({0.1f, 0.08f, 0.055f, 0.98f}, 14, eng::ui::darkened(GOLD, 0.2f), 2), "frame");

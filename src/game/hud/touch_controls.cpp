@@ -50,6 +50,7 @@ TouchControls::~TouchControls() = default;
 eng::ui::Button* TouchControls::_make_button(const RoundButton& round) {
   auto* b = add<eng::ui::Button>(round.label);
   b->place(eng::ui::AnchorPreset::BottomRight, {round.side, round.side}, {round.right, round.bottom});
+  b->set_keep_to_safe_area(true);
   b->set_font(eng::ui::load_font(HUD_FONT_PATH, BOLD_FONT_FILE));
   b->set_font_size(std::floor(0.28f * round.side));
   b->set_focusable(false);
@@ -68,7 +69,10 @@ void TouchControls::on_enter_tree() {
 
 void TouchControls::on_exit_tree() { touch_conn_ = {}; }
 
-glm::vec2 TouchControls::stick_base() const { return {150.0f, size().y - 160.0f}; }
+glm::vec2 TouchControls::stick_base() const {
+  const eng::ui::Margins safe = ui() ? ui()->safe_insets() : eng::ui::Margins{};
+  return {150.0f + safe.left, size().y - 160.0f - safe.bottom};
+}
 
 glm::vec2 TouchControls::consume_look() {
   const glm::vec2 out = look_drag_;

@@ -233,5 +233,28 @@ TEST_F(TouchControlsTest, ResizingMovesTheStickWithTheBottomEdgeAndKeepsCornerDi
   EXPECT_NEAR(touch->jump_button->global_rect().center().x, size.x - 244, 1e-3f);
 }
 
+TEST_F(TouchControlsTest, SafeInsetsMoveTheHudAndControlsButNotTheBackdrop) {
+  // A notch on the left and the home bar at the bottom of a phone held sideways.
+  const Vec2 stick = base();
+  const Vec2 jump = center_of(touch->jump_button);
+  const Vec2 row = widget("menu_row")->global_rect().pos;
+  ui.set_safe_insets({40, 0, 30, 20});
+  ui.update_layout();
+  EXPECT_EQ(base(), stick + Vec2(40, -20));
+  EXPECT_EQ(center_of(touch->jump_button), jump - Vec2(30, 20));
+  EXPECT_EQ(widget("menu_row")->global_rect().pos, row + Vec2(40, 0));
+  down(base() + Vec2(0, -60), 0);  // the stick takes a press at its new place
+  EXPECT_TRUE(touch->joy_active);
+  up(base(), 0);
+
+  hud->show_dialog("عنوان", "نص");
+  ui.update_layout();
+  EXPECT_EQ(widget("backdrop")->global_rect(), (eng::ui::Rect{{0, 0}, ui.logical_size()}));
+  const eng::ui::Rect frame = widget("centre")->global_rect();
+  EXPECT_EQ(frame.left(), 40);
+  EXPECT_EQ(frame.right(), ui.logical_size().x - 30);
+  EXPECT_EQ(frame.bottom(), ui.logical_size().y - 20);
+}
+
 }  // namespace
 }  // namespace hud_test
