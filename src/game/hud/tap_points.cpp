@@ -45,6 +45,7 @@ TapPoints tap_points(eng::Node& root, eng::ui::UiRoot& ui, const TouchControls& 
     auto* b = dynamic_cast<eng::ui::Button*>(&n);
     if (!b || out.buttons.count(b->text()) || !reachable(ui, *b)) return;
     out.buttons.emplace(b->text(), to_points(ui, b->global_rect().center()));
+    out.sizes.emplace(b->text(), to_points(ui, b->global_rect().size));
   });
   out.stick = to_points(ui, touch.stick_base());
   return out;

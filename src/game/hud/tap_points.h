@@ -26,6 +26,7 @@ eng::ui::Button* find_button(eng::Node& root, eng::ui::UiRoot& ui, std::string_v
 
 struct TapPoints {
   std::map<std::string, glm::vec2> buttons;  // text -> centre; the first such button in scene order
+  std::map<std::string, glm::vec2> sizes;    // text -> that button's width and height
   glm::vec2 stick{0.0f};
 };
 

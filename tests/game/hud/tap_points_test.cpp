@@ -2,6 +2,7 @@
 // whatever the window's points per logical pixel.
 #include <gtest/gtest.h>
 
+#include "engine/ui/button.h"
 #include "engine/ui/ui_root.h"
 #include "game/hud/tap_points.h"
 #include "game/hud/touch_controls.h"
@@ -13,6 +14,11 @@ namespace {
 class TapPoints : public SessionFixture {
  protected:
   game::TapPoints points() { return game::tap_points(h().tree().root(), h().ui(), s().touch()); }
+
+  glm::vec2 find_button_size(std::string_view text) {
+    eng::ui::Button* b = game::find_button(h().tree().root(), h().ui(), text);
+    return b ? b->global_rect().size : glm::vec2(0);
+  }
 
   // A finger down and up at a place given in window points, routed as the platform's would be.
   void tap_points_at(glm::vec2 p) {
@@ -30,6 +36,13 @@ TEST_F(TapPoints, TheMenuButtonsAreWhereATapPressesThem) {
     h().ui().set_window(window, 2.0f * window);
     const game::TapPoints p = points();
     ASSERT_EQ(p.buttons.count(NEW_GAME), 1u);
+    ASSERT_EQ(p.sizes.count(NEW_GAME), 1u);
+    // The size is in points too: the button's logical size over the logical pixels per point.
+    const float per_point = h().ui().logical_size().x / window.x;
+    EXPECT_NEAR(p.sizes.at(NEW_GAME).x * per_point,
+                find_button_size(NEW_GAME).x, 0.01f);
+    EXPECT_NEAR(p.sizes.at(NEW_GAME).y * per_point,
+                find_button_size(NEW_GAME).y, 0.01f);
     EXPECT_LE(p.buttons.at(NEW_GAME).x, window.x);
     EXPECT_LE(p.buttons.at(NEW_GAME).y, window.y);
     tap_points_at(p.buttons.at(NEW_GAME));
