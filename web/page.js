@@ -66,6 +66,14 @@
     onGameFailed: function () {
       showMessage('تعذر تشغيل اللعبة على هذا الجهاز. أعد تحميل الصفحة، أو جرّب متصفحًا آخر.');
     },
+    // The WebGL context went: 1 the game saved, 2 there was no game to save, 0 the save failed.
+    onContextLost: function (saved) {
+      showMessage(saved === 0
+        ? 'انقطعت رسوميات الجهاز عن اللعبة وتعذّر حفظها. أعد تحميل الصفحة للمتابعة من آخر حفظ.'
+        : saved === 1
+          ? 'انقطعت رسوميات الجهاز عن اللعبة، فحُفظت. ستعود إلى حيث كنت حين تعود الرسوميات.'
+          : 'انقطعت رسوميات الجهاز عن اللعبة. ستعود حين تعود الرسوميات.');
+    },
     onAbort: function () {
       showMessage('توقفت اللعبة بسبب خطأ. أعد تحميل الصفحة للمتابعة من آخر حفظ.');
     },

@@ -1,5 +1,7 @@
 // Runs inside the game's module, before it starts: keeps the data directory in IndexedDB, starts
-// the sound on the first touch, saves and pauses while the page is hidden, and gives the page's
+// the sound on the first touch, saves and pauses while the page is hidden or asks to be turned,
+// survives a lost WebGL context by saving and coming back into the game, asks for fullscreen and
+// a landscape lock on the first tap, tells the game the screen's safe area, and gives the page's
 // scripts window.qarmandisState(). The page (page.js) has made Module with its canvas and hooks.
 
 // SDL files every program's data directory under this folder; the program checks that its own is
@@ -29,15 +31,20 @@ Module['qarmandisKeeps'] = function (path) {
 
 // One sync at a time; changes made while one runs are picked up by one more after it. Only the
 // last sync's failure is told: one queued behind a failure writes everything again anyway.
-var qarmPersist = { running: false, again: false };
+// `waiting` are told when a sync that began after they asked has ended, `riding` when this one has.
+var qarmPersist = { running: false, again: false, waiting: [], riding: [] };
 Module['qarmandisPersist'] = function () {
   if (qarmPersist.running) {
     qarmPersist.again = true;
     return;
   }
   qarmPersist.running = true;
+  qarmPersist.riding = qarmPersist.waiting;
+  qarmPersist.waiting = [];
   FS.syncfs(false, function (err) {
     qarmPersist.running = false;
+    var told = qarmPersist.riding;
+    qarmPersist.riding = [];
     if (qarmPersist.again) {
       qarmPersist.again = false;
       Module['qarmandisPersist']();
@@ -45,7 +52,13 @@ Module['qarmandisPersist'] = function () {
       console.warn('qarmandis: the kept files could not be written:', err);
       Module['_qarmandis_persist_failed']();
     }
+    told.forEach(function (done) { done(err); });
   });
+};
+// Calls done(err) once everything written so far is in IndexedDB (err: null) or could not be.
+Module['qarmandisFlush'] = function (done) {
+  qarmPersist.waiting.push(done);
+  Module['qarmandisPersist']();
 };
 
 // --- sound starts on the first touch ------------------------------------------------------------
@@ -74,25 +87,154 @@ function qarmResumeAudio() {
   window.addEventListener(type, qarmResumeAudio, { capture: true, passive: true });
 });
 
-// --- hiding the page saves and pauses -----------------------------------------------------------
+// --- hiding the page, or holding it upright, saves and pauses -------------------------------------
+// The game stands still while the page is hidden or the turn-your-device overlay covers it (the
+// style sheet shows it in portrait), and goes on when neither is so.
 var qarmRunning = false;
+var qarmPause = { hidden: false, portrait: false, paused: false };
+function qarmUpdatePause() {
+  if (!qarmRunning || qarmLost.lost) return;
+  var pause = qarmPause.hidden || qarmPause.portrait;
+  if (pause === qarmPause.paused) return;
+  qarmPause.paused = pause;
+  Module['_qarmandis_page_hidden'](pause ? 1 : 0);
+  if (pause) Module['qarmandisPersist']();
+}
 function qarmSetHidden(hidden) {
   qarmAudio.hidden = hidden;
   qarmAudio.contexts.forEach(function (ctx) {
     if (hidden && ctx.state === 'running') ctx.suspend();
   });
   if (!hidden) qarmResumeAudio();  // a context the player had started plays again
-  if (!qarmRunning) return;
-  Module['_qarmandis_page_hidden'](hidden ? 1 : 0);
-  if (hidden) Module['qarmandisPersist']();
+  qarmPause.hidden = hidden;
+  qarmUpdatePause();
 }
 document.addEventListener('visibilitychange', function () {
   qarmSetHidden(document.visibilityState === 'hidden');
 });
+var qarmPortrait = window.matchMedia ? window.matchMedia('(orientation: portrait)') : null;
+function qarmPortraitChanged() {
+  qarmPause.portrait = !!(qarmPortrait && qarmPortrait.matches);
+  qarmUpdatePause();
+}
+if (qarmPortrait) {
+  if (qarmPortrait.addEventListener) qarmPortrait.addEventListener('change', qarmPortraitChanged);
+  else qarmPortrait.addListener(qarmPortraitChanged);
+}
 window.addEventListener('pagehide', function () { qarmSetHidden(true); });
 window.addEventListener('pageshow', function () {
   if (document.visibilityState === 'visible') qarmSetHidden(false);
 });
+
+// --- a lost WebGL context ------------------------------------------------------------------------
+// A phone takes the context from a page in the background, and a driver may drop it. The game
+// saves at once, the page says so, and once the save is in IndexedDB and the browser gives the
+// context back the page loads again and goes straight into the game where it stood. Should no
+// context come back while the page shows, it loads again all the same.
+var QARM_RESUME_KEY = 'qarmandis-resume';
+var QARM_NO_RESTORE_MS = 4000;
+var qarmLost = { lost: false, saved: -1, flushed: false, restored: false, timer: 0 };
+function qarmReloadWhenReady() {
+  if (!qarmLost.flushed || qarmLost.saved === 0) return;  // a failed save waits for the player
+  if (!qarmLost.restored) {
+    if (!qarmLost.timer && document.visibilityState === 'visible')
+      qarmLost.timer = setTimeout(function () {
+        qarmLost.restored = true;
+        qarmReloadWhenReady();
+      }, QARM_NO_RESTORE_MS);
+    return;
+  }
+  try {
+    if (qarmLost.saved === 1) sessionStorage.setItem(QARM_RESUME_KEY, '1');
+  } catch (e) {
+    // without session storage the page comes back to the main menu, Continue on it
+  }
+  location.reload();
+}
+Module['canvas'].addEventListener('webglcontextlost', function (e) {
+  e.preventDefault();  // asks the browser for the context back
+  if (qarmLost.lost) return;
+  qarmLost.lost = true;
+  // 1: saved; 2: no game to save (the main menu); 0: the save failed.
+  qarmLost.saved = qarmRunning ? Module['_qarmandis_context_lost']() : 2;
+  if (Module['onContextLost']) Module['onContextLost'](qarmLost.saved);
+  Module['qarmandisFlush'](function (err) {
+    if (err && qarmLost.saved === 1) {
+      qarmLost.saved = 0;
+      if (Module['onContextLost']) Module['onContextLost'](0);
+    }
+    qarmLost.flushed = true;
+    qarmReloadWhenReady();
+  });
+}, false);
+Module['canvas'].addEventListener('webglcontextrestored', function () {
+  if (!qarmLost.lost) return;
+  qarmLost.restored = true;
+  qarmReloadWhenReady();
+}, false);
+document.addEventListener('visibilitychange', function () {
+  if (qarmLost.lost) qarmReloadWhenReady();
+});
+
+// Whether this load comes back from a lost context into the game; asked once.
+Module['qarmandisResumes'] = function () {
+  try {
+    var resume = sessionStorage.getItem(QARM_RESUME_KEY) === '1';
+    sessionStorage.removeItem(QARM_RESUME_KEY);
+    return resume ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+};
+
+// --- the first tap asks for the whole screen, held sideways -------------------------------------
+// Where the browser allows it; a refusal changes nothing and says nothing.
+function qarmLockLandscape() {
+  try {
+    var o = screen.orientation;
+    if (o && o.lock) o.lock('landscape').catch(function () {});
+  } catch (e) {
+    // no lock here
+  }
+}
+function qarmFirstTap(e) {
+  if (e.pointerType !== 'touch') return;
+  window.removeEventListener('pointerup', qarmFirstTap, true);
+  var el = document.documentElement;
+  var ask = el.requestFullscreen || el.webkitRequestFullscreen;
+  var already = document.fullscreenElement || document.webkitFullscreenElement ||
+                (window.matchMedia && window.matchMedia('(display-mode: fullscreen)').matches);
+  if (already || !ask) {
+    qarmLockLandscape();
+    return;
+  }
+  try {
+    var asked = ask.call(el, { navigationUI: 'hide' });
+    if (asked && asked.then) asked.then(qarmLockLandscape, function () {});
+  } catch (err) {
+    // refused
+  }
+}
+window.addEventListener('pointerup', qarmFirstTap, { capture: true, passive: true });
+
+// --- the safe area ------------------------------------------------------------------------------
+// What a notch, rounded corners or the system's bars cover, read from the style sheet's
+// env(safe-area-inset-*) in CSS pixels; the game lays its HUD out clear of it.
+var qarmInsetProbe = null;
+function qarmSafeInsets() {
+  if (!qarmRunning) return;
+  if (!qarmInsetProbe) {
+    qarmInsetProbe = document.createElement('div');
+    qarmInsetProbe.id = 'safe-area-probe';
+    document.body.appendChild(qarmInsetProbe);
+  }
+  var cs = getComputedStyle(qarmInsetProbe);
+  var px = function (v) { return parseFloat(v) || 0; };
+  Module['_qarmandis_safe_insets'](px(cs.paddingLeft), px(cs.paddingTop), px(cs.paddingRight),
+                                   px(cs.paddingBottom));
+}
+window.addEventListener('resize', qarmSafeInsets);
+window.addEventListener('orientationchange', qarmSafeInsets);
 
 // The page's own words take the game's face, from the file the game has just loaded.
 function qarmPageFont() {
@@ -108,7 +250,11 @@ function qarmPageFont() {
 // --- what the page's scripts read ---------------------------------------------------------------
 Module['qarmandisRunning'] = function () {
   qarmRunning = true;
+  if (window.performance && performance.mark) performance.mark('qarmandis-running');
   qarmPageFont();
+  qarmSafeInsets();
+  qarmSetHidden(document.visibilityState === 'hidden');
+  qarmPortraitChanged();
   if (Module['onGameRunning']) Module['onGameRunning']();
 };
 Module['qarmandisFailed'] = function () {
@@ -126,8 +272,9 @@ window.qarmandisState = function () {
   return qarmRunning ? UTF8ToString(Module['_qarmandis_state']()) : null;
 };
 
-// For scripts that play by touch: {"buttons": {text: [x, y]}, "stick": [x, y]} in CSS pixels of
-// the canvas, the visible buttons a tap there presses; null until the game runs.
+// For scripts that play by touch: {"buttons": {text: [x, y]}, "sizes": {text: [w, h]},
+// "stick": [x, y]} in CSS pixels of the canvas, the visible buttons a tap there presses and how
+// large each is; null until the game runs.
 window.qarmandisPoints = function () {
   return qarmRunning ? UTF8ToString(Module['_qarmandis_points']()) : null;
 };

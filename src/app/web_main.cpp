@@ -1,7 +1,9 @@
 // The game program in the browser: the desktop's frames, run on the page's animation frames. The
 // page (web/pre.js) has loaded the data directory from IndexedDB before main() runs; every file
 // the game then writes or deletes there is persisted through the page, and a persist that fails
-// is told to the player as a failed save is. Hiding the page saves and stops the game's time.
+// is told to the player as a failed save is. Hiding the page saves and stops the game's time. A
+// lost WebGL context saves and stops the game; the page then loads again, and the game that
+// comes back from it goes straight into Continue.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include "engine/audio/logging_device.h"
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_root.h"
 #include "game/hud/tap_points.h"
 #include "game/session/host.h"
 #include "game/session/session.h"
@@ -29,12 +33,26 @@ EM_JS(void, page_persist, (), { Module.qarmandisPersist(); });
 EM_JS(int, page_keeps, (const char* path), { return Module.qarmandisKeeps(UTF8ToString(path)); });
 EM_JS(void, page_running, (), { Module.qarmandisRunning(); });
 EM_JS(void, page_failed, (), { Module.qarmandisFailed(); });
+EM_JS(int, page_resumes, (), { return Module.qarmandisResumes(); });
 
 unsigned g_frames = 0;
+bool g_resume = false;  // the page came back from a lost context: Continue at once
+
+// Presses Continue on the main menu, as the player would.
+void resume() {
+  game::GameHost& host = g_app->host();
+  eng::ui::Button* b =
+      game::find_button(host.tree().root(), host.ui(), game::story::CONTINUE_BUTTON);
+  if (b) host.ui().tap(b->global_rect().center());
+}
 
 void frame() {
   g_app->frame();
   ++g_frames;
+  if (g_resume) {
+    g_resume = false;
+    resume();
+  }
 }
 
 }  // namespace
@@ -56,20 +74,37 @@ EMSCRIPTEN_KEEPALIVE const char* qarmandis_points() {
   if (!g_app) return "null";
   game::GameHost& host = g_app->host();
   const game::TapPoints p = game::tap_points(host.tree().root(), host.ui(), host.session().touch());
-  eng::Json buttons = eng::Json::object();
+  eng::Json buttons = eng::Json::object(), sizes = eng::Json::object();
   for (const auto& [label, at] : p.buttons) buttons[label] = {at.x, at.y};
-  text = eng::dump_json({{"buttons", buttons}, {"stick", {p.stick.x, p.stick.y}}});
+  for (const auto& [label, size] : p.sizes) sizes[label] = {size.x, size.y};
+  text = eng::dump_json(
+      {{"buttons", buttons}, {"sizes", sizes}, {"stick", {p.stick.x, p.stick.y}}});
   return text.c_str();
 }
 
 // The frames run so far, for scripts that wait a number of frames.
 EMSCRIPTEN_KEEPALIVE unsigned qarmandis_frames() { return g_frames; }
 
-// 1: the page is hidden (saved, then paused); 0: it shows again (resumed).
+// 1: the page is hidden or asks to be turned (saved, then paused); 0: it shows again (resumed).
 EMSCRIPTEN_KEEPALIVE void qarmandis_page_hidden(int hidden) {
   if (!g_app) return;
   if (hidden) (void)g_app->host().session().save_now();  // a failed save keeps the previous one
   g_app->set_paused(hidden != 0);
+}
+
+// The WebGL context is gone: the game stops and saves. 1: saved; 2: no game runs; 0: the save
+// failed (the previous one stays).
+EMSCRIPTEN_KEEPALIVE int qarmandis_context_lost() {
+  if (!g_app) return 2;
+  g_app->set_paused(true);
+  game::Session& session = g_app->host().session();
+  if (!session.started()) return 2;
+  return session.save_now() ? 1 : 0;
+}
+
+// What of the canvas's edges a notch or rounded corners cover, in CSS pixels.
+EMSCRIPTEN_KEEPALIVE void qarmandis_safe_insets(float left, float top, float right, float bottom) {
+  if (g_app) g_app->host().ui().set_safe_insets({left, top, right, bottom});
 }
 
 // The page could not persist the data directory.
@@ -89,6 +124,7 @@ int main() {
   const std::string dir = eng::platform::data_dir().string();
   if (!page_keeps(dir.c_str()))
     std::fprintf(stderr, "qarmandis: %s is not kept in IndexedDB; progress lasts one visit\n", dir.c_str());
+  g_resume = page_resumes() != 0;
   emscripten_set_main_loop(frame, 0, false);
   page_running();
   return 0;
