@@ -1,18 +1,22 @@
 # The two commands of the README: `make play` and `make test`. Both install what is missing first.
-# `make web` builds the browser page into build/web/ and `make web-serve` serves it.
+# `make web` builds the browser page into build/web/, `make web-dist` makes it ready for a static
+# host in build/web-dist/ (precompressed copies beside each file) and `make web-serve` serves that.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 WEB_DIR := build/web
 WEB_BUILD_DIR := build/web-cmake
+WEB_DIST_DIR := build/web-dist
 WEB_PORT ?= 8000
+# 0.0.0.0 (or this machine's address) serves the local network, for a phone on the same Wi-Fi.
+HOST ?= 127.0.0.1
 
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: bootstrap play build test bench clean web web-serve web-test install uninstall package fuzz \
-  screenshots
+.PHONY: bootstrap play build test bench clean web web-dist web-serve web-test install uninstall \
+        package fuzz screenshots
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -76,17 +80,25 @@ web: bootstrap
 	  -DQARM_WEB_OUT="$(CURDIR)/$(WEB_DIR)" -DCMAKE_CROSSCOMPILING_EMULATOR="$$WEB_NODE_EMULATOR"; \
 	cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
 
-# The browser build played in headless Chromium with touch emulation; prints "N passed, N failed".
-web-test: web
+# The page for a static host: build/web/ with a .br and a .gz beside each file.
+web-dist: web
+	bash scripts/web/dist.sh $(WEB_DIR) $(WEB_DIST_DIR)
+
+# The browser build played in headless Chromium with touch emulation, served as web-serve serves
+# it; prints "N passed, N failed".
+web-test: web-dist
 	set -eo pipefail; \
 	env=$$(bash scripts/web/bootstrap.sh --browser | tail -n 2); \
 	export $$env; \
-	node tools/web-test/web_test.mjs --dir $(WEB_DIR) --out build/test/test-artifacts
+	node tools/web-test/web_test.mjs --dir $(WEB_DIST_DIR) --out build/test/test-artifacts
 
+# Serves the last `make web` build (brought into build/web-dist/ first) with its precompressed
+# copies; HOST=0.0.0.0 for the local network.
 web-serve:
 	@test -f $(WEB_DIR)/index.html || { echo "web-serve: no $(WEB_DIR)/index.html; run make web first" >&2; exit 1; }
-	@echo "Serving $(WEB_DIR)/ at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops it)"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+	@bash scripts/web/dist.sh $(WEB_DIR) $(WEB_DIST_DIR)
+	@echo "Ctrl-C stops it"
+	python3 scripts/web/serve.py --dir $(WEB_DIST_DIR) --host $(HOST) --port $(WEB_PORT)
 
 clean:
 	rm -rf build

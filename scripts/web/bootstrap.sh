@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the browser build needs, only what is missing: Debian's emscripten, Node and the
-# tools to fetch and unpack Debian source packages. With --browser, also Debian's Chromium and
+# Installs what the browser build needs, only what is missing: Debian's emscripten, Node, the
+# tools to fetch and unpack Debian source packages, and brotli and gzip for the page's
+# precompressed copies (make web-dist). With --browser, also Debian's Chromium and
 # puppeteer-core (without its own browser download) for driving the page headless.
 #
 # puppeteer-core goes to ${XDG_CACHE_HOME:-$HOME/.cache}/qarmandis/web-test/node_modules;
@@ -24,6 +25,7 @@ done
 packages=(
   emscripten nodejs dpkg-dev cmake make pkg-config xz-utils bzip2
   nlohmann-json3-dev libglm-dev libstb-dev
+  brotli gzip python3
 )
 [ "$browser" -eq 1 ] && packages+=(chromium)
 # Debian's npm only where no npm came with the installed Node.
