@@ -171,5 +171,17 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Every time stamp in the package is the release date's midnight (UTC), so one commit always
+# packs the same bytes; a SOURCE_DATE_EPOCH set when cpack runs still wins.
+string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" _ "${QARM_RELEASE_DATE}")
+math(EXPR y "${CMAKE_MATCH_1}")
+math(EXPR m "1${CMAKE_MATCH_2} - 100")
+math(EXPR d "1${CMAKE_MATCH_3} - 100")
+if(m LESS_EQUAL 2)  # days from 1 March of year 0, the leap day last
+  math(EXPR y "${y} - 1")
+endif()
+math(EXPR day_of_year "(153 * ((${m} + 9) % 12) + 2) / 5 + ${d} - 1")
+math(EXPR days "${y} * 365 + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${day_of_year} - 719468")
+math(EXPR CPACK_QARM_SOURCE_DATE_EPOCH "${days} * 86400")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_config.cmake)
 include(CPack)
