@@ -15,6 +15,10 @@ target_link_options(qarmandis PRIVATE
   "SHELL:--pre-js ${QARM_WEB_SOURCE}/pre.js"
   "SHELL:--preload-file ${QARM_BIN_DIR}/fonts@/fonts"
   "SHELL:--preload-file ${QARM_BIN_DIR}/audio@/audio")
+add_custom_command(TARGET qarmandis POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DJS=${QARM_WEB_OUT}/qarmandis.js -DDATA=${QARM_WEB_OUT}/qarmandis.data
+          -P ${QARM_WEB_SOURCE}/package_id.cmake
+  VERBATIM)
 set_property(TARGET qarmandis APPEND PROPERTY LINK_DEPENDS
   ${QARM_WEB_SOURCE}/pre.js ${QARM_BIN_DIR}/fonts/Amiri-Regular.ttf ${QARM_BIN_DIR}/fonts/Amiri-Bold.ttf
   ${QARM_BIN_DIR}/fonts/fallback/DejaVuSans.ttf ${QARM_SOUND_FILES})
