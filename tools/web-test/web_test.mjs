@@ -1,22 +1,32 @@
 // The browser build played in headless Chromium with touch emulation, through the page's own
 // window.qarmandisState() (the driver's `state` JSON) and window.qarmandisPoints() (where the
-// visible buttons and the stick are, in CSS pixels). Every wait is on the game's state or on its
-// play time (frames), never on the clock; the timeouts only stop a hung run.
+// visible buttons and the stick are, and how large, in CSS pixels). Every wait is on the game's
+// state or on its play time (frames), never on the clock; the timeouts only stop a hung run.
+// The page is served by scripts/web/serve.py, as `make web-serve` serves it, with its
+// precompressed copies. Every page fails on a console error or warning, and on a WebGL error
+// (each frame ends with a look at every context's getError).
 //
-//   node tools/web-test/web_test.mjs --dir build/web --out build/test/test-artifacts
-//        [--chromium /usr/bin/chromium] [--angle swiftshader|gl-egl]
-import { spawnSync } from 'node:child_process';
-import { createReadStream, existsSync, mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
+// Two profiles: a desktop-sized window, then a phone (915×412 CSS px at 2.625 pixels a CSS
+// pixel, with touch) that starts upright, is turned, has every button of the main menu, the
+// pause screen and the settings screen pressed by touch at the default and the largest interface
+// size, and has its WebGL context lost and given back in the middle of a game.
+//
+//   node tools/web-test/web_test.mjs --dir build/web-dist --out build/test/test-artifacts
+//        [--chromium /usr/bin/chromium] [--angle swiftshader|gl-egl] [--only desktop|phone]
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { get } from 'node:http';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve, sep } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
 
 function args() {
-  const out = { dir: 'build/web', out: 'build/test/test-artifacts', chromium: '', angle: 'swiftshader' };
+  const out = { dir: 'build/web-dist', out: 'build/test/test-artifacts', chromium: '', angle: 'swiftshader', only: '' };
   const a = process.argv.slice(2);
   for (let i = 0; i < a.length; i += 2) {
     const key = a[i].replace(/^--/, '');
@@ -33,32 +43,32 @@ function args() {
   return out;
 }
 
-const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
-  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.json': 'application/json',
-  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.css': 'text/css',
-  '.ttf': 'font/ttf', '.svg': 'image/svg+xml',
-};
+const SERVE = join(dirname(fileURLToPath(import.meta.url)), '../../scripts/web/serve.py');
 
-// The build folder over HTTP on 127.0.0.1, on a port the system picks.
+// The folder served by serve.py on 127.0.0.1, on a port the system picks.
 function serve(root) {
-  const base = resolve(root);
-  const server = createServer((req, res) => {
-    const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    let file = normalize(join(base, path));
-    if (file !== base && !file.startsWith(base + sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    if (existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
-    if (!existsSync(file)) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    createReadStream(file).pipe(res);
+  return new Promise((ok, fail) => {
+    const child = spawn('python3', [SERVE, '--dir', root, '--host', '127.0.0.1', '--port', '0'],
+      { stdio: ['ignore', 'pipe', 'ignore'] });
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /at (http:\/\/[^\s]+)/.exec(out);
+      if (m) ok({ url: m[1], close: () => child.kill() });
+    });
+    child.on('exit', (code) => fail(new Error(`serve.py ended with ${code}: ${out}`)));
   });
-  return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
+}
+
+// One GET with these headers; the body as sent (not decoded).
+function fetchRaw(url, headers) {
+  return new Promise((ok, fail) => {
+    get(url, { headers }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => ok({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+    }).on('error', fail);
+  });
 }
 
 const LIMIT_MS = 600_000;  // a hung run ends; no step relies on it
@@ -164,16 +174,284 @@ function assert(cond, msg) {
 
 const dist = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
 
-async function openPage(browser, url, width, height, scale) {
+// Runs in the page before its own scripts: every WebGL context the page makes is remembered,
+// and after each animation frame each one still alive is asked for its errors.
+function watchGl() {
+  const contexts = [];
+  window.__qarmGl = { errors: [], frames: 0 };
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    const ctx = getContext.call(this, type, ...rest);
+    if (ctx && /webgl/.test(type) && !contexts.includes(ctx)) contexts.push(ctx);
+    return ctx;
+  };
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (cb) => raf((t) => {
+    try {
+      cb(t);
+    } finally {
+      ++window.__qarmGl.frames;
+      for (const gl of contexts) {
+        if (gl.isContextLost()) continue;
+        for (let i = 0, e; i < 8 && (e = gl.getError()) !== gl.NO_ERROR; ++i)
+          window.__qarmGl.errors.push(`0x${e.toString(16)} after frame ${window.__qarmGl.frames}`);
+      }
+    }
+  });
+}
+
+async function openPage(browser, url, width, height, scale, landscape = true) {
   const page = await browser.newPage();
   await page.emulate({
-    viewport: { width, height, deviceScaleFactor: scale, isMobile: true, hasTouch: true, isLandscape: true },
+    viewport: { width, height, deviceScaleFactor: scale, isMobile: true, hasTouch: true, isLandscape: landscape },
     userAgent: (await browser.userAgent()) + ' Mobile',
   });
-  page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+  const said = [];
+  page.on('pageerror', (e) => said.push(`page error: ${e.message}`));
+  page.on('console', (m) => {
+    if (!['error', 'warn', 'warning', 'assert'].includes(m.type())) return;
+    if (said.allow && said.allow.test(m.text())) return;
+    said.push(`console ${m.type()}: ${m.text()}`);
+  });
+  await page.evaluateOnNewDocument(watchGl);
   await page.goto(url, { waitUntil: 'load' });
   const cdp = await page.createCDPSession();
+  page.said = said;  // kept by the page across its reloads
   return new Game(page, cdp);
+}
+
+// What the page said that it should not have, and the WebGL errors its frames left (read before
+// the page goes: a reload starts the list again, so they are read before one too).
+async function glErrors(g) {
+  return g.page.evaluate(() => (window.__qarmGl ? window.__qarmGl.errors.slice() : ['no GL watch']));
+}
+async function expectQuiet(g, glSeen = []) {
+  const gl = [...glSeen, ...await glErrors(g)];
+  const said = g.page.said;
+  assert(said.length === 0 && gl.length === 0,
+    `${said.length} console messages, ${gl.length} WebGL errors: ${[...said, ...gl].slice(0, 8).join(' | ')}`);
+}
+
+// --- the phone ------------------------------------------------------------------------------------
+const PHONE = { width: 915, height: 412, scale: 2.625 };
+const arabicNumber = (t) => Number(t.replace(/[٠-٩]/g, (d) => String(d.charCodeAt(0) - 0x660)).replace(/[^0-9]/g, ''));
+const QUALITIES = { 'منخفضة': 0, 'متوسطة': 1, 'عالية': 2 };
+
+async function turn(g, landscape) {
+  const [width, height] = landscape ? [PHONE.width, PHONE.height] : [PHONE.height, PHONE.width];
+  await g.page.setViewport({ width, height, deviceScaleFactor: PHONE.scale, isMobile: true, hasTouch: true, isLandscape: landscape });
+  await g.page.waitForFunction((w) => window.innerWidth === w, { timeout: LIMIT_MS }, width);
+  await g.ticks(5);
+}
+
+const overlayShown = (g) => g.page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+
+// Presses a button of the open dialog, scrolling its body up by finger while the button is not
+// yet in reach.
+async function scrollUntil(g, found) {
+  for (let i = 0; i < 8; ++i) {
+    const p = await g.points();
+    if (found(p)) return p;
+    const x = PHONE.width / 2, y0 = PHONE.height * 0.7, y1 = PHONE.height * 0.3;
+    await g.down(1, x, y0);
+    for (let k = 1; k <= 4; ++k) await g.move(1, x, y0 + (y1 - y0) * k / 4);
+    await g.upAll();
+    await g.ticks(3);
+  }
+  return g.points();
+}
+async function pressInDialog(g, text) {
+  await scrollUntil(g, (p) => !!p.buttons[text]);
+  return g.press(text);  // fails, naming what is in reach, when it is not
+}
+
+// Every button of the main menu, the pause screen and the settings screen pressed by touch, each
+// seen to act; the interface sizes pressed smallest first, ending with `endSize` ('largest': the
+// largest offered). Returns the
+// buttons' sizes per screen.
+async function everyButton(g, label, endSize, shot, seen) {
+  const note = async (screen) => {
+    const p = await g.points();
+    seen[screen] = Object.entries(p.sizes).map(([text, [w, h]]) => ({ text, w, h }));
+  };
+  // The main menu: About and back, New game through its intro, then Continue from the pause
+  // screen's way back to the menu.
+  if (!(await g.state()).hud.modal.visible) {
+    await g.press('إيقاف');
+    await g.until((s) => s.hud.modal.title === 'إيقاف مؤقت', 'the pause screen');
+    await note('pause');
+    await pressInDialog(g, 'القائمة الرئيسية');
+  }
+  await g.until((s) => s.hud.modal.title === 'قرمنديس' && s.hud.modal.buttons.includes('لعبة جديدة'), 'the main menu');
+  await note('main menu');
+  await shot(g, `web_phone_menu_${label}`);
+  await g.press('عن اللعبة');
+  await g.until((s) => s.hud.modal.buttons.length === 1 && s.hud.modal.buttons[0] === 'تم', 'the About dialog');
+  await pressInDialog(g, 'تم');
+  await g.until((s) => s.hud.modal.buttons.includes('لعبة جديدة'), 'the main menu again');
+  await g.press('لعبة جديدة');
+  await g.until((s) => s.hud.modal.title === 'البداية', 'the intro');
+  await pressInDialog(g, 'تم');
+  await g.until((s) => !s.hud.modal.visible && !s.player.frozen, 'play');
+  await g.frames(10);
+  await note('play');
+  await shot(g, `web_phone_village_${label}`);
+  await g.press('إيقاف');
+  await g.until((s) => s.hud.modal.title === 'إيقاف مؤقت', 'the pause screen');
+  await note('pause');
+  await shot(g, `web_phone_pause_${label}`);
+  await pressInDialog(g, 'القائمة الرئيسية');
+  await g.until((s) => s.hud.modal.title === 'قرمنديس' && s.hud.modal.buttons.includes('استكمال اللعبة'), 'the menu with Continue');
+  await g.press('استكمال اللعبة');
+  await g.until((s) => !s.hud.modal.visible && s.hud.toasts.includes('تم استكمال اللعبة'), 'the continued game');
+
+  // The pause screen: Save (which closes it), Resume, Settings (its way to the menu was pressed
+  // above).
+  await g.press('إيقاف');
+  await g.until((s) => s.hud.modal.title === 'إيقاف مؤقت', 'the pause screen');
+  await pressInDialog(g, 'حفظ اللعبة');
+  await g.until((s) => !s.hud.modal.visible && s.hud.toasts.includes('تم الحفظ'), 'the saved toast');
+  await g.press('إيقاف');
+  await g.until((s) => s.hud.modal.title === 'إيقاف مؤقت', 'the pause screen');
+  await pressInDialog(g, 'استكمال');
+  await g.until((s) => !s.hud.modal.visible, 'the pause screen to close');
+  await g.press('إيقاف');
+  await g.until((s) => s.hud.modal.title === 'إيقاف مؤقت', 'the pause screen');
+  await pressInDialog(g, 'الإعدادات');
+  await g.until((s) => s.hud.modal.title === 'الإعدادات', 'the settings screen');
+  await note('settings');
+  await shot(g, `web_phone_settings_${label}`);
+
+  // The settings: every quality (the one in use last), every interface size (endSize last).
+  const start = await g.state();
+  const qualities = Object.keys(QUALITIES).sort((a, b) =>
+    (QUALITIES[a] === start.settings.quality) - (QUALITIES[b] === start.settings.quality));
+  for (const q of qualities) {
+    await pressInDialog(g, q);
+    await g.until(new Function('s', `return s.settings.quality === ${QUALITIES[q]}`), `quality ${q}`);
+  }
+  const p = await scrollUntil(g, (q) => Object.keys(q.buttons).some((t) => t.endsWith('٪')));
+  const sizes = Object.keys(p.buttons).filter((t) => t.endsWith('٪')).map((t) => [t, arabicNumber(t)]);
+  assert(sizes.length >= 2, `interface sizes in reach: ${JSON.stringify(sizes)}`);
+  const last = endSize === 'largest' ? Math.max(...sizes.map(([, n]) => n)) : endSize;
+  sizes.sort((a, b) => (a[1] === last) - (b[1] === last) || a[1] - b[1]);
+  for (const [text, n] of sizes) {
+    await pressInDialog(g, text);
+    await g.until(new Function('s', `return s.settings.interface_size === ${n}`), `interface size ${n}`);
+  }
+  await pressInDialog(g, 'إغلاق');
+  await g.until((s) => !s.hud.modal.visible, 'the settings to close');
+  return sizes.map(([, n]) => n);
+}
+
+// Back in play from the main menu or the pause screen.
+async function toPlay(g) {
+  const s = await g.state();
+  if (s.hud.modal.visible && s.hud.modal.title === 'إيقاف مؤقت') await pressInDialog(g, 'استكمال');
+  else if (s.hud.modal.visible && s.hud.modal.buttons.includes('استكمال اللعبة')) await g.press('استكمال اللعبة');
+  return g.until((s) => !s.hud.modal.visible && !s.player.frozen, 'play');
+}
+
+async function phone(browser, url, shot) {
+  let g = null;
+  await check('the phone, held upright, asks to be turned', async () => {
+    g = await openPage(browser, url, PHONE.height, PHONE.width, PHONE.scale, false);
+    await g.until((s) => s.hud.modal.title === 'قرمنديس', 'the main menu behind the overlay');
+    assert(await overlayShown(g), 'no overlay');
+    await shot(g, 'web_phone_portrait');
+    const ms = await g.page.evaluate(() => performance.getEntriesByName('qarmandis-running')[0]?.startTime);
+    console.log(`     the game ran its menu ${Math.round(ms)} ms after the page began loading`);
+  });
+  if (!g) return;
+  const said = g.page.said;
+  const glSeen = [];
+  let sizes = [];
+  const table = [];
+
+  await check('turned sideways, the overlay goes and the menu is in reach', async () => {
+    await turn(g, true);
+    assert(!await overlayShown(g), 'the overlay still shows');
+    const p = await g.points();
+    for (const [text, [x, y]] of Object.entries(p.buttons))
+      assert(x > 0 && y > 0 && x < PHONE.width && y < PHONE.height, `«${text}» at ${x}, ${y}`);
+  });
+
+  const start = (await g.state()).settings.interface_size;
+  const atStart = {}, atLargest = {};
+  table.push([start, atStart]);
+  await check(`every button of the menu, pause and settings screens answers a tap at ${start}٪`, async () => {
+    sizes = await everyButton(g, `${start}`, 'largest', shot, atStart);
+  });
+  const largest = Math.max(start, ...sizes);
+  table.push([largest, atLargest]);
+  await check(`every button of the menu, pause and settings screens answers a tap at ${largest}٪`, async () => {
+    const s = await g.state();
+    assert(s.settings.interface_size === largest, `the size is ${s.settings.interface_size}`);
+    await everyButton(g, `${largest}`, start, shot, atLargest);
+  });
+  for (const [size, seen] of table)
+    for (const [screen, buttons] of Object.entries(seen)) {
+      if (!buttons.length) continue;
+      const small = buttons.reduce((a, b) => (Math.min(b.w, b.h) < Math.min(a.w, a.h) ? b : a));
+      console.log(`     ${size}٪ ${screen}: smallest button «${small.text}» ${small.w.toFixed(1)}×${small.h.toFixed(1)} CSS px`);
+    }
+
+  await check('held upright in a game, the game stands still until it is turned back', async () => {
+    const s = await toPlay(g);
+    await turn(g, false);
+    assert(await overlayShown(g), 'no overlay');
+    const t0 = (await g.state()).game.playtime;
+    await g.ticks(30);
+    const t1 = (await g.state()).game.playtime;
+    assert(t1 === t0, `play time went ${t0} → ${t1} behind the overlay`);
+    await turn(g, true);
+    await g.frames(10);
+    assert((await g.state()).game.playtime > s.game.playtime, 'the game did not go on');
+  });
+
+  await check('a lost WebGL context saves, comes back into the game with nothing lost, and play goes on', async () => {
+    // A few steps first, so the place to come back to is not where the last save left the player.
+    const { stick } = await g.points();
+    await g.down(1, stick[0], stick[1]);
+    await g.move(1, stick[0], stick[1] - 80);
+    await g.frames(30);
+    await g.upAll();
+    await g.frames(5);
+    said.allow = /CONTEXT_LOST_WEBGL/;  // Chromium's own note on the loss the test asks for
+    const lost = await g.state();
+    const nav = g.page.waitForNavigation({ waitUntil: 'load', timeout: LIMIT_MS });
+    await g.page.evaluate(() => {
+      window.__qarmLose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+      window.__qarmLose.loseContext();
+    });
+    await g.page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: LIMIT_MS });
+    const told = await g.page.evaluate(() => document.getElementById('message-text').textContent);
+    assert(told.includes('حُفظت'), `the page says «${told}»`);
+    await shot(g, 'web_phone_context_lost');
+    glSeen.push(...await glErrors(g));
+    await g.page.evaluate(() => window.__qarmLose.restoreContext());
+    await nav;
+    said.allow = null;
+    g = new Game(g.page, await g.page.createCDPSession());
+    const back = await g.until((s) => !s.hud.modal.visible && s.hud.toasts.includes('تم استكمال اللعبة'), 'the game again');
+    assert(dist(back.player.pos, lost.player.pos) < 0.5,
+      `back at ${JSON.stringify(back.player.pos)}, lost at ${JSON.stringify(lost.player.pos)}`);
+    assert(back.game.playtime >= lost.game.playtime - 0.05, `play time ${back.game.playtime} < ${lost.game.playtime}`);
+    assert(JSON.stringify(back.game.notes) === JSON.stringify(lost.game.notes), 'the notebook changed');
+    const st = (await g.points()).stick;
+    await g.down(1, st[0], st[1]);
+    await g.move(1, st[0], st[1] - 80);
+    await g.frames(60);
+    const moved = await g.state();
+    await g.upAll();
+    assert(dist(moved.player.pos, back.player.pos) > 1.0, `moved ${dist(moved.player.pos, back.player.pos).toFixed(2)} m`);
+    await shot(g, 'web_phone_after_context_loss');
+  });
+
+  await check('the phone page says nothing in its console and its frames leave no WebGL error', async () => {
+    await expectQuiet(g, glSeen);
+  });
+  await g.page.close();
 }
 
 async function main() {
@@ -188,7 +466,7 @@ async function main() {
   }
   mkdirSync(opt.out, { recursive: true });
   const server = await serve(opt.dir);
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const url = server.url;
   const profile = mkdtempSync(join(tmpdir(), 'qarm-web-test-'));
   const flags = [
     '--headless=new', `--use-angle=${opt.angle}`, '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
@@ -201,6 +479,22 @@ async function main() {
   const shot = async (g, name) => g.page.screenshot({ path: join(opt.out, `${name}.png`) });
 
   try {
+    if (opt.only !== 'phone') await desktop(browser, url, shot, opt);
+    if (opt.only !== 'desktop') await phone(browser, url, shot);
+  } finally {
+    await browser.close();
+    server.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+
+  const passed = results.filter(([, ok]) => ok).length;
+  const failed = results.length - passed;
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+async function desktop(browser, url, shot, opt) {
+  {
     let g = await openPage(browser, url, 1280, 720, 1);
 
     await check('the main menu of a fresh profile offers New game and About', async () => {
@@ -210,6 +504,8 @@ async function main() {
       assert(JSON.stringify(s.hud.modal.buttons) === JSON.stringify(want),
         `buttons ${JSON.stringify(s.hud.modal.buttons)}, not ${JSON.stringify(want)}`);
       await shot(g, 'web_menu_1280x720');
+      const ms = await g.page.evaluate(() => performance.getEntriesByName('qarmandis-running')[0]?.startTime);
+      console.log(`     the game ran its menu ${Math.round(ms)} ms after the page began loading`);
     });
 
     await check('New game opens the intro, and «تم» lets the player walk', async () => {
@@ -289,7 +585,27 @@ async function main() {
       await shot(g, 'web_stele_1280x720');
     });
 
+    await check('the desktop page says nothing in its console and its frames leave no WebGL error', async () => {
+      await expectQuiet(g);
+    });
     await g.page.close();
+
+    await check('the server hands out the precompressed copies with their headers', async () => {
+      for (const [file, type] of [['qarmandis.wasm', 'application/wasm'], ['qarmandis.js', 'text/javascript'],
+        ['index.html', 'text/html'], ['manifest.webmanifest', 'application/manifest+json']]) {
+        const plain = readFileSync(join(opt.dir, file));
+        for (const [accept, encoding, decode] of [['br, gzip', 'br', brotliDecompressSync],
+          ['gzip', 'gzip', gunzipSync], ['identity', undefined, (b) => b]]) {
+          const r = await fetchRaw(url + file, { 'Accept-Encoding': accept });
+          assert(r.status === 200, `${file} (${accept}): status ${r.status}`);
+          assert(r.headers['content-type'].startsWith(type), `${file}: type ${r.headers['content-type']}`);
+          assert(r.headers['content-encoding'] === encoding, `${file} (${accept}): encoding ${r.headers['content-encoding']}`);
+          assert(/accept-encoding/i.test(r.headers.vary || ''), `${file}: vary ${r.headers.vary}`);
+          assert(decode(r.body).equals(plain), `${file} (${accept}): the body is not the file`);
+          if (encoding) assert(r.body.length < plain.length, `${file}: ${encoding} is not smaller`);
+        }
+      }
+    });
 
     await check('a phone held sideways at 2400×1080 draws the menu, a dialog and the village', async () => {
       const p = await openPage(browser, url, 1200, 540, 2);
@@ -302,18 +618,11 @@ async function main() {
       await p.press('إيقاف');
       await p.until((s) => s.hud.modal.title === 'إيقاف مؤقت', 'the pause screen');
       await shot(p, 'web_dialog_2400x1080');
+      await check('the 2400×1080 page says nothing in its console and its frames leave no WebGL error',
+        () => expectQuiet(p));
       await p.page.close();
     });
-  } finally {
-    await browser.close();
-    server.close();
-    rmSync(profile, { recursive: true, force: true });
   }
-
-  const passed = results.filter(([, ok]) => ok).length;
-  const failed = results.length - passed;
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
 }
 
 main().catch((e) => {
