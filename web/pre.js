@@ -61,6 +61,16 @@ Module['qarmandisFlush'] = function (done) {
   Module['qarmandisPersist']();
 };
 
+// --- touches ------------------------------------------------------------------------------------
+// The game's input cancels every touch it takes. One the browser has made uncancelable (it had
+// begun to scroll or zoom) cannot be, and asking only puts an error in the console: it is not
+// asked.
+if (typeof TouchEvent !== 'undefined') {
+  TouchEvent.prototype.preventDefault = function () {
+    if (this.cancelable) Event.prototype.preventDefault.call(this);
+  };
+}
+
 // --- sound starts on the first touch ------------------------------------------------------------
 // Browsers start an AudioContext suspended until a gesture; touchstart is not one, touchend is.
 var qarmAudio = { contexts: [], hidden: false };

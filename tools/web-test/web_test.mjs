@@ -103,8 +103,12 @@ class Game {
         },
         { timeout: LIMIT_MS, polling: 100 }, pred.toString());
     } catch (e) {
-      const last = await this.page.evaluate(() => window.qarmandisState()).catch((x) => `unreadable: ${x.message}`);
-      throw new Error(`waiting for ${what}: ${e.message}; last state ${String(last).slice(0, 600)}`);
+      const last = await this.page.evaluate(() => {
+        const s = JSON.parse(window.qarmandisState());
+        return s && JSON.stringify({ modal: s.hud.modal.title, buttons: s.hud.modal.buttons,
+          visible: s.hud.modal.visible, toasts: s.hud.toasts, frozen: s.player.frozen, pos: s.player.pos });
+      }).catch((x) => `unreadable: ${x.message}`);
+      throw new Error(`waiting for ${what}: ${e.message}; last state ${last}`);
     }
     return this.state();
   }
@@ -289,7 +293,17 @@ async function everyButton(g, label, endSize, shot, seen) {
   await g.until((s) => s.hud.modal.buttons.length === 1 && s.hud.modal.buttons[0] === 'تم', 'the About dialog');
   await pressInDialog(g, 'تم');
   await g.until((s) => s.hud.modal.buttons.includes('لعبة جديدة'), 'the main menu again');
+  // Over a save, New game asks first: Cancel goes back, then it begins anew.
   await g.press('لعبة جديدة');
+  const asked = await g.until((s) => ['البداية', 'بدء لعبة جديدة؟'].includes(s.hud.modal.title), 'the intro or the question');
+  if (asked.hud.modal.title !== 'البداية') {
+    await pressInDialog(g, 'إلغاء');
+    await g.until((s) => s.hud.modal.title === 'قرمنديس', 'the main menu after Cancel');
+    await g.press('لعبة جديدة');
+    await g.until((s) => s.hud.modal.title === 'بدء لعبة جديدة؟', 'the question');
+    await note('question');
+    await pressInDialog(g, 'ابدأ من جديد');
+  }
   await g.until((s) => s.hud.modal.title === 'البداية', 'the intro');
   await pressInDialog(g, 'تم');
   await g.until((s) => !s.hud.modal.visible && !s.player.frozen, 'play');
@@ -301,7 +315,16 @@ async function everyButton(g, label, endSize, shot, seen) {
   await note('pause');
   await shot(g, `web_phone_pause_${label}`);
   await pressInDialog(g, 'القائمة الرئيسية');
-  await g.until((s) => s.hud.modal.title === 'قرمنديس' && s.hud.modal.buttons.includes('استكمال اللعبة'), 'the menu with Continue');
+  const menu = await g.until((s) => s.hud.modal.title === 'قرمنديس' && s.hud.modal.buttons.includes('استكمال اللعبة'), 'the menu with Continue');
+  if (menu.hud.modal.buttons.includes('استعادة اللعبة السابقة')) {
+    // The game New game gave up, brought back; then back to the menu.
+    await g.press('استعادة اللعبة السابقة');
+    await g.until((s) => !s.hud.modal.visible && !s.player.frozen, 'the restored game');
+    await g.press('إيقاف');
+    await g.until((s) => s.hud.modal.title === 'إيقاف مؤقت', 'the pause screen');
+    await pressInDialog(g, 'القائمة الرئيسية');
+    await g.until((s) => s.hud.modal.title === 'قرمنديس' && s.hud.modal.buttons.includes('استكمال اللعبة'), 'the menu with Continue');
+  }
   await g.press('استكمال اللعبة');
   await g.until((s) => !s.hud.modal.visible && s.hud.toasts.includes('تم استكمال اللعبة'), 'the continued game');
 
@@ -382,20 +405,6 @@ async function phone(browser, url, shot) {
   await check(`every button of the menu, pause and settings screens answers a tap at ${start}٪`, async () => {
     sizes = await everyButton(g, `${start}`, 'largest', shot, atStart);
   });
-  const largest = Math.max(start, ...sizes);
-  table.push([largest, atLargest]);
-  await check(`every button of the menu, pause and settings screens answers a tap at ${largest}٪`, async () => {
-    const s = await g.state();
-    assert(s.settings.interface_size === largest, `the size is ${s.settings.interface_size}`);
-    await everyButton(g, `${largest}`, start, shot, atLargest);
-  });
-  for (const [size, seen] of table)
-    for (const [screen, buttons] of Object.entries(seen)) {
-      if (!buttons.length) continue;
-      const small = buttons.reduce((a, b) => (Math.min(b.w, b.h) < Math.min(a.w, a.h) ? b : a));
-      console.log(`     ${size}٪ ${screen}: smallest button «${small.text}» ${small.w.toFixed(1)}×${small.h.toFixed(1)} CSS px`);
-    }
-
   await check('held upright in a game, the game stands still until it is turned back', async () => {
     const s = await toPlay(g);
     await turn(g, false);
@@ -447,6 +456,20 @@ async function phone(browser, url, shot) {
     assert(dist(moved.player.pos, back.player.pos) > 1.0, `moved ${dist(moved.player.pos, back.player.pos).toFixed(2)} m`);
     await shot(g, 'web_phone_after_context_loss');
   });
+
+  const largest = Math.max(start, ...sizes);
+  table.push([largest, atLargest]);
+  await check(`every button of the menu, pause and settings screens answers a tap at ${largest}٪`, async () => {
+    const s = await g.state();
+    assert(s.settings.interface_size === largest, `the size is ${s.settings.interface_size}`);
+    await everyButton(g, `${largest}`, start, shot, atLargest);
+  });
+  for (const [size, seen] of table)
+    for (const [screen, buttons] of Object.entries(seen)) {
+      if (!buttons.length) continue;
+      const small = buttons.reduce((a, b) => (Math.min(b.w, b.h) < Math.min(a.w, a.h) ? b : a));
+      console.log(`     ${size}٪ ${screen}: smallest button «${small.text}» ${small.w.toFixed(1)}×${small.h.toFixed(1)} CSS px`);
+    }
 
   await check('the phone page says nothing in its console and its frames leave no WebGL error', async () => {
     await expectQuiet(g, glSeen);
