@@ -273,7 +273,8 @@ async function pressInDialog(g, text) {
 // seen to act; the interface sizes pressed smallest first, ending with `endSize` ('largest': the
 // largest offered). Returns the
 // buttons' sizes per screen.
-async function everyButton(g, label, endSize, shot, seen) {
+async function everyButton(g, label, endSize, shot, seen, offered = []) {
+  const problems = [];
   const note = async (screen) => {
     const p = await g.points();
     seen[screen] = Object.entries(p.sizes).map(([text, [w, h]]) => ({ text, w, h }));
@@ -318,11 +319,19 @@ async function everyButton(g, label, endSize, shot, seen) {
   const menu = await g.until((s) => s.hud.modal.title === 'قرمنديس' && s.hud.modal.buttons.includes('استكمال اللعبة'), 'the menu with Continue');
   if (menu.hud.modal.buttons.includes('استعادة اللعبة السابقة')) {
     // The game New game gave up, brought back; then back to the menu.
+    const before = (await g.state()).hud.toasts.length;
     await g.press('استعادة اللعبة السابقة');
-    await g.until((s) => !s.hud.modal.visible && !s.player.frozen, 'the restored game');
-    await g.press('إيقاف');
-    await g.until((s) => s.hud.modal.title === 'إيقاف مؤقت', 'the pause screen');
-    await pressInDialog(g, 'القائمة الرئيسية');
+    const r = await g.until(new Function('s', `return !s.player.frozen || s.hud.toasts.length > ${before}`),
+      'the restored game');
+    if (r.player.frozen) {
+      // Told, and the rest goes on from the menu it left the player on.
+      problems.push(`Restore did not restore: «${r.hud.toasts.slice(before).join('، ')}»`);
+    } else {
+      await g.until((s) => !s.hud.modal.visible && !s.player.frozen, 'the restored game');
+      await g.press('إيقاف');
+      await g.until((s) => s.hud.modal.title === 'إيقاف مؤقت', 'the pause screen');
+      await pressInDialog(g, 'القائمة الرئيسية');
+    }
     await g.until((s) => s.hud.modal.title === 'قرمنديس' && s.hud.modal.buttons.includes('استكمال اللعبة'), 'the menu with Continue');
   }
   await g.press('استكمال اللعبة');
@@ -356,6 +365,7 @@ async function everyButton(g, label, endSize, shot, seen) {
   const p = await scrollUntil(g, (q) => Object.keys(q.buttons).some((t) => t.endsWith('٪')));
   const sizes = Object.keys(p.buttons).filter((t) => t.endsWith('٪')).map((t) => [t, arabicNumber(t)]);
   assert(sizes.length >= 2, `interface sizes in reach: ${JSON.stringify(sizes)}`);
+  offered.push(...sizes.map(([, n]) => n));
   const last = endSize === 'largest' ? Math.max(...sizes.map(([, n]) => n)) : endSize;
   sizes.sort((a, b) => (a[1] === last) - (b[1] === last) || a[1] - b[1]);
   for (const [text, n] of sizes) {
@@ -364,7 +374,7 @@ async function everyButton(g, label, endSize, shot, seen) {
   }
   await pressInDialog(g, 'إغلاق');
   await g.until((s) => !s.hud.modal.visible, 'the settings to close');
-  return sizes.map(([, n]) => n);
+  assert(problems.length === 0, problems.join('; '));
 }
 
 // Back in play from the main menu or the pause screen.
@@ -388,7 +398,7 @@ async function phone(browser, url, shot) {
   if (!g) return;
   const said = g.page.said;
   const glSeen = [];
-  let sizes = [];
+  const sizes = [];  // the interface sizes the settings offer
   const table = [];
 
   await check('turned sideways, the overlay goes and the menu is in reach', async () => {
@@ -403,7 +413,7 @@ async function phone(browser, url, shot) {
   const atStart = {}, atLargest = {};
   table.push([start, atStart]);
   await check(`every button of the menu, pause and settings screens answers a tap at ${start}٪`, async () => {
-    sizes = await everyButton(g, `${start}`, 'largest', shot, atStart);
+    await everyButton(g, `${start}`, 'largest', shot, atStart, sizes);
   });
   await check('held upright in a game, the game stands still until it is turned back', async () => {
     const s = await toPlay(g);
