@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.h"
@@ -38,12 +39,21 @@ EM_JS(int, page_resumes, (), { return Module.qarmandisResumes(); });
 unsigned g_frames = 0;
 bool g_resume = false;  // the page came back from a lost context: Continue at once
 
-// Presses Continue on the main menu, as the player would.
+// The shown, enabled button with this text under `n`, or null; whether a finger could reach it
+// does not matter (a touch control may stand over it on a small screen).
+eng::ui::Button* shown_button(eng::Node& n, std::string_view text) {
+  auto* b = dynamic_cast<eng::ui::Button*>(&n);
+  if (b && b->text() == text && b->visible_in_tree() && !b->disabled()) return b;
+  for (const auto& c : n.children())
+    if (eng::ui::Button* found = shown_button(*c, text)) return found;
+  return nullptr;
+}
+
+// Presses Continue on the main menu, as the player's Enter key would.
 void resume() {
   game::GameHost& host = g_app->host();
-  eng::ui::Button* b =
-      game::find_button(host.tree().root(), host.ui(), game::story::CONTINUE_BUTTON);
-  if (b) host.ui().tap(b->global_rect().center());
+  if (eng::ui::Button* b = shown_button(host.tree().root(), game::story::CONTINUE_BUTTON))
+    (void)b->on_nav(eng::ui::NavKey::Accept);
 }
 
 void frame() {
