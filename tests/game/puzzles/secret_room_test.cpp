@@ -103,7 +103,9 @@ TEST_F(SecretRoomTest, ARoomCannotBeEnteredNorItsChestReachedExceptThroughItsOpe
     // The camera looks into the room, as it does once the player has turned it there.
     rig_->set_yaw(room.rotation().y + glm::pi<float>());
     stand_at(world_of(room, {0.0f, 0.0f, -5.5f}));
-    ASSERT_TRUE(walk_to(world_of(room, {0.0f, 0.0f, -1.2f}), 400));
+    // Up to the chest, wherever the room keeps it, from the side of the door.
+    const glm::vec3 at = room.chest->position();
+    ASSERT_TRUE(walk_to(world_of(room, {at.x, 0.0f, at.z - 1.5f}), 400));
     EXPECT_TRUE(inside(room, pos()));
     ASSERT_EQ(player_->interact_target.get(), chest);
     hud_->close_modal();
