@@ -118,8 +118,10 @@ void SecretRoom::_sunk_floor(const eng::MaterialRef& stone, const eng::MaterialR
   Util::solid(this, {3.4f, -0.5f * d, 0.0f}, {0.6f, d, 7.0f}, stone);
   Util::solid(this, {0.0f, -0.5f * d, 3.4f}, {7.4f, d, 0.6f}, stone);
   Util::solid(this, {0.0f, -0.5f * d, TOP - 0.05f}, {2.0f * INNER, d, 0.1f}, stone);
-  Util::box(this, {0.0f, 0.06f - SUNK_DEPTH, 0.5f * (TOP + INNER)},
-            {2.0f * INNER, 0.12f, INNER - TOP}, floor);
+  // The floor the ground no longer gives, its top SUNK_DEPTH down.
+  Util::solid(this, {0.0f, -SUNK_DEPTH - 0.06f, 0.5f * (TOP + INNER)},
+              {2.0f * INNER, 0.12f, INNER - TOP}, floor)
+      ->set_name("SunkFloor");
   // The steps, each standing on the floor, one rise below the one before.
   for (int i = 0; i < SUNK_STEPS; ++i) {
     const float top = -rise * float(i + 1);
