@@ -78,8 +78,8 @@ void EndingBackdrop::draw(eng::ui::Canvas& canvas) {
     const float r = 0.7f + 1.1f * scatter(i, 2);
     canvas.draw_circle({s.x * scatter(i, 0), y}, r, ink({1.0f, 0.96f, 0.86f, 0.5f + 0.5f * scatter(i, 4)}));
   }
-  // The sun low over the temple, with its glow.
-  const Vec2 sun{s.x * 0.36f, horizon - s.y * 0.07f};
+  // The sun low over the temple, with its glow, off to the side where a dialog leaves it seen.
+  const Vec2 sun{s.x * 0.88f, horizon - s.y * 0.07f};
   const float sun_r = s.y * 0.055f;
   for (int k = 6; k >= 1; --k)
     canvas.draw_circle(sun, sun_r * (1.0f + 0.55f * float(k)), ink({1.0f, 0.72f, 0.42f, 0.07f}));
@@ -100,7 +100,7 @@ void EndingBackdrop::draw(eng::ui::Canvas& canvas) {
     canvas.draw_circle({d.x * s.x, horizon + d.top * s.y + r}, r, ink(d.color));
   }
   // The last temple on the far dune, against the sun: a stepped base, columns and a lintel.
-  const float u = s.y * 0.012f;  // one unit of its drawing
+  const float u = s.y * 0.008f;  // one unit of its drawing
   const float base = horizon + 0.004f * s.y;
   const float cx = sun.x + sun_r * 0.4f;
   canvas.draw_rect({{cx - 15 * u, base - 1.5f * u}, {30 * u, 1.5f * u}}, ink(TEMPLE));
@@ -111,15 +111,15 @@ void EndingBackdrop::draw(eng::ui::Canvas& canvas) {
   canvas.draw_rect({{cx - 10 * u, base - 18 * u}, {20 * u, 2 * u}}, ink(TEMPLE));
 
   if (!credits_) return;
-  // The credits along the foot, each line centred.
-  const float size_px = std::clamp(s.y * 0.028f, 14.0f, 26.0f);
-  float y = s.y - size_px * 1.6f * float(CREDITS.size()) - size_px * 0.6f;
-  for (std::size_t i = 0; i < CREDITS.size(); ++i) {
-    const float line = i == 0 ? size_px * 1.15f : size_px;
-    const Vec2 w = canvas.string_size(CREDITS[i], line, font);
-    y += size_px * 1.6f;
-    canvas.draw_string({0.5f * (s.x - w.x), y}, CREDITS[i], line, ink(CREDIT_INK), font);
-  }
+  // The credits across the top, where the sky is darkest and a dialog leaves room: the title on
+  // its own line, the rest on one line under it.
+  const float size_px = std::clamp(s.y * 0.028f, 14.0f, 24.0f);
+  std::string rest;
+  for (std::size_t i = 1; i < CREDITS.size(); ++i) rest += (i > 1 ? "   ·   " : "") + std::string(CREDITS[i]);
+  const Vec2 w0 = canvas.string_size(CREDITS[0], size_px * 1.15f, font);
+  canvas.draw_string({0.5f * (s.x - w0.x), size_px * 1.5f}, CREDITS[0], size_px * 1.15f, ink(CREDIT_INK), font);
+  const Vec2 w1 = canvas.string_size(rest, size_px, font);
+  canvas.draw_string({0.5f * (s.x - w1.x), size_px * 3.0f}, rest, size_px, ink(CREDIT_INK), font);
 }
 
 }  // namespace game

@@ -2,7 +2,7 @@
 // EndingBackdrop: the picture the ending's texts stand over, drawn in the interface: a dusk sky
 // darkening overhead with its first stars, a low sun with its glow, dunes rolling to the
 // horizon and the last temple on the far one. It fades in over the world as the scene ends, and
-// later shows the credits along its foot. While shown it takes every touch that reaches it, so
+// later shows the credits across its top. While shown it takes every touch that reaches it, so
 // nothing under it (the menu row) can be used.
 #include <array>
 #include <memory>

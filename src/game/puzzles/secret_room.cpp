@@ -122,12 +122,14 @@ void SecretRoom::_sunk_floor(const eng::MaterialRef& stone, const eng::MaterialR
   Util::solid(this, {0.0f, -SUNK_DEPTH - 0.06f, 0.5f * (TOP + INNER)},
               {2.0f * INNER, 0.12f, INNER - TOP}, floor)
       ->set_name("SunkFloor");
-  // The steps, each standing on the floor, one rise below the one before.
+  // The steps, each standing on the floor, one rise below the one before, in a paler dressed
+  // stone that shows each tread against the walls.
+  const eng::MaterialRef tread = Util::mat({0.6f, 0.55f, 0.47f}, 0.85f);
   for (int i = 0; i < SUNK_STEPS; ++i) {
     const float top = -rise * float(i + 1);
     const float h = SUNK_DEPTH + top;
     Util::box(this, {0.0f, -SUNK_DEPTH + 0.5f * h, TOP + TREAD * (float(i) + 0.5f)},
-              {2.0f * INNER, h, TREAD}, stone)
+              {2.0f * INNER, h, TREAD}, tread)
         ->set_name("Step");
   }
   // What the feet walk on: a ramp from the landing's edge to the foot of the flight, over the

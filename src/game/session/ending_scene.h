@@ -2,7 +2,7 @@
 // EndingScene: the end of the phase played as a scene once the player walks out through the west
 // gate. The touch controls go and the player stands; the camera rises and turns to the desert
 // beyond the gate; the picture fades into a drawn desert at dusk; the ending's texts open over
-// it; a little later the credits show at its foot. The ending dialog's buttons lead back to the
+// it; a little later the credits show across its top. The ending dialog's buttons lead back to the
 // main menu or, closing it, back to play, where the scene lets go of everything it took.
 #include <functional>
 #include <string_view>
