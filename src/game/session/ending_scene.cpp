@@ -32,7 +32,7 @@ void EndingScene::start(CameraRig& rig, HUD& hud, TouchControls& touch, Player& 
   // From the view he walked out with, along the shorter way round to the desert.
   yaw_from_ = DESERT_YAW + std::remainder(rig.yaw - DESERT_YAW, glm::two_pi<float>());
   pitch_from_ = rig.pitch;
-  touch.hide();
+  touch.stand_aside(true);  // fingers on the stick let go
   player.input_dir = glm::vec2(0.0f);
   player.frozen = true;
 }
@@ -67,7 +67,7 @@ void EndingScene::finish() {
     hud_->ending_backdrop().show_credits(false);
     hud_->ending_backdrop().set_opacity(0.0f);
   }
-  if (touch_) touch_->show();
+  if (touch_) touch_->stand_aside(false);
   if (rig_) rig_->lift = 0.0f;  // the rig glides back down to its follow height
 }
 

@@ -354,7 +354,7 @@ TEST_F(SessionFixture, TheEndingComesOncePerSessionPastTheWestGate) {
   h().frames(2);
   EXPECT_FALSE(s().started());
   EXPECT_EQ(modal()["title"], "قرمنديس");
-  EXPECT_TRUE(h().state()["hud"]["controls_visible"]);
+  EXPECT_EQ(modal()["buttons"][0], CONTINUE);
 }
 
 TEST_F(SessionFixture, ThePromptIsFramedAndRestsWhileADialogIsOpen) {
