@@ -25,7 +25,9 @@ const Color NEAR_DUNE{0.2f, 0.12f, 0.12f, 1};
 const Color TEMPLE{0.28f, 0.16f, 0.18f, 1};
 const Color CREDIT_INK{0.96f, 0.88f, 0.68f, 1};
 
-Color mix(const Color& a, const Color& b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+Color mix(const Color& a, const Color& b, float t) {
+  return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
 
 // A stable scatter of points in 0..1, the same at every draw.
 float scatter(int i, int k) {
@@ -69,14 +71,16 @@ void EndingBackdrop::draw(eng::ui::Canvas& canvas) {
   for (int i = 0; i < SKY_BANDS; ++i) {
     const float t0 = float(i) / float(SKY_BANDS);
     const float t = (float(i) + 0.5f) / float(SKY_BANDS);
-    const Color c = t < 0.55f ? mix(ZENITH, MID_SKY, t / 0.55f) : mix(MID_SKY, HORIZON, (t - 0.55f) / 0.45f);
+    const Color c = t < 0.55f ? mix(ZENITH, MID_SKY, t / 0.55f)
+                              : mix(MID_SKY, HORIZON, (t - 0.55f) / 0.45f);
     canvas.draw_rect({{0.0f, horizon * t0}, {s.x, horizon / float(SKY_BANDS) + 1.0f}}, ink(c));
   }
   // The first stars, high up where the sky is darkest.
   for (int i = 0; i < 40; ++i) {
     const float y = horizon * 0.42f * scatter(i, 1) * scatter(i, 3);
     const float r = 0.7f + 1.1f * scatter(i, 2);
-    canvas.draw_circle({s.x * scatter(i, 0), y}, r, ink({1.0f, 0.96f, 0.86f, 0.5f + 0.5f * scatter(i, 4)}));
+    const Color star{1.0f, 0.96f, 0.86f, 0.5f + 0.5f * scatter(i, 4)};
+    canvas.draw_circle({s.x * scatter(i, 0), y}, r, ink(star));
   }
   // The sun low over the temple, with its glow, off to the side where a dialog leaves it seen.
   const Vec2 sun{s.x * 0.88f, horizon - s.y * 0.07f};
@@ -91,8 +95,9 @@ void EndingBackdrop::draw(eng::ui::Canvas& canvas) {
     Color color;
   };
   const Dune dunes[] = {
-      {0.1f, 0.0f, 1.4f, FAR_DUNE},  {0.62f, -0.01f, 1.1f, FAR_DUNE}, {1.0f, 0.03f, 1.3f, MID_DUNE},
-      {0.3f, 0.06f, 1.2f, MID_DUNE}, {0.8f, 0.16f, 1.2f, NEAR_DUNE},  {0.05f, 0.2f, 1.0f, NEAR_DUNE},
+      {0.1f, 0.0f, 1.4f, FAR_DUNE},   {0.62f, -0.01f, 1.1f, FAR_DUNE},
+      {1.0f, 0.03f, 1.3f, MID_DUNE},  {0.3f, 0.06f, 1.2f, MID_DUNE},
+      {0.8f, 0.16f, 1.2f, NEAR_DUNE}, {0.05f, 0.2f, 1.0f, NEAR_DUNE},
   };
   canvas.draw_rect({{0.0f, horizon}, {s.x, s.y - horizon}}, ink(FAR_DUNE));
   for (const Dune& d : dunes) {
@@ -106,7 +111,8 @@ void EndingBackdrop::draw(eng::ui::Canvas& canvas) {
   canvas.draw_rect({{cx - 15 * u, base - 1.5f * u}, {30 * u, 1.5f * u}}, ink(TEMPLE));
   canvas.draw_rect({{cx - 13 * u, base - 3 * u}, {26 * u, 1.5f * u}}, ink(TEMPLE));
   for (int j = 0; j < 5; ++j)
-    canvas.draw_rect({{cx - 11 * u + float(j) * 5.0f * u, base - 14 * u}, {2 * u, 11 * u}}, ink(TEMPLE));
+    canvas.draw_rect({{cx - 11 * u + float(j) * 5.0f * u, base - 14 * u}, {2 * u, 11 * u}},
+                     ink(TEMPLE));
   canvas.draw_rect({{cx - 12.5f * u, base - 16 * u}, {25 * u, 2 * u}}, ink(TEMPLE));
   canvas.draw_rect({{cx - 10 * u, base - 18 * u}, {20 * u, 2 * u}}, ink(TEMPLE));
 
@@ -115,9 +121,11 @@ void EndingBackdrop::draw(eng::ui::Canvas& canvas) {
   // its own line, the rest on one line under it.
   const float size_px = std::clamp(s.y * 0.028f, 14.0f, 24.0f);
   std::string rest;
-  for (std::size_t i = 1; i < CREDITS.size(); ++i) rest += (i > 1 ? "   ·   " : "") + std::string(CREDITS[i]);
+  for (std::size_t i = 1; i < CREDITS.size(); ++i)
+    rest += (i > 1 ? "   ·   " : "") + std::string(CREDITS[i]);
   const Vec2 w0 = canvas.string_size(CREDITS[0], size_px * 1.15f, font);
-  canvas.draw_string({0.5f * (s.x - w0.x), size_px * 1.5f}, CREDITS[0], size_px * 1.15f, ink(CREDIT_INK), font);
+  canvas.draw_string({0.5f * (s.x - w0.x), size_px * 1.5f}, CREDITS[0], size_px * 1.15f,
+                     ink(CREDIT_INK), font);
   const Vec2 w1 = canvas.string_size(rest, size_px, font);
   canvas.draw_string({0.5f * (s.x - w1.x), size_px * 3.0f}, rest, size_px, ink(CREDIT_INK), font);
 }

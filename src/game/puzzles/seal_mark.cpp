@@ -46,7 +46,8 @@ eng::Node3D* seal_mark(eng::Node3D* parent, const std::string& seal_id, const gl
   if (seal_id == "seal_a") {
     // The sun: a disc and eight rays around it.
     disc(mark, {0.0f, 0.0f, 0.0f}, 0.5f * r, depth, inlay);
-    for (int i = 0; i < 8; ++i) ray(mark, TAU * float(i) / 8.0f, 0.6f * r, 0.4f * r, 0.16f * r, inlay);
+    for (int i = 0; i < 8; ++i)
+      ray(mark, TAU * float(i) / 8.0f, 0.6f * r, 0.4f * r, 0.16f * r, inlay);
   } else if (seal_id == "seal_b") {
     // The moon: a disc with a disc of the bare face over it, off to one side, leaving a crescent.
     disc(mark, {0.0f, 0.0f, 0.0f}, 0.85f * r, depth, inlay);
@@ -54,7 +55,8 @@ eng::Node3D* seal_mark(eng::Node3D* parent, const std::string& seal_id, const gl
   } else {
     // The star: five points from a small heart.
     disc(mark, {0.0f, 0.0f, 0.0f}, 0.28f * r, depth, inlay);
-    for (int i = 0; i < 5; ++i) ray(mark, TAU * float(i) / 5.0f, 0.1f * r, 0.9f * r, 0.42f * r, inlay);
+    for (int i = 0; i < 5; ++i)
+      ray(mark, TAU * float(i) / 5.0f, 0.1f * r, 0.9f * r, 0.42f * r, inlay);
   }
   return mark;
 }

@@ -140,7 +140,8 @@ void SecretRoom::_sunk_floor(const eng::MaterialRef& stone, const eng::MaterialR
   constexpr float THICK = 0.2f;
   const glm::vec3 along(0.0f, -std::sin(slope), std::cos(slope));
   const glm::vec3 up(0.0f, std::cos(slope), std::sin(slope));
-  const glm::vec3 centre = glm::vec3(0.0f, 0.0f, TOP) + along * (0.5f * length) - up * (0.5f * THICK);
+  const glm::vec3 centre =
+      glm::vec3(0.0f, 0.0f, TOP) + along * (0.5f * length) - up * (0.5f * THICK);
   auto* ramp = Util::collider(this, centre, {2.0f * INNER, THICK, length});
   ramp->set_name("Ramp");
   ramp->set_rotation({slope, 0.0f, 0.0f});
@@ -172,8 +173,8 @@ void SecretRoom::_clear_rocks() {
                                      glm::vec2(-std::copysign(reach, p.x), p.y),
                                      glm::vec2(p.x, std::copysign(reach, p.y)),
                                      glm::vec2(p.x, -std::copysign(reach, p.y))};
-    std::sort(outs.begin(), outs.end(), [&p](const glm::vec2& a, const glm::vec2& b) {
-      return glm::distance(a, p) < glm::distance(b, p);
+    std::sort(outs.begin(), outs.end(), [&p](const glm::vec2& u, const glm::vec2& v) {
+      return glm::distance(u, p) < glm::distance(v, p);
     });
     for (const glm::vec2& out : outs) {
       const glm::vec3 at = _to_parent({out.x, 0.0f, out.y});

@@ -38,7 +38,8 @@ void build_well(World& w) {
     const float mid = 0.5f * (OUTER + INNER);
     const float chord = 2.0f * OUTER * std::sin(0.5f * TAU / float(STONES)) + 0.02f;
     const glm::vec3 at(mid * std::sin(t), 0.0f, mid * std::cos(t));
-    Util::box(g, at + glm::vec3(0.0f, 0.5f * TOP, 0.0f), {chord, TOP, OUTER - INNER}, w.stone_mat, t)
+    Util::box(g, at + glm::vec3(0.0f, 0.5f * TOP, 0.0f), {chord, TOP, OUTER - INNER}, w.stone_mat,
+              t)
         ->set_name("Stone");
     Util::box(g, at * 1.01f + glm::vec3(0.0f, TOP + 0.06f, 0.0f),
               {chord * 1.06f, 0.12f, OUTER - INNER + 0.1f}, w.stone_mat, t)

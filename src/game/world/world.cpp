@@ -92,7 +92,8 @@ void World::_ground_piece(const glm::vec2& lo, const glm::vec2& hi) {
 void World::open_ground(const glm::vec2& lo, const glm::vec2& hi) {
   if (!ground_) return;
   while (ground_->child_count() > 0) ground_->remove_child(ground_->child(0));
-  const glm::vec2 g_lo(GROUND_CENTRE.x - 0.5f * GROUND_SIZE.x, GROUND_CENTRE.z - 0.5f * GROUND_SIZE.z);
+  const glm::vec2 g_lo(GROUND_CENTRE.x - 0.5f * GROUND_SIZE.x,
+                       GROUND_CENTRE.z - 0.5f * GROUND_SIZE.z);
   const glm::vec2 g_hi = g_lo + glm::vec2(GROUND_SIZE.x, GROUND_SIZE.z);
   // West and east of the opening the whole depth; between them, north and south of it.
   _ground_piece(g_lo, {lo.x, g_hi.y});
