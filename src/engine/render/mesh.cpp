@@ -13,6 +13,14 @@ PrimitiveMesh PrimitiveMesh::box(const glm::vec3& size) {
   return m;
 }
 
+PrimitiveMesh PrimitiveMesh::box_part(const glm::vec3& size, const glm::vec3& uv_origin,
+                                      const glm::vec3& uv_span) {
+  PrimitiveMesh m = box(size);
+  m.uv_origin = uv_origin;
+  m.uv_span = uv_span;
+  return m;
+}
+
 PrimitiveMesh PrimitiveMesh::cylinder(float top, float bottom, float height, int sides, int rings) {
   PrimitiveMesh m;
   m.kind = Kind::Cylinder;
@@ -60,7 +68,8 @@ std::size_t PrimitiveMeshHash::operator()(const PrimitiveMesh& m) const {
   ValueHash h;
   h.mix(std::uint64_t(m.kind));
   for (float f : {m.size.x, m.size.y, m.size.z, m.top_radius, m.bottom_radius, m.radius, m.height,
-                  m.inner_radius, m.outer_radius})
+                  m.inner_radius, m.outer_radius, m.uv_origin.x, m.uv_origin.y, m.uv_origin.z,
+                  m.uv_span.x, m.uv_span.y, m.uv_span.z})
     h.mix_float(f);
   h.mix(std::uint64_t(m.radial_segments));
   h.mix(std::uint64_t(m.rings));

@@ -9,6 +9,7 @@
 #include "game/audio/sfx.h"
 #include "game/state/game.h"
 #include "game/hud/interface_fit.h"
+#include "game/hud/ending_backdrop.h"
 #include "game/hud/map_canvas.h"
 
 namespace game {
@@ -19,6 +20,10 @@ using eng::ui::TouchFilter;
 using eng::ui::Vec2;
 
 namespace {
+
+// The dim behind a dialog; lighter over the ending's picture, which shows round the dialog.
+const Color MODAL_DIM{0.02f, 0.02f, 0.02f, 0.78f};
+const Color ENDING_DIM{0.02f, 0.02f, 0.02f, 0.3f};
 
 template <class T>
 T* put(eng::Node* parent, std::unique_ptr<T> child) {
@@ -104,6 +109,8 @@ void HUD::on_enter_tree() {
   set_draw_index(DRAW_INDEX);
   load_fonts();
   _build_status();
+  ending_backdrop_ = add<EndingBackdrop>();
+  ending_backdrop_->font = font;
   _build_modal();
   _build_toasts();
   _build_notice();
@@ -239,9 +246,10 @@ void HUD::_build_modal() {
   modal_->set_touch_filter(TouchFilter::Take);
   modal_->hide();
 
-  auto* backdrop = modal_->add<eng::ui::ColorRect>(Color{0.02f, 0.02f, 0.02f, 0.78f}, "backdrop");
+  auto* backdrop = modal_->add<eng::ui::ColorRect>(MODAL_DIM, "backdrop");
   backdrop->set_anchor_preset(AnchorPreset::FullRect);
   backdrop->set_touch_filter(TouchFilter::Take);
+  modal_dim_ = backdrop;
 
   auto* centre = modal_->add<eng::ui::CenterBox>("centre");
   centre->set_anchor_preset(AnchorPreset::FullRect);
@@ -548,6 +556,7 @@ std::string HUD::focused_text() const {
 }
 
 void HUD::_show_modal() {
+  modal_dim_->set_color(ending_backdrop_->visible() ? ENDING_DIM : MODAL_DIM);
   modal_->show();
   set_blocking(true);
 }

@@ -33,6 +33,7 @@ namespace game {
 
 class Game;
 class Sfx;
+class EndingBackdrop;
 
 // A dialog button: its label text and what it does when tapped.
 struct DialogButton {
@@ -92,6 +93,9 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   void open_settings();
   void open_pause();
   void show_ending(const std::string& title, const std::string& body);
+  // The picture the ending stands over, between the status widgets and the modal; while it is up
+  // the modal dims the screen less, so the picture shows round the dialog.
+  EndingBackdrop& ending_backdrop() const { return *ending_backdrop_; }
   void open_map();
   void _close_map();
 
@@ -193,6 +197,8 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   eng::ui::Label* notice_label_ = nullptr;
 
   eng::ui::Control* modal_ = nullptr;
+  eng::ui::ColorRect* modal_dim_ = nullptr;
+  EndingBackdrop* ending_backdrop_ = nullptr;
   eng::ui::Label* modal_title_ = nullptr;
   eng::ui::ScrollBox* modal_scroll_ = nullptr;  // the body scrolls here when it is taller than the screen
   eng::ui::RichTextLabel* modal_body_ = nullptr;

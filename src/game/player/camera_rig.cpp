@@ -172,7 +172,7 @@ void CameraRig::physics_process(double dt) {
   const float fdt = float(dt);
 
   // Glides, never snaps: after a teleport the camera catches up over a few steps.
-  const glm::vec3 goal = t->global_position() + glm::vec3(0.0f, FOLLOW_HEIGHT, 0.0f);
+  const glm::vec3 goal = t->global_position() + glm::vec3(0.0f, FOLLOW_HEIGHT + lift, 0.0f);
   const glm::vec3 here = global_position();
   set_global_position(here + (goal - here) * std::min(1.0f, FOLLOW_RATE * fdt));
 

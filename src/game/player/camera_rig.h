@@ -107,6 +107,7 @@ class CameraRig : public eng::Node3D {
   float sensitivity = 1.0f;
   bool invert_y = false;
   float shake_level = 0.0f;
+  float lift = 0.0f;  // metres the followed point rises above FOLLOW_HEIGHT (the ending's view)
   CameraBoom* spring = nullptr;
   eng::Camera3D* cam = nullptr;
 

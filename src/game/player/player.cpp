@@ -72,7 +72,9 @@ glm::vec3 Player::_view_forward() const {
 }
 
 void Player::_update_anim(double dt, float s) {
-  if (model) model->_update_anim(dt, s);
+  if (!model) return;
+  model->_update_anim(dt, s);
+  model->_update_pose(dt, is_on_floor() || climbable || in_water, s);
 }
 
 bool Player::_in_sight(const Interactable& point) {
@@ -172,6 +174,7 @@ void Player::physics_process(double dt) {
       velocity.y -= GRAV * fdt;
     } else if (jump_pressed) {
       velocity.y = JUMP;
+      if (model) model->crouch_into_jump();
       sfx_.play("jump", float(tree()->random().randf_range(0.95, 1.05)), -6.0f);
     }
     // A jump asked for in the air is dropped, not kept for the landing.
@@ -179,9 +182,12 @@ void Player::physics_process(double dt) {
   }
 
   const bool was_on_floor = is_on_floor();
+  const float fall_speed = -velocity.y;
   velocity = move_and_slide(velocity, dt);
-  if (!was_on_floor && is_on_floor())
+  if (!was_on_floor && is_on_floor()) {
     sfx_.play("land", float(tree()->random().randf_range(0.9, 1.05)), -8.0f);
+    if (model) model->land(fall_speed);
+  }
 
   speed_now = glm::length(glm::vec2(velocity.x, velocity.z));
 

@@ -13,11 +13,12 @@
 namespace game {
 
 eng::Node3D* chest(eng::Node3D* parent, Notices* notices, const glm::vec3& pos, const std::string& item_id,
-                   const std::string& item_name, const std::string& title, const std::string& body) {
+                   const std::string& item_name, const std::string& title, const std::string& body,
+                   const eng::MaterialRef& material) {
   auto* node = parent->add<eng::Node3D>("Chest");
   node->set_position(pos);
 
-  const eng::MaterialRef wood = Util::mat({0.3f, 0.19f, 0.11f}, 0.85f);
+  const eng::MaterialRef wood = material ? material : Util::mat({0.3f, 0.19f, 0.11f}, 0.85f);
   Util::solid(node, {0.0f, 0.3f, 0.0f}, {1.3f, 0.6f, 0.9f}, wood);
   // The lid hangs from a hinge along its back edge (+z); the lock plate is on the front.
   auto* hinge = node->add<eng::Node3D>("Lid");

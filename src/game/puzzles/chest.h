@@ -5,6 +5,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/render/material.h"
 #include "engine/scene/node3d.h"
 
 namespace game {
@@ -14,9 +15,11 @@ class Notices;
 
 // A chest at `pos`; its one use gives `item_id` (unless the player already holds it), plays
 // "unlock" and opens the dialog (`title`, `body`) through `notices`, when there are any. Game and
-// Sfx are found through the tree when it is opened. Returns the chest's group node.
+// Sfx are found through the tree when it is opened. Returns the chest's group node. Of wood,
+// unless `material` gives another (a stone box).
 eng::Node3D* chest(eng::Node3D* parent, Notices* notices, const glm::vec3& pos, const std::string& item_id,
-                   const std::string& item_name, const std::string& title, const std::string& body);
+                   const std::string& item_name, const std::string& title, const std::string& body,
+                   const eng::MaterialRef& material = nullptr);
 // The flag a chest sets at its one use; a loaded game spends the chests that carry it.
 std::string chest_flag(const std::string& item_id);
 // Spends the chest built by `chest` for `item_id`, its lid open, when the loaded game had opened

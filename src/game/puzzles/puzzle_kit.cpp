@@ -35,15 +35,19 @@ struct RoomRow {
   const char* seal_name;
   const char* title;
   const char* body;
+  SecretRoom::Look look;  // as its text tells of it
 };
 
 constexpr RoomRow ROOMS[] = {
     {"secret_a", 45.0f, "plates", "seal_a", "ختم الشمس", "الغرفة السرية الأولى",
-     "وجدتَ غرفة صغيرة مظلمة خلف الألواح، وعلى حجرها نقشٌ يقول: «الشمس تحرس البداية.»"},
+     "وجدتَ غرفة صغيرة مظلمة خلف الألواح، وعلى حجرها نقشٌ يقول: «الشمس تحرس البداية.»",
+     SecretRoom::Look::Dark},
     {"secret_b", -90.0f, "dials", "seal_b", "ختم القمر", "الغرفة السرية الثانية",
-     "هذه غرفة تحت الأرض، وعلى جدارها نقشٌ يقول: «القمر يحرس الطريق.»"},
+     "هذه غرفة تحت الأرض، وعلى جدارها نقشٌ يقول: «القمر يحرس الطريق.»",
+     SecretRoom::Look::Sunk},
     {"secret_c", 180.0f, "numbers", "seal_c", "ختم النجمة", "الغرفة السرية الثالثة",
-     "في زاوية الغرفة صندوق حجري، وعلى غطائه نُقش: «النجمة تحرس النهاية.»"},
+     "في زاوية الغرفة صندوق حجري، وعلى غطائه نُقش: «النجمة تحرس النهاية.»",
+     SecretRoom::Look::StoneBox},
 };
 
 }  // namespace
@@ -110,7 +114,7 @@ std::map<std::string, Puzzle*> PuzzleKit::spawn_all(eng::Node3D* root,
   for (const RoomRow& row : ROOMS) {
     auto* room = root->add<SecretRoom>(*game, *sfx, notices);
     room->build(anchor(anchors, row.anchor), row.rot_deg, row.req, row.seal_id, row.seal_name,
-                row.title, row.body);
+                row.title, row.body, row.look);
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include "game/audio/sfx.h"
 #include "game/player/interactable.h"
 #include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/seal_mark.h"
 #include "game/puzzles/stele.h"
 #include "game/state/game.h"
 #include "game/world/util.h"
@@ -24,6 +25,8 @@ void SealGate::build(const glm::vec3& pos) {
 
   // One material for the three empty slots; a filled slot gets its own gold.
   const eng::MaterialRef empty_slot = Util::emissive({0.5f, 0.5f, 0.6f}, 0.4f);
+  // Each seat is carved on its front with the mark of the seal it takes, inlaid in old gold.
+  const eng::MaterialRef inlay = Util::mat({0.72f, 0.56f, 0.26f}, 0.5f, 0.6f);
   for (int i = 0; i < 3; ++i) {
     auto* node = add<eng::Node3D>("Pedestal" + std::to_string(i));
     node->set_position({-3.4f + 3.4f * float(i), 0.0f, 1.4f});
@@ -32,6 +35,7 @@ void SealGate::build(const glm::vec3& pos) {
     p.slot = Util::box(node, {0.0f, 1.28f, 0.0f}, {0.7f, 0.12f, 0.7f}, empty_slot);
     p.slot->set_name("Slot");
     p.seal_id = SEAL_IDS[std::size_t(i)];
+    seal_mark(node, p.seal_id, {0.0f, 0.62f, 0.605f}, 0.62f, inlay, stone);
     Interactable* point = node->add<Interactable>("PlacePoint");
     point->set_position({0.0f, 1.0f, 0.0f});
     point->setup("ضع الختم", [this, i] { place_seal(i); });

@@ -327,8 +327,11 @@ void Session::_check_ending() {
   if (ending_done_ || !game_.is_solved("seals") || player_->global_position().x >= ENDING_X) return;
   ending_done_ = true;
   (void)_save();  // a failed save keeps the previous one; the autosave tries again
-  hud_->show_ending(std::string(story::ENDING_TITLE),
-                   story::ending_body(game_.solved_count(), game_.level, game_.xp));
+  // The texts open once the camera has turned to the desert and the picture has faded in.
+  ending_.start(*cam_, *hud_, *touch_, *player_, [this] {
+    hud_->show_ending(std::string(story::ENDING_TITLE),
+                      story::ending_body(game_.solved_count(), game_.level, game_.xp));
+  });
 }
 
 void Session::_refresh_objective() {

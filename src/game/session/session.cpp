@@ -158,6 +158,8 @@ void Session::_connect_events() {
   blocking_conn_ = hud_->ui_blocking_changed.connect([this](bool blocking) {
     player_->frozen = blocking;
     touch_->stand_aside(blocking);
+    // The ending's dialog closed to go on playing: the scene gives back controls and view.
+    if (!blocking && ending_.phase() >= EndingScene::Phase::Texts) ending_.finish();
   });
 }
 
@@ -239,6 +241,7 @@ void Session::process(double dt) {
   _update_prompt();
   _update_area();
   _check_ending();
+  ending_.update(dt);
   _refresh_objective();
 }
 

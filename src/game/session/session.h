@@ -17,6 +17,7 @@
 #include "engine/scene/node3d.h"
 #include "engine/ui/touch_event.h"
 #include "game/hud/map_canvas.h"
+#include "game/session/ending_scene.h"
 #include "game/session/pad.h"
 #include "game/world/spawn.h"
 
@@ -119,6 +120,8 @@ class Session : public eng::Node3D {
   bool started() const { return started_; }
   // Whether the ending has been shown.
   bool ending_done() const { return ending_done_; }
+  // The ending played as a scene: its phase and time.
+  const EndingScene& ending_scene() const { return ending_; }
 
  protected:
   void process(double dt) override;
@@ -192,6 +195,7 @@ class Session : public eng::Node3D {
   void _update_run();
   bool started_ = false;
   bool ending_done_ = false;
+  EndingScene ending_;
   double autosave_timer_ = 0.0;
   bool intro_shown_ = false;
   bool built_ = false;

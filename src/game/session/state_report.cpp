@@ -8,7 +8,9 @@
 
 #include "engine/platform/files.h"
 #include "engine/scene/node.h"
+#include "game/hud/ending_backdrop.h"
 #include "game/hud/hud.h"
+#include "game/hud/touch_controls.h"
 #include "game/player/camera_rig.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
@@ -82,7 +84,17 @@ eng::Json state_report(Session& s, const Game& g, std::span<const eng::SoundPlay
                   {"buttons", h.modal_buttons()}}},
                 {"focused", h.focused_text().empty() ? eng::Json(nullptr) : eng::Json(h.focused_text())},
                 {"notice", h.notice_text().empty() ? eng::Json(nullptr) : eng::Json(h.notice_text())},
-                {"save_mark", h.save_mark_shown()}};
+                {"save_mark", h.save_mark_shown()},
+                {"controls_visible", s.touch().visible()}};
+  // The ending's scene: where it is, how far the picture has faded in, the credits once shown.
+  const EndingScene& end = s.ending_scene();
+  eng::Json credits = eng::Json::array();
+  if (h.ending_backdrop().credits_shown())
+    for (const char* line : EndingBackdrop::CREDITS) credits.push_back(line);
+  out["ending"] = {{"phase", std::string(EndingScene::phase_name(end.phase()))},
+                   {"time", num(end.time())},
+                   {"backdrop", num(h.ending_backdrop().opacity())},
+                   {"credits", credits}};
   // Whether the progress reaches the disk: the data folder at the start (and after a good save),
   // and the last save.
   out["saving"] = {{"writable", g.folder_writable}, {"failing", g.save_failing}};

@@ -188,12 +188,18 @@ eng::MeshInstance3D* Util::box(eng::Node* parent, const glm::vec3& pos, const gl
 
 eng::StaticBody3D* Util::solid(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
                                const eng::MaterialRef& material, float rot_y) {
+  auto* body = collider(parent, pos, size, rot_y);
+  box(body, glm::vec3(0.0f), size, material);
+  return body;
+}
+
+eng::StaticBody3D* Util::collider(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
+                                  float rot_y) {
   auto* body = place<eng::StaticBody3D>(parent, pos, rot_y);
   body->collision_layer = LAYER_WORLD;
   body->collision_mask = 0;  // it is met, it meets nothing
   auto* shape = body->add<eng::CollisionShape3D>();
   shape->shape = eng::Shape::box(size);
-  box(body, glm::vec3(0.0f), size, material);
   return body;
 }
 

@@ -54,6 +54,9 @@ struct Util {
   // a body on the camera's layer, so the camera stays under it while the player passes freely.
   static eng::MeshInstance3D* ceiling(eng::Node* parent, const glm::vec3& pos,
                                       const glm::vec3& size, const eng::MaterialRef& material);
+  // The collider of `solid` without its visible box, for a shape drawn otherwise.
+  static eng::StaticBody3D* collider(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
+                                     float rot_y = 0.0f);
   // An upright cylinder centred on `pos`; no collision.
   static eng::MeshInstance3D* cyl(eng::Node* parent, const glm::vec3& pos, float radius,
                                   float height, const eng::MaterialRef& material, int sides = 16);

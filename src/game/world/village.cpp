@@ -29,12 +29,38 @@ eng::Node3D* group(World& w, std::string name, const glm::vec3& pos, float rot_y
 float rand_range(eng::Random& rng, double lo, double hi) { return float(rng.randf_range(lo, hi)); }
 
 void build_well(World& w) {
-  eng::Node3D* g = group(w, "Well", {3.5f, 0.0f, 4.0f});
-  Util::cyl(g, {0.0f, 0.55f, 0.0f}, 1.5f, 1.1f, w.stone_mat, 20);
-  Util::cyl(g, {0.0f, 0.6f, 0.0f}, 1.15f, 0.08f, w.water_mat, 20);
-  for (float sx : {-1.0f, 1.0f}) Util::cyl(g, {sx * 1.3f, 1.6f, 0.0f}, 0.09f, 2.2f, w.wood_mat, 8);
-  Util::box(g, {0.0f, 2.75f, 0.0f}, {3.2f, 0.18f, 2.4f}, w.roof_mat);
-  Util::solid(g, {0.0f, 0.55f, 0.0f}, {3.0f, 1.1f, 3.0f}, w.stone_mat);
+  eng::Node3D* g = group(w, "Well", Village::WELL);
+  // A round wall of dressed stones around the shaft, a coping on top, and the water inside.
+  constexpr int STONES = 20;
+  constexpr float OUTER = 1.5f, INNER = 1.18f, TOP = 1.1f;
+  for (int i = 0; i < STONES; ++i) {
+    const float t = TAU * (float(i) + 0.5f) / float(STONES);
+    const float mid = 0.5f * (OUTER + INNER);
+    const float chord = 2.0f * OUTER * std::sin(0.5f * TAU / float(STONES)) + 0.02f;
+    const glm::vec3 at(mid * std::sin(t), 0.0f, mid * std::cos(t));
+    Util::box(g, at + glm::vec3(0.0f, 0.5f * TOP, 0.0f), {chord, TOP, OUTER - INNER}, w.stone_mat,
+              t)
+        ->set_name("Stone");
+    Util::box(g, at * 1.01f + glm::vec3(0.0f, TOP + 0.06f, 0.0f),
+              {chord * 1.06f, 0.12f, OUTER - INNER + 0.1f}, w.stone_mat, t)
+        ->set_name("Coping");
+  }
+  Util::cyl(g, {0.0f, 0.6f, 0.0f}, 1.15f, 0.08f, w.water_mat, 32)->set_name("Water");
+  for (float sx : {-1.0f, 1.0f})
+    Util::cyl(g, {sx * 1.3f, 1.6f, 0.0f}, 0.09f, 2.2f, w.wood_mat, 8)->set_name("Post");
+  // The windlass between the posts, its rope and bucket hanging over the water.
+  Util::cyl(g, {0.0f, 2.15f, 0.0f}, 0.07f, 2.5f, w.wood_mat, 10)
+      ->set_rotation({0.0f, 0.0f, glm::half_pi<float>()});
+  Util::cyl(g, {0.0f, 1.72f, 0.0f}, 0.015f, 0.8f, w.cloth_mat, 4);
+  Util::cyl(g, {0.0f, 1.2f, 0.0f}, 0.16f, 0.26f, w.wood_mat, 10)->set_name("Bucket");
+  // A pitched roof of two boards over the posts, its ridge along x.
+  constexpr float PITCH = 0.42f;
+  for (float side : {-1.0f, 1.0f})
+    Util::box(g, {0.0f, 2.75f + 0.25f, side * 0.62f}, {3.2f, 0.12f, 1.4f}, w.roof_mat)
+        ->set_rotation({side * PITCH, 0.0f, 0.0f});
+  Util::box(g, {0.0f, 3.3f, 0.0f}, {3.3f, 0.14f, 0.16f}, w.wood_mat)->set_name("Ridge");
+  // What the player meets: the block that the round wall stands in.
+  Util::collider(g, {0.0f, 0.55f, 0.0f}, {3.0f, 1.1f, 3.0f})->set_name("Block");
 }
 
 void build_house(World& w, eng::Random& rng, int k) {
@@ -89,6 +115,7 @@ void build_rock(World& w, eng::Random& rng) {
   const float sz = rand_range(rng, 0.8, 1.2);
   const float turn = float(rng.randf()) * TAU;
   auto* rock = Util::sphere(&w, {r * std::cos(e), 0.4f * s, r * std::sin(e)}, s, w.rock_mat, 8);
+  rock->set_name("Rock");
   rock->set_scale({1.0f, sy, sz});
   rock->set_rotation({0.0f, turn, 0.0f});
 }
@@ -106,7 +133,7 @@ void build_statue(World& w, std::string name, const glm::vec3& pos) {
   eng::Node3D* g = group(w, std::move(name), pos);
   Util::box(g, {0.0f, 0.35f, 0.0f}, {1.4f, 0.7f, 1.4f}, w.stone_mat);
   Util::cyl(g, {0.0f, 1.9f, 0.0f}, 0.42f, 2.4f, w.stone_mat, 12);
-  Util::sphere(g, {0.0f, 3.3f, 0.0f}, 0.52f, w.stone_mat, 14);
+  Util::sphere(g, {0.0f, 3.3f, 0.0f}, 0.52f, w.stone_mat, 32);
   Util::solid(g, {0.0f, 1.0f, 0.0f}, {1.2f, 2.0f, 1.2f}, w.stone_mat);
 }
 
@@ -132,7 +159,7 @@ void build_village(World& w) {
   for (int i = 0; i < Village::ROCKS; ++i) build_rock(w, rng);
   for (int i = 0; i < Village::TORCHES; ++i) build_torch(w, i);
   build_statue(w, "StatueWest", {-3.6f, 0.0f, 3.0f});
-  build_statue(w, "StatueEast", {3.6f, 0.0f, 3.0f});
+  build_statue(w, "StatueEast", Village::STATUE_EAST);
 }
 
 }  // namespace game

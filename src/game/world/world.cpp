@@ -60,7 +60,8 @@ void World::_environment() {
 
 void World::_ground() {
   // The ground's top face is the walking surface; plaza and paths are paint on it.
-  Util::solid(this, {0.0f, -0.5f, -10.0f}, {300.0f, 1.0f, 300.0f}, sand_mat)->set_name("Ground");
+  ground_ = Util::solid(this, GROUND_CENTRE, GROUND_SIZE, sand_mat);
+  ground_->set_name("Ground");
   Util::cyl(this, {0.0f, 0.03f, 0.0f}, PLAZA_RADIUS, 0.12f, stone_mat, 40)->set_name("Plaza");
   for (const auto& [centre, size] : {std::pair{glm::vec3(0.0f, 0.04f, -12.0f), glm::vec3(6, 0.1f, 22)},
                                      std::pair{glm::vec3(0.0f, 0.04f, 14.0f), glm::vec3(6, 0.1f, 16)},
@@ -69,6 +70,36 @@ void World::_ground() {
     const PathBox p = path_outside_plaza(centre, size);
     Util::box(this, p.centre, p.size, stone_mat);
   }
+}
+
+void World::_ground_piece(const glm::vec2& lo, const glm::vec2& hi) {
+  const glm::vec2 ground_lo(GROUND_CENTRE.x - 0.5f * GROUND_SIZE.x,
+                            GROUND_CENTRE.z - 0.5f * GROUND_SIZE.z);
+  const glm::vec3 size(hi.x - lo.x, GROUND_SIZE.y, hi.y - lo.y);
+  if (size.x <= 0.0f || size.z <= 0.0f) return;
+  const glm::vec3 centre(0.5f * (lo.x + hi.x), GROUND_CENTRE.y, 0.5f * (lo.y + hi.y));
+  auto* shape = ground_->add<eng::CollisionShape3D>("Shape");
+  shape->shape = eng::Shape::box(size);
+  shape->set_position(centre - GROUND_CENTRE);
+  auto* mesh = Util::box(ground_, centre - GROUND_CENTRE, size, sand_mat);
+  // Its faces take the part of the texture that the whole slab shows there.
+  const glm::vec3 origin((lo.x - ground_lo.x) / GROUND_SIZE.x, 0.0f,
+                         (lo.y - ground_lo.y) / GROUND_SIZE.z);
+  const glm::vec3 span(size.x / GROUND_SIZE.x, 1.0f, size.z / GROUND_SIZE.z);
+  mesh->mesh = eng::PrimitiveMesh::box_part(size, origin, span);
+}
+
+void World::open_ground(const glm::vec2& lo, const glm::vec2& hi) {
+  if (!ground_) return;
+  while (ground_->child_count() > 0) ground_->remove_child(ground_->child(0));
+  const glm::vec2 g_lo(GROUND_CENTRE.x - 0.5f * GROUND_SIZE.x,
+                       GROUND_CENTRE.z - 0.5f * GROUND_SIZE.z);
+  const glm::vec2 g_hi = g_lo + glm::vec2(GROUND_SIZE.x, GROUND_SIZE.z);
+  // West and east of the opening the whole depth; between them, north and south of it.
+  _ground_piece(g_lo, {lo.x, g_hi.y});
+  _ground_piece({hi.x, g_lo.y}, g_hi);
+  _ground_piece({lo.x, g_lo.y}, {hi.x, lo.y});
+  _ground_piece({lo.x, hi.y}, {hi.x, g_hi.y});
 }
 
 World::PathBox World::path_outside_plaza(const glm::vec3& centre, const glm::vec3& size) {

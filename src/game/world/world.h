@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/physics/bodies.h"
 #include "engine/render/material.h"
 #include "engine/render/nodes.h"
 #include "engine/scene/node3d.h"
@@ -40,6 +42,14 @@ class World : public eng::Node3D {
   // for it before the first world is built.
   static void prepare_textures();
 
+  // The ground: a slab whose top face, at y = 0, is the walking surface.
+  static constexpr glm::vec3 GROUND_CENTRE{0.0f, -0.5f, -10.0f};
+  static constexpr glm::vec3 GROUND_SIZE{300.0f, 1.0f, 300.0f};
+  // Cuts an opening in the ground over [lo, hi] of the ground plan (x, z), for a room sunk below
+  // it: the slab's body keeps its place and is remade of the four boxes around the opening, which
+  // carry on the sand's texture where they meet. One opening; a second call moves it.
+  void open_ground(const glm::vec2& lo, const glm::vec2& hi);
+
   // The torch energy of light `index` at `t` seconds of the clock.
   static float flicker(double t, std::size_t index);
 
@@ -59,6 +69,8 @@ class World : public eng::Node3D {
   void _materials();
   void _environment();
   void _ground();
+  // A collider and a box of the ground slab over [lo, hi] of the ground plan, in its body.
+  void _ground_piece(const glm::vec2& lo, const glm::vec2& hi);
   void _village();
   void _cave();
   void _boundary();
@@ -66,6 +78,7 @@ class World : public eng::Node3D {
 
   Game& game_;
   Sfx& sfx_;
+  eng::StaticBody3D* ground_ = nullptr;  // the slab, named "Ground"
 };
 
 }  // namespace game

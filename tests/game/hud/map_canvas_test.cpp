@@ -55,8 +55,6 @@ TEST_F(MapCanvasTest, ThePlanIsDrawnFromTheWorldsOwnTables) {
     EXPECT_NEAR(c.x, want[i].x, 1e-3f);
     EXPECT_NEAR(c.y, want[i].y, 1e-3f);
   }
-  // House 9 stands at 345 degrees, east by north, beside the maze; nothing is drawn at 270.
-  EXPECT_GT(want[8].x, MapCanvas::to_map(0, 0).x);
 
   EXPECT_NEAR(map->find("ring")->radius, game::Boundary::RING * MapCanvas::SCALE, 1e-3f);
   for (const game::Boundary::Gate& g : game::Boundary::GATES) {

@@ -73,7 +73,8 @@ class OccluderFadeTest : public SessionFixture {
 TEST_F(OccluderFadeTest, TheWellsRoofFadesWhileItHidesTheHeroAndNotWhenItIsBehindHim) {
   launch();
   new_game_and_settle();
-  eng::MeshInstance3D* roof = mesh_of(s().world(), "Well", {3.2f, 0.18f, 2.4f});
+  // The board of the well's pitched roof on the east side, toward the camera.
+  eng::MeshInstance3D* roof = mesh_of(s().world(), "Well", {3.2f, 0.12f, 1.4f});
   ASSERT_NE(roof, nullptr);
   EXPECT_EQ(roof->fade(), 1.0f);
 
@@ -102,7 +103,8 @@ TEST_F(OccluderFadeTest, TheWellsRoofFadesWhileItHidesTheHeroAndNotWhenItIsBehin
 TEST_F(OccluderFadeTest, TheFadeEasesOutOverAFifthOfASecond) {
   launch();
   new_game_and_settle();
-  eng::MeshInstance3D* roof = mesh_of(s().world(), "Well", {3.2f, 0.18f, 2.4f});
+  // The board of the well's pitched roof on the east side, toward the camera.
+  eng::MeshInstance3D* roof = mesh_of(s().world(), "Well", {3.2f, 0.12f, 1.4f});
   ASSERT_NE(roof, nullptr);
   by_the_well(-0.5f * glm::pi<float>());  // the well behind him
   ASSERT_EQ(roof->fade(), 1.0f);

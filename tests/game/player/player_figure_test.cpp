@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "engine/render/nodes.h"
 #include "engine/scene/scene_tree.h"
+#include "game/player/player.h"
 #include "game/player/player_figure.h"
 #include "game/sandbox.h"
 
@@ -58,8 +60,15 @@ TEST_F(PlayerFigureTest, LimbsHangFromTheirPivotsAndOnlyTheArmsWearSleeves) {
     ASSERT_TRUE(seg && sleeve);
     EXPECT_EQ(seg->mesh, eng::PrimitiveMesh::capsule(0.075f, 0.58f, 12, 4));
     EXPECT_NEAR(seg->position().y, -0.29f, 1e-6f);
-    EXPECT_EQ(sleeve->mesh, eng::PrimitiveMesh::capsule(0.085f, 0.42f * 0.58f, 12, 4));
+    // A tube over the upper 0.42 of the arm, wider than the arm, open where the arm leaves it.
+    EXPECT_EQ(sleeve->mesh.kind, eng::PrimitiveMesh::Kind::Cylinder);
+    EXPECT_NEAR(sleeve->mesh.height, 0.2436f, 1e-6f);
+    EXPECT_GT(std::min(sleeve->mesh.top_radius, sleeve->mesh.bottom_radius), 0.075f);
     EXPECT_NEAR(sleeve->position().y, -0.1218f, 1e-6f);
+    const eng::MeshInstance3D* shoulder = mesh(arm, "Shoulder");
+    ASSERT_NE(shoulder, nullptr);
+    EXPECT_GE(shoulder->mesh.radius, sleeve->mesh.top_radius);  // over the arm's rounded top
+    EXPECT_EQ(shoulder->material, sleeve->material);
     EXPECT_EQ(sleeve->material, mesh(fig_->body_pivot, "Torso")->material);  // the shirt
     EXPECT_EQ(seg->material, mesh(fig_->body_pivot, "Head")->material);      // the skin
   }
@@ -147,6 +156,85 @@ TEST_F(PlayerFigureTest, AtThreeTenthsOrLessTheFigureSettlesToRest) {
   EXPECT_EQ(device_.plays.size(), sounds);
   // The gait never turns the figure itself.
   EXPECT_FLOAT_EQ(fig_->rotation().y, 0.0f);
+}
+
+// The poses over the gait, stepped as the controller steps them: gait first, then pose.
+class PlayerPoseTest : public PlayerFigureTest {
+ protected:
+  void step(int n, bool on_floor, float s) {
+    for (int i = 0; i < n; ++i) {
+      fig_->_update_anim(DT, s);
+      fig_->_update_pose(DT, on_floor, s);
+    }
+  }
+  float chest() const { return static_cast<const eng::Node3D*>(fig_->body_pivot->find_child("Torso"))->scale().y; }
+  float hips() const { return fig_->body_pivot->position().y; }
+  float lean() const { return fig_->body_pivot->rotation().x; }
+  float legs_apart() const { return fig_->leg_l->rotation().x - fig_->leg_r->rotation().x; }
+};
+
+TEST_F(PlayerPoseTest, StandingHeBreathesOnceEveryPeriodAndWalkingHeDoesNot) {
+  step(240, true, 0.0f);  // the breath fades in
+  float lo = 10.0f, hi = 0.0f;
+  std::vector<float> chest_at;
+  const int period = int(std::lround(PlayerFigure::BREATH_PERIOD / DT));
+  for (int i = 0; i < period; ++i) {
+    step(1, true, 0.0f);
+    lo = std::min(lo, chest());
+    hi = std::max(hi, chest());
+    chest_at.push_back(chest());
+  }
+  EXPECT_GT(hi - lo, 0.012f) << "the chest rises and falls";
+  EXPECT_LT(hi - lo, 0.04f) << "a breath, not a gasp";
+  step(period, true, 0.0f);
+  EXPECT_NEAR(chest(), chest_at.back(), 1e-4f) << "one breath a period";
+  EXPECT_NEAR(hips(), 0.0f, 1e-6f) << "the soles stay on the ground";
+
+  step(90, true, 4.2f);
+  EXPECT_NEAR(chest(), 1.0f, 2e-4f) << "walking, the breath has faded";
+  EXPECT_NEAR(fig_->idle, 0.0f, 1e-3f);
+}
+
+TEST_F(PlayerPoseTest, HeCrouchesIntoAJumpTucksInTheAirAndGivesOnLanding) {
+  step(60, true, 0.0f);
+  fig_->crouch_into_jump();
+  step(1, false, 0.0f);
+  // The crouch: legs apart fore and aft, hips down by as much as that shortens them, leaning in.
+  const float split = legs_apart();
+  EXPECT_GT(split, 0.5f);
+  EXPECT_LT(hips(), -0.05f);
+  EXPECT_LT(lean(), -0.1f) << "toward the face, which looks along the figure's local -z";
+  EXPECT_LT(fig_->arm_l->rotation().x, -0.3f) << "arms swung back for the spring";
+
+  step(24, false, 0.0f);  // near the top of the jump
+  EXPECT_LT(fig_->crouch, 0.05f);
+  EXPECT_GT(fig_->air, 0.8f);
+  EXPECT_GT(fig_->leg_l->rotation().x, 0.25f) << "the leading leg tucked";
+  EXPECT_GT(fig_->arm_r->rotation().z, 0.3f) << "arms out for balance";
+  EXPECT_LT(fig_->arm_l->rotation().z, -0.3f);
+
+  fig_->land(game::Player::JUMP);
+  step(1, true, 0.0f);
+  EXPECT_LT(hips(), -0.06f) << "the give at the knees";
+  EXPECT_LT(lean(), -0.1f);
+  EXPECT_NEAR(fig_->air, 0.0f, 1e-6f);
+  const float deepest = hips();
+
+  step(60, true, 0.0f);
+  EXPECT_GT(hips(), deepest * 0.1f) << "up again within a second";
+  EXPECT_NEAR(lean(), 0.0f, 0.02f);
+}
+
+TEST_F(PlayerPoseTest, ASmallDropGivesLessThanAFullFall) {
+  fig_->land(1.0f);
+  step(1, true, 0.0f);
+  const float soft = hips();
+  fig_->landing = 0.0f;
+  step(120, true, 0.0f);
+  fig_->land(12.0f);
+  step(1, true, 0.0f);
+  EXPECT_LT(soft, 0.0f);
+  EXPECT_LT(hips(), soft);
 }
 
 }  // namespace

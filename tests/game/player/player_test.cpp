@@ -198,11 +198,16 @@ TEST_F(PlayerTest, JumpFromTheFloorPlaysTheJumpSound) {
   EXPECT_GE(jump.pitch, 0.95f);
   EXPECT_LE(jump.pitch, 1.05f);
   EXPECT_FLOAT_EQ(jump.gain_db, -6.0f);
-  float top = 0.0f;
+  EXPECT_GT(player_->model->crouch, 0.5f) << "the figure springs into the jump";
+  float top = 0.0f, most_air = 0.0f, deepest_landing = 0.0f;
   for (int i = 0; i < 60; ++i) {
     step();
     top = std::max(top, pos().y);
+    most_air = std::max(most_air, player_->model->air);
+    deepest_landing = std::max(deepest_landing, player_->model->landing);
   }
+  EXPECT_GT(most_air, 0.8f);
+  EXPECT_GT(deepest_landing, 0.7f) << "a full jump's fall lands with a full give";
   // 6.4 m/s against 18 m/s² rises about 1.14 m.
   EXPECT_NEAR(top, 6.4f * 6.4f / 36.0f, 0.06f);
   EXPECT_TRUE(player_->is_on_floor());
@@ -257,6 +262,7 @@ TEST_F(PlayerTest, AJumpPressedWhileFrozenWaitsForTheThaw) {
 
 TEST_F(PlayerTest, FrozenFigureSettlesWithoutFootsteps) {
   stand_at({0.0f, 0.5f, 0.0f});
+  step(90);  // the landing's give is over: what moves now is the gait alone
   player_->input_dir = {0.0f, -1.0f};
   step(20);
   take_sounds();

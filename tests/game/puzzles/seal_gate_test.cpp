@@ -138,5 +138,41 @@ TEST_F(SealGateTest, ThePlayerPlacesTheSealOnThePedestalInFront) {
   EXPECT_EQ(gate->placed, 1);
 }
 
+// Each seat carries the mark of the seal it takes on the face the player comes up to: the sun a
+// disc with eight rays, the moon a crescent (a disc half covered by one of bare stone), the star
+// five points.
+TEST_F(SealGateTest, EachSeatIsCarvedWithTheMarkOfItsSeal) {
+  struct Want {
+    int rays, discs;
+  };
+  const Want wants[] = {{8, 1}, {0, 2}, {5, 1}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto* seat = gate->find_child("Pedestal" + std::to_string(i));
+    ASSERT_NE(seat, nullptr);
+    auto* mark = dynamic_cast<eng::Node3D*>(seat->find_child("SealMark"));
+    ASSERT_NE(mark, nullptr);
+    int rays = 0, discs = 0;
+    for (const auto& c : mark->children()) {
+      rays += c->name() == "Ray" ? 1 : 0;
+      discs += c->name() == "Disc" ? 1 : 0;
+    }
+    EXPECT_EQ(rays, wants[i].rays);
+    EXPECT_EQ(discs, wants[i].discs);
+    // On the seat's front face, toward the seats' approach (+z), at the height of a hand.
+    EXPECT_NEAR(mark->position().z, 0.6f, 0.02f);
+    EXPECT_GT(mark->position().y, 0.3f);
+    EXPECT_LT(mark->position().y, 1.0f);
+  }
+  // The moon's covering disc is the seat's own stone.
+  auto* moon = gate->find_child("Pedestal1")->find_child("SealMark");
+  const auto* cover = dynamic_cast<const eng::MeshInstance3D*>(moon->child(1));
+  ASSERT_NE(cover, nullptr);
+  const auto* seat = dynamic_cast<const eng::MeshInstance3D*>(
+      gate->find_child("Pedestal1")->child(0)->child(1));
+  ASSERT_NE(seat, nullptr);
+  EXPECT_EQ(cover->material, seat->material);
+}
+
 }  // namespace
 }  // namespace puzzle_c_test

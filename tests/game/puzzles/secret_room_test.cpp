@@ -103,7 +103,9 @@ TEST_F(SecretRoomTest, ARoomCannotBeEnteredNorItsChestReachedExceptThroughItsOpe
     // The camera looks into the room, as it does once the player has turned it there.
     rig_->set_yaw(room.rotation().y + glm::pi<float>());
     stand_at(world_of(room, {0.0f, 0.0f, -5.5f}));
-    ASSERT_TRUE(walk_to(world_of(room, {0.0f, 0.0f, -1.2f}), 400));
+    // Up to the chest, wherever the room keeps it, from the side of the door.
+    const glm::vec3 at = room.chest->position();
+    ASSERT_TRUE(walk_to(world_of(room, {at.x, 0.0f, at.z - 1.5f}), 400));
     EXPECT_TRUE(inside(room, pos()));
     ASSERT_EQ(player_->interact_target.get(), chest);
     hud_->close_modal();
@@ -112,6 +114,70 @@ TEST_F(SecretRoomTest, ARoomCannotBeEnteredNorItsChestReachedExceptThroughItsOpe
     EXPECT_EQ(game_->item_name(ROOMS[i].seal_id), ROOMS[i].seal_name);
     EXPECT_EQ(hud_->modal_title(), ROOMS[i].title);
   }
+}
+
+// The first thing a ray straight down from 3 m over a room's point meets, in the world.
+float floor_under(eng::PhysicsWorld& physics, const glm::vec3& at) {
+  physics.sync();
+  const eng::RayHit hit = physics.intersect_ray(at + glm::vec3(0, 3, 0), at - glm::vec3(0, 5, 0));
+  return hit ? hit.point.y : -100.0f;
+}
+
+TEST_F(SecretRoomTest, EachRoomLooksAsItsTextTellsOfIt) {
+  const auto all = rooms();
+  ASSERT_EQ(all.size(), 3u);
+  auto lights = [](const game::SecretRoom& room) {
+    std::vector<const eng::Light3D*> out;
+    for (const auto& c : room.children())
+      if (auto* l = dynamic_cast<const eng::Light3D*>(c.get())) out.push_back(l);
+    return out;
+  };
+
+  // The first, dark: its one light a warm spot straight over the chest.
+  const game::SecretRoom& dark = *all[0];
+  EXPECT_EQ(dark.look, game::SecretRoom::Look::Dark);
+  ASSERT_EQ(lights(dark).size(), 1u);
+  const auto* spot = dynamic_cast<const eng::SpotLight3D*>(lights(dark)[0]);
+  ASSERT_NE(spot, nullptr);
+  const glm::vec3 chest_at = dark.chest->global_position();
+  EXPECT_NEAR(spot->global_position().x, chest_at.x, 1e-4f);
+  EXPECT_NEAR(spot->global_position().z, chest_at.z, 1e-4f);
+  const glm::vec3 shines = -glm::vec3(spot->global_transform()[2]);
+  EXPECT_GT(glm::dot(glm::normalize(shines), glm::vec3(0, -1, 0)), 0.999f);
+  EXPECT_GT(spot->color.r, spot->color.b + 0.3f) << "warm";
+
+  // The second, under the ground: its floor, its chest and its stele a flight of steps down,
+  // the landing inside its door still at ground level; the ground outside is whole.
+  const game::SecretRoom& sunk = *all[1];
+  EXPECT_EQ(sunk.look, game::SecretRoom::Look::Sunk);
+  const float depth = game::SecretRoom::SUNK_DEPTH;
+  EXPECT_NEAR(floor_under(physics_, world_of(sunk, {0.0f, 0.0f, 1.5f})), -depth, 1e-3f);
+  EXPECT_NEAR(floor_under(physics_, world_of(sunk, {2.5f, 0.0f, 2.5f})), -depth, 1e-3f);
+  EXPECT_NEAR(floor_under(physics_, world_of(sunk, {0.0f, 0.0f, -2.9f})), 0.0f, 1e-3f);
+  EXPECT_NEAR(floor_under(physics_, world_of(sunk, {0.0f, 0.0f, -5.0f})), 0.0f, 1e-3f);
+  EXPECT_NEAR(floor_under(physics_, world_of(sunk, {5.0f, 0.0f, 0.0f})), 0.0f, 1e-3f);
+  // Halfway down the flight the feet are halfway down.
+  EXPECT_NEAR(floor_under(physics_, world_of(sunk, {0.0f, 0.0f, -1.7f})), -0.5f * depth, 0.05f);
+  EXPECT_NEAR(sunk.chest->global_position().y, -depth, 1e-4f);
+  EXPECT_NEAR(sunk.stele->global_position().y, -depth, 1e-4f);
+  int steps = 0;
+  for (const auto& c : sunk.children()) steps += c->name() == "Step" ? 1 : 0;
+  EXPECT_EQ(steps, game::SecretRoom::SUNK_STEPS);
+
+  // The third: the seal in a stone box in a corner, clear of the stele in the other.
+  const game::SecretRoom& boxed = *all[2];
+  EXPECT_EQ(boxed.look, game::SecretRoom::Look::StoneBox);
+  const glm::vec3 p = boxed.chest->position();
+  EXPECT_GT(std::abs(p.x), 3.1f - 1.0f);
+  EXPECT_GT(p.z, 3.1f - 1.0f);
+  EXPECT_GT(glm::distance(p, boxed.stele->position()), 3.0f);
+  const auto* body = dynamic_cast<const eng::MeshInstance3D*>(boxed.chest->child(0)->child(1));
+  ASSERT_NE(body, nullptr);
+  const glm::vec4 c = body->material->albedo;
+  EXPECT_LT(std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}), 0.1f) << "grey stone, not wood";
+  // The lit rooms keep their lamp.
+  EXPECT_EQ(lights(boxed).size(), 1u);
+  EXPECT_NE(dynamic_cast<const eng::OmniLight3D*>(lights(boxed)[0]), nullptr);
 }
 
 }  // namespace

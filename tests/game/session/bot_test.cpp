@@ -10,6 +10,7 @@
 #include "game/puzzles/hedge_maze.h"
 #include "game/player/interactable.h"
 #include "game/puzzles/push_block_puzzle.h"
+#include "game/puzzles/secret_room.h"
 #include "game/session/session_fixture.h"
 
 namespace session_test {
@@ -222,13 +223,14 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
 
   // The third room opens on the lock: round its west side to the door facing south.
   ASSERT_TRUE(go({{9.0f, 2.6f}, {8.4f, 6.5f}, {12.0f, 9.0f}, {13.5f, 13.7f}, {18.0f, 14.2f}, {18.0f, 11.4f},
-                  {18.0f, 9.6f}},
+                  {18.0f, 9.6f}, {16.0f, 8.2f}},
                  false, 0.25f));
-  ASSERT_TRUE(open_dialog({18.0f, 0.7f, 8.5f}, "افتح الصندوق", "الغرفة السرية الثالثة"));
+  // The stone box in the corner right of the back wall.
+  ASSERT_TRUE(open_dialog({15.7f, 0.7f, 6.5f}, "افتح الصندوق", "الغرفة السرية الثالثة"));
   EXPECT_TRUE(state().has_item("seal_c"));
 
   // The second clue, east of the first house.
-  ASSERT_TRUE(go({{18.0f, 13.6f}, {22.5f, 13.6f}, {28.5f, 15.7f}}));
+  ASSERT_TRUE(go({{18.0f, 9.6f}, {18.0f, 13.6f}, {22.5f, 13.6f}, {28.5f, 15.7f}}));
   ASSERT_TRUE(read({29.0f, 1.0f, 17.0f}, "النقش الثاني"));
 
   // The dials: their stele between the wall and the second room, then the dials on the north face.
@@ -241,9 +243,12 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
   EXPECT_EQ(puzzle_state("dials")["values"], eng::Json::array({1, 0, 2}));
   EXPECT_TRUE(puzzle_state("dials")["done"]);
 
-  // The second room opens on the dials: its door faces east.
+  // The second room opens on the dials: its door faces east, and its floor lies down a flight
+  // of steps inside the door.
   ASSERT_TRUE(go({{8.0f, 9.4f}, {10.5f, 12.5f}, {11.3f, 18.0f}, {9.2f, 18.0f}, {6.6f, 18.0f}}, false, 0.25f));
-  ASSERT_TRUE(open_dialog({5.5f, 0.7f, 18.0f}, "افتح الصندوق", "الغرفة السرية الثانية"));
+  EXPECT_LT(player().global_position().y, 0.2f - game::SecretRoom::SUNK_DEPTH) << "down the steps";
+  ASSERT_TRUE(open_dialog({5.5f, 0.7f - game::SecretRoom::SUNK_DEPTH, 18.0f}, "افتح الصندوق",
+                          "الغرفة السرية الثانية"));
   EXPECT_TRUE(state().has_item("seal_b"));
 
   // The levers: their stele on the south side, then up, down, up on the north face.

@@ -7,6 +7,9 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/render/nodes.h"
+#include "game/player/camera_rig.h"
+#include "game/session/ending_scene.h"
+#include "game/hud/ending_backdrop.h"
 #include "game/session/story.h"
 #include "game/hud/touch_controls.h"
 #include "game/world/world.h"
@@ -271,28 +274,64 @@ TEST_F(SessionFixture, TheEndingComesOncePerSessionPastTheWestGate) {
   state().solve("seals", "بوابة الأختام", 120);  // the west gate opens
   EXPECT_EQ(hud().objective_text(), "ادخل بوابة الأختام غرب القرية");
 
-  // Up to the gate, then straight on with the stick until the dialog stops the player.
+  // Up to the gate, then straight on with the stick until the ending's scene stops the player.
   auto cross_west = [&] {
     EXPECT_TRUE(h().walk_to(-39.5f, 0.0f, false));
     EXPECT_TRUE(h().walk_to(-41.0f, 0.0f, false));
     h().stick({0.0f, -1.0f});
-    for (int i = 0; i < 60 && !hud().blocking; ++i) h().frames(1);
+    for (int i = 0; i < 60 && !player().frozen; ++i) h().frames(1);
     h().stick({0.0f, 0.0f});
+  };
+  // The scene runs its course until its texts open.
+  auto until_texts = [&] {
+    for (int i = 0; i < 600 && !hud().blocking; ++i) h().frames(1);
   };
   player().teleport({-33.0f, 0.05f, 0.0f}, 0.0f);
   cross_west();
   ASSERT_TRUE(s().ending_done());
   EXPECT_LT(player().global_position().x, -42.0f);
   EXPECT_GT(player().global_position().x, -42.2f);  // the first frame past it
+  EXPECT_LT(saved_pos(saved()).x, -41.0f);  // the ending saved at once
+
+  // The controls go, the camera climbs and turns to the desert, the picture fades in.
+  eng::Json st = h().state();
+  EXPECT_EQ(st["ending"]["phase"], "rise");
+  EXPECT_FALSE(st["hud"]["controls_visible"]);
+  EXPECT_FALSE(modal()["visible"]);
+  const float eye_before = s().camera().get_camera()->global_position().y;
+  h().seconds(game::EndingScene::RISE_SECONDS);
+  st = h().state();
+  EXPECT_EQ(st["ending"]["phase"], "fade");
+  EXPECT_GT(s().camera().get_camera()->global_position().y, eye_before + 2.0f);
+  EXPECT_NEAR(s().camera().yaw, game::EndingScene::DESERT_YAW, 1e-3f);  // looking west
+  EXPECT_LT(st["ending"]["backdrop"].get<double>(), 0.2);
+  EXPECT_FALSE(player().global_position().x < -43.0f) << "he stands while the scene plays";
+  until_texts();
+  st = h().state();
+  EXPECT_EQ(st["ending"]["phase"], "texts");
+  EXPECT_EQ(st["ending"]["backdrop"], 1.0);
+  EXPECT_TRUE(st["ending"]["credits"].empty());
+  EXPECT_FALSE(st["hud"]["controls_visible"]);
   const eng::Json m = modal();
   EXPECT_EQ(m["title"], "نهاية المرحلة الأولى");
   EXPECT_EQ(m["buttons"], eng::Json::array({"العودة للقائمة الرئيسية", "استكمال الاستكشاف"}));
   const std::string body = m["body"];
   EXPECT_NE(body.find("ألغاز محلولة: 1 من ١٠\nالمستوى: 1   |   الخبرة: 120"), std::string::npos);
-  EXPECT_LT(saved_pos(saved()).x, -41.0f);  // the ending saved
+  // Then the credits at the foot of the picture.
+  h().seconds(game::EndingScene::CREDITS_AFTER);
+  st = h().state();
+  EXPECT_EQ(st["ending"]["phase"], "credits");
+  EXPECT_EQ(st["ending"]["credits"].size(), game::EndingBackdrop::CREDITS.size());
+  EXPECT_EQ(st["ending"]["credits"].back(), "شكرًا للعبك");
 
+  // Going on playing gives back the controls and the world.
   ASSERT_TRUE(h().press("استكمال الاستكشاف"));
   h().frames(1);
+  st = h().state();
+  EXPECT_EQ(st["ending"]["phase"], "none");
+  EXPECT_TRUE(st["hud"]["controls_visible"]);
+  EXPECT_EQ(st["ending"]["backdrop"], 0.0);
+  EXPECT_FALSE(player().frozen);
   EXPECT_EQ(hud().objective_text(), "نهاية المرحلة الأولى — شكرًا للعبك");
   ASSERT_TRUE(h().walk_to(-36.0f, 0.0f, false));
   cross_west();
@@ -308,7 +347,14 @@ TEST_F(SessionFixture, TheEndingComesOncePerSessionPastTheWestGate) {
   EXPECT_GT(player().global_position().x, -38.0f);
   cross_west();
   EXPECT_TRUE(s().ending_done());
+  until_texts();
   EXPECT_EQ(modal()["title"], "نهاية المرحلة الأولى");
+  // And its way back leads to the main menu.
+  ASSERT_TRUE(h().press("العودة للقائمة الرئيسية"));
+  h().frames(2);
+  EXPECT_FALSE(s().started());
+  EXPECT_EQ(modal()["title"], "قرمنديس");
+  EXPECT_EQ(modal()["buttons"][0], CONTINUE);
 }
 
 TEST_F(SessionFixture, ThePromptIsFramedAndRestsWhileADialogIsOpen) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/scene_tree.h"
+#include "game/puzzles/secret_room.h"
 #include "game/player/interactable.h"
 #include "game/puzzles/symbol_dials.h"
 #include "game/session/session_fixture.h"
@@ -43,7 +44,7 @@ TEST_F(UsePositionsTest, TheSecondRoomsSteleIsNotReadThroughItsShutWall) {
   h().seconds(1.0);
   h().stick({0.0f, 0.0f});
   h().frames(30);
-  game::Interactable* stele = point_at({3.2f, 1.0f, 15.8f});
+  game::Interactable* stele = point_at({3.2f, 1.0f - game::SecretRoom::SUNK_DEPTH, 15.8f});
   ASSERT_NE(stele, nullptr);
   ASSERT_LT(glm::distance(player().global_position(), stele->global_position()), game::Player::REACH);
   EXPECT_NE(target(), stele);
@@ -126,10 +127,11 @@ const Use USES[] = {
     {"first room's chest", {-10.15f, 0.7f, -15.65f}, {-11.07f, -16.57f}},
     {"first room's stele", {-10.08f, 1.0f, -12.46f}, {-11.21f, -13.59f}},
     {"second room's door", {9.4f, 1.6f, 18.0f}, {11.0f, 18.0f}},
-    {"second room's chest", {5.5f, 0.7f, 18.0f}, {6.8f, 18.0f}},
-    {"second room's stele", {3.2f, 1.0f, 15.8f}, {4.8f, 15.8f}},
+    // The second room's floor lies down its steps.
+    {"second room's chest", {5.5f, 0.7f - game::SecretRoom::SUNK_DEPTH, 18.0f}, {6.8f, 18.0f}},
+    {"second room's stele", {3.2f, 1.0f - game::SecretRoom::SUNK_DEPTH, 15.8f}, {4.8f, 15.8f}},
     {"third room's door", {18.0f, 1.6f, 12.4f}, {18.0f, 14.0f}},
-    {"third room's chest", {18.0f, 0.7f, 8.5f}, {18.0f, 9.8f}},
+    {"third room's chest", {15.7f, 0.7f, 6.5f}, {15.7f, 8.0f}},  // the stone box in a corner
     {"third room's stele", {20.2f, 1.0f, 6.2f}, {20.2f, 7.8f}},
 };
 

@@ -123,9 +123,9 @@ TEST_F(WorldTest, RegistersThirteenTorchesInBuildOrderAndNoAnchors) {
     EXPECT_FLOAT_EQ(light->range, 11.0f);
     EXPECT_EQ(light->color, glm::vec3(1.0f, 0.64f, 0.28f));
   }
-  // Window lights, two for each of the ten houses, are the other point lights; no light casts
+  // Window lights, two for each of the eight houses, are the other point lights; no light casts
   // shadows but the sun.
-  EXPECT_EQ(all_of<eng::OmniLight3D>(&world()).size(), 13u + 20u);
+  EXPECT_EQ(all_of<eng::OmniLight3D>(&world()).size(), 13u + 16u);
   for (auto* l : all_of<eng::Light3D>(&world())) EXPECT_EQ(l->shadow, l == world().sun);
 }
 
@@ -141,7 +141,7 @@ TEST_F(WorldTest, TorchesFlickerFromClockZeroWithinTheirBand) {
   for (auto* l : all_of<eng::OmniLight3D>(&world()))
     if (std::find(world().torches.begin(), world().torches.end(), l) == world().torches.end())
       others.push_back(l);
-  ASSERT_EQ(others.size(), 20u);  // the windows of ten houses
+  ASSERT_EQ(others.size(), 16u);  // the windows of eight houses
 
   float lo = 10.0f, hi = -10.0f;
   for (int frame = 0; frame < 1200; ++frame) {
@@ -322,10 +322,10 @@ TEST_F(WorldTest, GroundTopIsTheWalkingSurfaceAndPavingIsPaint) {
 
 // --- village ---------------------------------------------------------------------------------
 
-TEST_F(WorldTest, TenHousesOnTheRingFaceThePlaza) {
+TEST_F(WorldTest, EightHousesOnTheRingFaceThePlaza) {
   const float angles[] = {15, 45, 75, 105, 135, 165, 195, 225, 315, 345, 25, 335};
-  // Houses 8 and 10 are left out; the others keep their index, size and place.
-  for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 9, 11}) {
+  // Houses 8 to 11 are left out; the others keep their index, size and place.
+  for (int k : {0, 1, 2, 3, 4, 5, 6, 7}) {
     SCOPED_TRACE(k);
     eng::Node3D* house = node("House" + std::to_string(k));
     ASSERT_NE(house, nullptr);
@@ -364,10 +364,11 @@ TEST_F(WorldTest, TenHousesOnTheRingFaceThePlaza) {
       }
     EXPECT_EQ(glowing, 2);
   }
-  for (const char* gone : {"House8", "House10", "House12"}) EXPECT_EQ(world().find(gone), nullptr) << gone;
+  for (const char* gone : {"House8", "House9", "House10", "House11", "House12"})
+    EXPECT_EQ(world().find(gone), nullptr) << gone;
   int houses = 0;
   for (auto& c : world().children()) houses += c->name().rfind("House", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(houses, 10);
+  EXPECT_EQ(houses, 8);
 }
 
 TEST_F(WorldTest, EightPalmsStandClearOfTheSpawn) {
@@ -441,11 +442,10 @@ TEST_F(WorldTest, OnlyBodiesBlocksAndCoresCollideInTheVillage) {
       EXPECT_TRUE(all_of<eng::StaticBody3D>(c.get()).empty()) << n;
     }
   }
-  EXPECT_EQ(total, 13u);  // the well, ten houses, two statues
-  // The statue east of the plaza overlaps the well's block.
+  EXPECT_EQ(total, 11u);  // the well, eight houses, two statues
+  // The statue east of the plaza stands clear of the well's block, base and all.
   const glm::vec3 core = node("StatueEast")->global_position(), well = node("Well")->global_position();
-  EXPECT_LT(std::fabs(core.x - well.x), 0.6f + 1.5f);
-  EXPECT_LT(std::fabs(core.z - well.z), 0.6f + 1.5f);
+  EXPECT_GE(std::max(std::fabs(core.x - well.x), std::fabs(core.z - well.z)), 0.7f + 1.5f);
 }
 
 // Everything a node and its descendants look like, as text.
@@ -473,7 +473,7 @@ TEST_F(WorldTest, OnlyHouseTurnsPalmsAndRocksVaryFromRunToRun) {
     for (auto& c : w->children()) {
       const std::string& n = c->name();
       const bool random = n.rfind("House", 0) == 0 || n.rfind("Palm", 0) == 0 ||
-                          (n.empty() && dynamic_cast<eng::MeshInstance3D*>(c.get()) &&
+                          (n == "Rock" && dynamic_cast<eng::MeshInstance3D*>(c.get()) &&
                            static_cast<eng::MeshInstance3D*>(c.get())->material == w->rock_mat);
       (random ? varying : fixed) += describe(c.get());
     }

@@ -73,23 +73,26 @@ glm::vec3 around(float t, float radius, float y) {
   return {radius * std::sin(t), y, radius * std::cos(t)};
 }
 
-void make_box(const glm::vec3& size, Builder& b) {
+void make_box(const PrimitiveMesh& m, Builder& b) {
   struct Face {
     glm::vec3 n, right, up;
+    int right_axis, up_axis;  // the box axes that the face's u and v run along
   };
   static constexpr Face FACES[6] = {
-      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
-      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 0, 1},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, 0, 1},
+      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, 2, 1},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, 2, 1},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}, 0, 2},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 0, 2},
   };
-  const glm::vec3 h = 0.5f * size;
+  const glm::vec3 h = 0.5f * m.size;
   for (const Face& f : FACES) {
     const glm::vec3 c = f.n * h, r = f.right * h, u = f.up * h;
+    const float u0 = m.uv_origin[f.right_axis], du = m.uv_span[f.right_axis];
+    const float v0 = m.uv_origin[f.up_axis], dv = m.uv_span[f.up_axis];
     const std::uint32_t first = b.next();
-    b.vertex(c - r + u, f.n, {0, 0});
-    b.vertex(c + r + u, f.n, {1, 0});
-    b.vertex(c - r - u, f.n, {0, 1});
-    b.vertex(c + r - u, f.n, {1, 1});
+    b.vertex(c - r + u, f.n, {u0, v0});
+    b.vertex(c + r + u, f.n, {u0 + du, v0});
+    b.vertex(c - r - u, f.n, {u0, v0 + dv});
+    b.vertex(c + r - u, f.n, {u0 + du, v0 + dv});
     b.grid(first, 1, 1);
   }
 }
@@ -200,7 +203,7 @@ MeshData generate_mesh(const PrimitiveMesh& mesh) {
   Builder b(out);
   switch (mesh.kind) {
     case PrimitiveMesh::Kind::Box:
-      make_box(mesh.size, b);
+      make_box(mesh, b);
       break;
     case PrimitiveMesh::Kind::Cylinder:
       make_cylinder(mesh, b);

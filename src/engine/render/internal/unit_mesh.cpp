@@ -9,7 +9,7 @@ UnitMesh unit_mesh(const PrimitiveMesh& m) {
   switch (m.kind) {
     case PrimitiveMesh::Kind::Box:
       if (m.size.x > TINY && m.size.y > TINY && m.size.z > TINY)
-        return {PrimitiveMesh::box(glm::vec3(1.0f)), m.size};
+        return {PrimitiveMesh::box_part(glm::vec3(1.0f), m.uv_origin, m.uv_span), m.size};
       break;
     case PrimitiveMesh::Kind::Cylinder: {
       const float r = std::max(m.top_radius, m.bottom_radius);
