@@ -226,8 +226,9 @@ bool App::open() {
   if (!options_.headless) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     window_ = std::make_unique<eng::GlWindow>();
-    if (!window_->open("قرمنديس", options_.width, options_.height, false)) {
-      std::fprintf(stderr, "qarmandis: cannot open an OpenGL ES 3 window: %s\n", SDL_GetError());
+    if (!window_->open("قرمنديس", {.width = options_.width, .height = options_.height})) {
+      std::fprintf(stderr, "qarmandis: cannot open an OpenGL ES 3 window: %s\n",
+                   window_->error().c_str());
       return false;
     }
     if (shows_nothing_unasked()) {

@@ -1,7 +1,5 @@
 #include "harness/harness.h"
 
-#include <SDL.h>
-
 #include <cmath>
 #include <span>
 #include <system_error>
@@ -72,11 +70,15 @@ Harness::Harness(HarnessOptions options)
   tree().set_service<eng::FrameGovernor>(&governor_);
   governor_.set_adaptive(options_.govern);
   if (render) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     gpu_ = std::make_unique<Gpu>();
-    if (!gpu_->window.open("qarmandis-drive", options_.render_width, options_.render_height, true,
-                           false, false)) {
-      error_ = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+    const eng::WindowOptions window{.width = options_.render_width,
+                                    .height = options_.render_height,
+                                    .hidden = true,
+                                    .resizable = false,
+                                    .vsync = false,
+                                    .offscreen = true};
+    if (!gpu_->window.open("qarmandis-drive", window)) {
+      error_ = "no OpenGL ES 3 context: " + gpu_->window.error();
       gpu_.reset();
     } else if (!gpu_->painter.init()) {
       error_ = gpu_->painter.error();
