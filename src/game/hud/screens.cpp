@@ -65,7 +65,7 @@ void HUD::open_inventory() {
       body += "\n";
     }
   }
-  _open("الحقيبة", body, {{"تم", [this] { close_modal(); }}});
+  _open("الحقيبة", body, {{"تم", [this] { close_modal(); }, ButtonRole::Close}});
 }
 
 void HUD::open_notebook() {
@@ -81,7 +81,7 @@ void HUD::open_notebook() {
       body += "\n\n";
     }
   }
-  _open("دفتر الأدلة", body, {{"تم", [this] { close_modal(); }}});
+  _open("دفتر الأدلة", body, {{"تم", [this] { close_modal(); }, ButtonRole::Close}});
 }
 
 void HUD::open_settings() {
@@ -102,7 +102,7 @@ void HUD::open_settings() {
   }
   body += "\n";
   body += "التحكم: عصا التحكم يسار الشاشة للحركة، اسحب بأي مكان آخر لتدوير الكاميرا، وأزرار (قفز / جري / تفاعل) يمين الشاشة.";
-  _open("الإعدادات", body, {{"إغلاق", [this] { close_modal(); }}});
+  _open("الإعدادات", body, {{"إغلاق", [this] { close_modal(); }, ButtonRole::Close}});
   _build_settings_controls();
 }
 
@@ -247,7 +247,7 @@ void HUD::open_pause() {
                            "\n" + "ألغاز محلولة: " + _arabic_num(game_.solved_count()) + " من ١٠" + "\n" +
                            "المكان: " + game_.area_name;
   _open("إيقاف مؤقت", body,
-        {{"استكمال", [this] { close_modal(); }},
+        {{"استكمال", [this] { close_modal(); }, ButtonRole::Close},
          {"حفظ اللعبة",
           [this] {
             const bool saved = pause_save ? pause_save() : game_.save_game();
@@ -261,7 +261,7 @@ void HUD::open_pause() {
 void HUD::show_ending(const std::string& title, const std::string& body) {
   _open(title, body,
         {{"العودة للقائمة الرئيسية", [this] { menu_action.emit("main_menu"); }},
-         {"استكمال الاستكشاف", [this] { close_modal(); }}});
+         {"استكمال الاستكشاف", [this] { close_modal(); }, ButtonRole::Close}});
 }
 
 }  // namespace game

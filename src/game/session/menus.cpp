@@ -95,7 +95,7 @@ void Session::_main_menu() {
 void Session::_about() {
   sfx_.play("click", 1.0f, -10.0f);
   hud_->show_dialog_buttons(std::string(story::GAME_TITLE), story::about_body(),
-                           {{"تم", [this] { _main_menu(); }}});
+                           {{"تم", [this] { _main_menu(); }, ButtonRole::Close}});
 }
 
 void Session::_ask_new_game() {
