@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/json.h"
@@ -118,8 +119,6 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   bool focus_on_open = false;
 
   eng::Signal<bool> ui_blocking_changed;
-  // A setting changed on the settings screen (already in Game's map; the volume already applied).
-  eng::Signal<> settings_changed;
   eng::Signal<const std::string&> menu_action;
   // A tap on the shown prompt: the session treats it as a tap on Interact.
   eng::Signal<> prompt_tapped;

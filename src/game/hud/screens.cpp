@@ -107,12 +107,8 @@ void HUD::open_settings() {
 }
 
 void HUD::_set_setting(std::string_view key, eng::Json value, bool write) {
-  game_.settings[std::string(key)] = std::move(value);
-  if (write)
-    game_.save_settings();  // written whole and atomically, then the volume applied
-  else
-    game_.apply_settings();  // a drag is still going on: heard now, written when it lifts
-  settings_changed.emit();
+  // A drag still going on is heard now and written when it lifts.
+  game_.set_setting(key, std::move(value), write);
 }
 
 // Under the text lines, one row a setting: its name on the right, its control to the left of it.

@@ -33,12 +33,6 @@ namespace game {
 
 namespace {
 
-// Continue falls back to the village spawn when the saved place is not over the ground or lies
-// below it: a save made while falling off the edge would otherwise fall for ever.
-bool over_ground(const glm::vec3& p) {
-  return p.x >= -150.0f && p.x <= 150.0f && p.z >= -160.0f && p.z <= 140.0f && p.y >= -1.0f;
-}
-
 // The ground the player can reach from the spawn: inside the boundary wall, or in the cave, whose
 // mouth opens on the village. Everything else (beyond the wall, beside or on top of the cave) is
 // shut off from it by the wall, the cave's rock and the shut gates.
@@ -198,7 +192,9 @@ void Session::_continue_game() {
 }
 
 void Session::continue_place(glm::vec3& pos, float& yaw) {
-  if (!over_ground(pos) || _far_above_ground(pos)) {
+  // A place off the ground's edge or beneath it (a save made while falling off the edge) would
+  // fall for ever: Continue starts at the village spawn instead.
+  if (!World::over_ground(pos) || _far_above_ground(pos)) {
     pos = SPAWN;
     yaw = glm::pi<float>();
   } else if (!_playable_place(pos, yaw) && pos.y < CONTINUE_MIN_HEIGHT) {

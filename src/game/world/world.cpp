@@ -58,9 +58,14 @@ void World::_environment() {
   sun = add_dusk_sun(*this);
 }
 
+bool World::over_ground(const glm::vec3& p) {
+  const glm::vec3 lo = GROUND_CENTRE - 0.5f * GROUND_SIZE, hi = GROUND_CENTRE + 0.5f * GROUND_SIZE;
+  return p.x >= lo.x && p.x <= hi.x && p.z >= lo.z && p.z <= hi.z && p.y >= lo.y;
+}
+
 void World::_ground() {
   // The ground's top face is the walking surface; plaza and paths are paint on it.
-  Util::solid(this, {0.0f, -0.5f, -10.0f}, {300.0f, 1.0f, 300.0f}, sand_mat)->set_name("Ground");
+  Util::solid(this, GROUND_CENTRE, GROUND_SIZE, sand_mat)->set_name("Ground");
   Util::cyl(this, {0.0f, 0.03f, 0.0f}, PLAZA_RADIUS, 0.12f, stone_mat, 40)->set_name("Plaza");
   for (const auto& [centre, size] : {std::pair{glm::vec3(0.0f, 0.04f, -12.0f), glm::vec3(6, 0.1f, 22)},
                                      std::pair{glm::vec3(0.0f, 0.04f, 14.0f), glm::vec3(6, 0.1f, 16)},
