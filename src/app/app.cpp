@@ -19,7 +19,7 @@
 #include "engine/audio/logging_device.h"
 #include "engine/core/parallel.h"
 #include "engine/platform/files.h"
-#include "engine/render/frame_painter.h"
+#include "engine/painter/frame_painter.h"
 #include "engine/render/gl_window.h"
 #include "engine/ui/input.h"
 #include "game/assets.h"

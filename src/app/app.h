@@ -16,8 +16,8 @@
 
 #include "engine/render/frame_governor.h"
 #include "engine/core/signal.h"
+#include "engine/painter/frame_painter.h"
 #include "game/state/settings.h"
-#include "engine/render/frame_painter.h"
 
 struct SDL_KeyboardEvent;
 union SDL_Event;

@@ -11,7 +11,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/platform/files.h"
-#include "engine/render/frame_painter.h"
+#include "engine/painter/frame_painter.h"
 #include "engine/render/gl_window.h"
 #include "engine/ui/button.h"
 #include "game/assets.h"

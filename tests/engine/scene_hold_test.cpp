@@ -4,7 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/frame_painter.h"
+#include "engine/painter/frame_painter.h"
 
 namespace {
 

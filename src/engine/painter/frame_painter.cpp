@@ -1,4 +1,4 @@
-#include "engine/render/frame_painter.h"
+#include "engine/painter/frame_painter.h"
 
 #include <GLES3/gl3.h>
 
