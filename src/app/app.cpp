@@ -120,7 +120,7 @@ std::optional<game::PadButton> pad_button_of(Uint8 button) {
 
 }  // namespace
 
-App::App(AppOptions options) : options_(options) {}
+App::App(AppOptions options) : options_(std::move(options)) {}
 
 App::~App() {
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);

@@ -21,7 +21,7 @@
 
 struct SDL_KeyboardEvent;
 union SDL_Event;
-struct _SDL_GameController;
+struct _SDL_GameController;  // NOLINT(bugprone-reserved-identifier): SDL's own name for it
 
 namespace eng {
 class AudioDevice;

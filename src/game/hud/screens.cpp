@@ -129,7 +129,8 @@ void HUD::_build_settings_controls() {
     return std::pair<HStack*, std::unique_ptr<eng::ui::Label>>(r, std::move(label));
   };
   auto slider = [&](const char* name, const char* id, float lo, float hi, float step, float key_step, float value,
-                    std::function<std::string(float)> shown, std::function<void(float, bool)> set) {
+                    const std::function<std::string(float)>& shown,
+                    const std::function<void(float, bool)>& set) {
     auto [r, label] = row(name);
     auto* value_label = put(r, _label(shown(value), 20, PARCH, HAlign::Center));
     value_label->set_min_size({SETTING_VALUE_WIDTH, 0});

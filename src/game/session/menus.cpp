@@ -210,6 +210,7 @@ void Session::_restore_world() {
   while (!todo.empty()) {
     eng::Node* n = todo.back();
     todo.pop_back();
+    if (!n) continue;
     if (auto* door = dynamic_cast<Door*>(n)) door->restore_open();
     if (auto* puzzle = dynamic_cast<Puzzle*>(n)) puzzle->restore(game_);
     if (auto* room = dynamic_cast<SecretRoom*>(n)) room->restore(game_);
