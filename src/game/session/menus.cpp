@@ -101,8 +101,10 @@ void Session::_ask_new_game() {
   const bool replaces = eng::platform::file_exists(backup_save_path());
   hud_->show_dialog_buttons(std::string(story::NEW_GAME_QUESTION_TITLE),
                            story::new_game_question(Game::peek_save(save_path()), replaces),
-                           {{std::string(story::NEW_GAME_CONFIRM), [this] { _new_game_over_save(); }},
-                            {std::string(story::NEW_GAME_CANCEL), [this] { _main_menu(); }}});
+                           {{std::string(story::NEW_GAME_CONFIRM), [this] { _new_game_over_save(); },
+                             ButtonRole::Confirm},
+                            {std::string(story::NEW_GAME_CANCEL), [this] { _main_menu(); },
+                             ButtonRole::Cancel}});
 }
 
 void Session::_new_game_over_save() {
