@@ -275,10 +275,10 @@ TEST_F(LayeringRules, EachBrokenRuleIsReportedAndAllowedIncludesAreNot) {
       "src/game/body.cpp includes <btBulletCollisionCommon.h>: Bullet belongs to engine/physics",
       "src/game/draw.cpp reaches <SDL_opengles2.h> through src/engine/n/window.h: GL in game code",
       "src/game/sound.cpp includes <AL/al.h>: OpenAL belongs to engine/audio",
-      "src/game/window.cpp includes <SDL.h>: SDL belongs to engine/platform, engine/render, "
-      "engine/ui, app, harness",
       // Through m.h, seen.h and the internal header: hiding it in an include does not hide it.
       "src/game/thing.h reaches <GLES3/gl3.h> through src/engine/m/internal/gl_part.h: GL in game code",
+      "src/game/window.cpp includes <SDL.h>: SDL belongs to engine/platform, engine/render, "
+      "engine/ui, app, harness",
       "src/harness/h.h includes engine/m/internal/part.h: internal to engine/m",
       "tests/game/thing_test.cpp includes engine/m/internal/part.h: internal to engine/m",
   };

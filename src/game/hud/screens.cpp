@@ -230,7 +230,7 @@ void HUD::_build_settings_controls() {
       _set_setting(setting::INTERFACE_AUTO, true);
       return;
     }
-    game_.settings[std::string(setting::INTERFACE_AUTO)] = false;
+    game_.set_setting(setting::INTERFACE_AUTO, false, false);  // written with the size
     _set_setting(setting::INTERFACE_SIZE, v);
   });
   toggle("الاهتزاز", "haptics", now.haptics, setting::HAPTICS);

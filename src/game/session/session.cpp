@@ -137,7 +137,7 @@ void Session::start() {
     const float mm = ui->pixel_mm() > 0 ? ui->pixel_mm() : FALLBACK_PIXEL_MM;
     const bool phone = std::min(px.x, px.y) * mm < PHONE_SHORT_SIDE_MM;
     if (phone && !eng::platform::file_exists(settings_path()))
-      game_.settings[std::string(setting::QUALITY)] = QUALITY_LOW;
+      game_.set_setting(setting::QUALITY, QUALITY_LOW, false);  // not written: not chosen
   }
   apply_settings();
 
