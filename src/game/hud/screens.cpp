@@ -172,7 +172,7 @@ void HUD::_build_settings_controls() {
     int value;
   };
   auto choice = [&](const char* name, const std::vector<Option>& options, int current, float width,
-                    std::function<void(int)> set) {
+                    const std::function<void(int)>& set) {
     auto [r, label] = row(name);
     auto* spacer = r->add<eng::ui::Control>();
     spacer->set_h_size(eng::ui::SizeMode::Fill, true);
