@@ -15,8 +15,8 @@ HOST ?= 127.0.0.1
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: bootstrap play build test bench clean web web-dist web-serve web-test install uninstall \
-        package fuzz screenshots
+.PHONY: bootstrap play build test check format-check bench clean web web-dist web-serve web-test \
+  install uninstall package fuzz screenshots
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -33,6 +33,15 @@ test: bootstrap
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQARM_SANITIZE=ON -DQARM_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The gates beside the tests (scripts/check.sh): src/ warning-free under GCC's -Wshadow
+# -Wconversion -Werror, clang-tidy's findings on src/, the threads' suites under ThreadSanitizer.
+check: bootstrap
+	JOBS=$(JOBS) bash scripts/check.sh
+
+# Whether the C++ is laid out as .clang-format says (scripts/check-format.sh --fix lays it out).
+format-check:
+	bash scripts/check-format.sh
 
 # The save and settings files fuzzed for FUZZ_SECONDS (clang, libFuzzer, ASan and UBSan). It starts
 # from the committed seeds in fuzz/corpus and keeps what it finds in build/fuzz/corpus; a fault

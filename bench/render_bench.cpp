@@ -56,7 +56,9 @@ eng::GlWindow* window() {
   static std::unique_ptr<eng::GlWindow> w = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     auto win = std::make_unique<eng::GlWindow>();
-    if (!win->open("render bench", 64, 64, true, false, false)) win.reset();
+    const eng::WindowOptions small{
+        .width = 64, .height = 64, .hidden = true, .resizable = false, .vsync = false};
+    if (!win->open("render bench", small)) win.reset();
     return win;
   }();
   return w.get();

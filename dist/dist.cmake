@@ -132,7 +132,7 @@ install(TARGETS qarmandis-drive RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMP
 
 # The program built as Debian hardens its own: fortified libc calls where optimised, and a
 # read-only global offset table bound at start.
-foreach(t engine game qarmandis)
+foreach(t ${QARM_SRC_TARGETS})
   target_compile_options(${t} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
 endforeach()
 target_link_options(qarmandis PRIVATE LINKER:-z,relro LINKER:-z,now)

@@ -108,7 +108,9 @@ int main(int argc, char** argv) {
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   eng::GlWindow window;
-  if (!window.open("frame cost", 64, 64, true, false, false)) {
+  const eng::WindowOptions small{
+      .width = 64, .height = 64, .hidden = true, .resizable = false, .vsync = false};
+  if (!window.open("frame cost", small)) {
     std::fprintf(stderr, "no GLES 3 context\n");
     return 1;
   }

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <system_error>
+#include <optional>
+#include <utility>
 #include <thread>
 
 #include <glm/mat4x4.hpp>
@@ -16,8 +17,9 @@
 
 #include "engine/audio/audio_device.h"
 #include "engine/audio/logging_device.h"
+#include "engine/core/parallel.h"
 #include "engine/platform/files.h"
-#include "engine/render/frame_painter.h"
+#include "engine/painter/frame_painter.h"
 #include "engine/render/gl_window.h"
 #include "engine/ui/input.h"
 #include "game/assets.h"
@@ -25,6 +27,7 @@
 #include "game/player/camera_rig.h"
 #include "game/hud/hud.h"
 #include "game/session/host.h"
+#include "game/session/input_actions.h"
 #include "game/session/session.h"
 #include "game/state/files.h"
 #include "game/state/game.h"
@@ -36,21 +39,27 @@ namespace app {
 namespace {
 
 constexpr double MAX_FRAME_SECONDS = 0.25;  // a stall (a dragged window) is not replayed in full
-// Behind an open dialog (the menu, a stele, the pause screen) the player stands still and the
-// backdrop dims the view: the 3D picture is drawn once and kept while the camera does not move
-// (it still glides into place after the start), and a frame whose interface did not change
-// either is neither drawn nor swapped, so an idle menu costs next to nothing.
-constexpr float STILL_CAMERA = 1e-4f;
 
-// The stick the keys give: x right, y down.
-glm::vec2 key_stick() {
-  const Uint8* k = SDL_GetKeyboardState(nullptr);
-  glm::vec2 v{0.0f};
-  if (k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT]) v.x -= 1.0f;
-  if (k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT]) v.x += 1.0f;
-  if (k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP]) v.y -= 1.0f;
-  if (k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN]) v.y += 1.0f;
-  return v;
+// The keyboard's keys that are the game's keys (what each does is in game/session/input_actions.h).
+struct KeyScancode {
+  SDL_Scancode scancode;
+  game::Key key;
+};
+constexpr KeyScancode KEY_SCANCODES[] = {
+    {SDL_SCANCODE_ESCAPE, game::Key::Escape}, {SDL_SCANCODE_RETURN, game::Key::Enter},
+    {SDL_SCANCODE_KP_ENTER, game::Key::Enter}, {SDL_SCANCODE_SPACE, game::Key::Space},
+    {SDL_SCANCODE_UP, game::Key::Up},         {SDL_SCANCODE_DOWN, game::Key::Down},
+    {SDL_SCANCODE_LEFT, game::Key::Left},     {SDL_SCANCODE_RIGHT, game::Key::Right},
+    {SDL_SCANCODE_E, game::Key::E},           {SDL_SCANCODE_W, game::Key::W},
+    {SDL_SCANCODE_A, game::Key::A},           {SDL_SCANCODE_S, game::Key::S},
+    {SDL_SCANCODE_D, game::Key::D},           {SDL_SCANCODE_LSHIFT, game::Key::Shift},
+    {SDL_SCANCODE_RSHIFT, game::Key::Shift},
+};
+
+std::optional<game::Key> key_of(SDL_Scancode sc) {
+  for (const KeyScancode& k : KEY_SCANCODES)
+    if (k.scancode == sc) return k.key;
+  return std::nullopt;
 }
 
 // Where no display answers (over SSH, say) SDL falls back to a driver that shows nothing, and
@@ -79,14 +88,39 @@ void take_end_signals() {
 #endif
 }
 
-bool run_key_held() {
-  const Uint8* k = SDL_GetKeyboardState(nullptr);
-  return k[SDL_SCANCODE_LSHIFT] || k[SDL_SCANCODE_RSHIFT];
+// Whether a key is held now, by any of its scancodes.
+bool key_held(game::Key key) {
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  for (const KeyScancode& k : KEY_SCANCODES)
+    if (k.key == key && state[k.scancode]) return true;
+  return false;
+}
+
+// The controller's buttons that are the game's gamepad buttons.
+std::optional<game::PadButton> pad_button_of(Uint8 button) {
+  using B = game::PadButton;
+  static constexpr std::pair<SDL_GameControllerButton, B> BUTTONS[] = {
+      {SDL_CONTROLLER_BUTTON_A, B::A},
+      {SDL_CONTROLLER_BUTTON_B, B::B},
+      {SDL_CONTROLLER_BUTTON_X, B::X},
+      {SDL_CONTROLLER_BUTTON_Y, B::Y},
+      {SDL_CONTROLLER_BUTTON_BACK, B::Back},
+      {SDL_CONTROLLER_BUTTON_START, B::Start},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, B::LeftShoulder},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, B::RightShoulder},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, B::DpadUp},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, B::DpadDown},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, B::DpadLeft},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, B::DpadRight},
+  };
+  for (const auto& [sdl, b] : BUTTONS)
+    if (sdl == button) return b;
+  return std::nullopt;
 }
 
 }  // namespace
 
-App::App(AppOptions options) : options_(options) {}
+App::App(AppOptions options) : options_(std::move(options)) {}
 
 App::~App() {
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
@@ -110,28 +144,15 @@ void App::set_background(bool background) {
 }
 
 void App::handle_key(const SDL_KeyboardEvent& k) {
-  game::Session& session = host_->session();
-  using Key = game::Session::Key;
-  const SDL_Scancode sc = k.keysym.scancode;
-  const bool arrow = sc == SDL_SCANCODE_UP || sc == SDL_SCANCODE_DOWN || sc == SDL_SCANCODE_LEFT || sc == SDL_SCANCODE_RIGHT;
-  if (k.repeat && !arrow) return;  // a held arrow steps through a dialog's focus
+  const std::optional<game::Key> key = key_of(k.keysym.scancode);
+  if (k.repeat && !(key && game::key_binding(*key).repeats)) return;
+  // The window's own keys: F11 and Alt+Enter.
   const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
-  switch (sc) {
-    case SDL_SCANCODE_ESCAPE: session.key_pressed(Key::Escape); break;
-    case SDL_SCANCODE_F11: toggle_fullscreen(); break;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-      if (alt) toggle_fullscreen();
-      else session.key_pressed(Key::Enter);
-      break;
-    case SDL_SCANCODE_SPACE: session.key_pressed(Key::Space); break;
-    case SDL_SCANCODE_E: session.key_pressed(Key::E); break;
-    case SDL_SCANCODE_UP: session.key_pressed(Key::Up); break;
-    case SDL_SCANCODE_DOWN: session.key_pressed(Key::Down); break;
-    case SDL_SCANCODE_LEFT: session.key_pressed(Key::Left); break;
-    case SDL_SCANCODE_RIGHT: session.key_pressed(Key::Right); break;
-    default: break;
+  if (k.keysym.scancode == SDL_SCANCODE_F11 || (alt && key == game::Key::Enter)) {
+    toggle_fullscreen();
+    return;
   }
+  if (key) host_->session().key_pressed(*key);
 }
 
 void App::handle_pad(const SDL_Event& e) {
@@ -155,24 +176,8 @@ void App::handle_pad(const SDL_Event& e) {
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-      using B = game::PadButton;
-      B b;
-      switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_A: b = B::A; break;
-        case SDL_CONTROLLER_BUTTON_B: b = B::B; break;
-        case SDL_CONTROLLER_BUTTON_X: b = B::X; break;
-        case SDL_CONTROLLER_BUTTON_Y: b = B::Y; break;
-        case SDL_CONTROLLER_BUTTON_BACK: b = B::Back; break;
-        case SDL_CONTROLLER_BUTTON_START: b = B::Start; break;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: b = B::LeftShoulder; break;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: b = B::RightShoulder; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: b = B::DpadUp; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: b = B::DpadDown; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: b = B::DpadLeft; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: b = B::DpadRight; break;
-        default: return;
-      }
-      session.pad_button(b, e.type == SDL_CONTROLLERBUTTONDOWN);
+      if (const std::optional<game::PadButton> b = pad_button_of(e.cbutton.button))
+        session.pad_button(*b, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;
     }
     case SDL_CONTROLLERAXISMOTION: {
@@ -208,15 +213,7 @@ bool App::open() {
   // The world's noise images are made on other cores while the window, the audio and the
   // services start; the first session's world finds them made.
   std::thread textures;
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-  game::World::prepare_textures();
-#else
-  try {
-    textures = std::thread(game::World::prepare_textures);
-  } catch (const std::system_error&) {
-    // No thread to be had: the world makes them as it is built.
-  }
-#endif
+  if (!eng::start_thread(textures, game::World::prepare_textures)) game::World::prepare_textures();
   struct Join {
     std::thread& t;
     ~Join() {
@@ -226,8 +223,9 @@ bool App::open() {
   if (!options_.headless) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     window_ = std::make_unique<eng::GlWindow>();
-    if (!window_->open("قرمنديس", options_.width, options_.height, false)) {
-      std::fprintf(stderr, "qarmandis: cannot open an OpenGL ES 3 window: %s\n", SDL_GetError());
+    if (!window_->open("قرمنديس", {.width = options_.width, .height = options_.height})) {
+      std::fprintf(stderr, "qarmandis: cannot open an OpenGL ES 3 window: %s\n",
+                   window_->error().c_str());
       return false;
     }
     if (shows_nothing_unasked()) {
@@ -276,6 +274,9 @@ bool App::open() {
     // No frame waits for the sky's share either: it is baked behind the frames (the first
     // while the menu's first frames show).
     painter_->render_settings().sky_bake_in_background = true;
+    settings_ = game::read_settings(*game_);
+    settings_conn_ = game_->settings_changed.connect(
+        [this] { settings_ = game::read_settings(*game_); });
   }
 
   host_ = std::make_unique<game::GameHost>(*game_, *sfx_);
@@ -357,8 +358,8 @@ bool App::frame() {
   if (idle()) return running;
 
   game::Session& session = host_->session();
-  session.set_key_move(key_stick());
-  session.set_key_run(run_key_held());
+  session.set_key_move(game::key_stick(key_held));
+  session.set_key_run(game::key_run(key_held));
 
   const Uint64 now = SDL_GetPerformanceCounter();
   const double dt = std::min(double(now - last_) / double(SDL_GetPerformanceFrequency()), MAX_FRAME_SECONDS);
@@ -369,33 +370,21 @@ bool App::frame() {
 
   int w = 0, h = 0;
   window_->drawable_size(w, h);
-  const game::Settings settings = game::read_settings(*game_);
-  governor_.set_adaptive(settings.adaptive_resolution);
-  game::apply_render_settings(settings, painter_->render_settings(), governor_.scale(),
+  // The settings as they last changed (they follow Game's signal); the governor's scale and
+  // the screen's density change frame by frame.
+  governor_.set_adaptive(settings_.adaptive_resolution);
+  game::apply_render_settings(settings_, painter_->render_settings(), governor_.scale(),
                               host_->ui().pixels_per_point());
   using Scene = eng::FramePainter::Scene;
-  Scene scene = Scene::Draw;
+  // Behind an open dialog (the menu, a stele, the pause screen) the scene is held still.
   game::Session& shown = host_->session();
-  if (shown.hud().blocking) {
-    const glm::mat4 view = shown.camera().get_camera()->global_transform();
-    bool still = kept_ && w == kept_w_ && h == kept_h_;
-    for (int c = 0; still && c < 4; ++c)
-      for (int r = 0; still && r < 4; ++r) still = std::abs(view[c][r] - kept_view_[c][r]) <= STILL_CAMERA;
-    scene = still ? Scene::Kept : Scene::DrawAndKeep;
-    kept_ = true;
-    kept_view_ = view;
-    kept_w_ = w;
-    kept_h_ = h;
-  } else {
-    kept_ = false;
-  }
+  const Scene scene = hold_.next(shown.hud().blocking,
+                                 shown.camera().get_camera()->global_transform(), w, h);
   // The time since the last frame counts only between two frames that drew the scene afresh.
   const bool governed = scene != Scene::Kept && painter_->scene_ready();
   if (governed && governed_last_) governor_.frame(dt);
   governed_last_ = governed;
-  // Behind a dialog with nothing new in the interface, the frame on screen stays as it is.
-  // (Until a frame with the scene is kept every frame is drawn: one of them brings it in.)
-  if (scene == Scene::Kept && !host_->ui().needs_redraw() && painter_->scene_kept())
+  if (eng::SceneHold::skip(scene, host_->ui().needs_redraw(), painter_->scene_kept()))
     return running;
   painter_->paint(host_->tree().root(), host_->ui(), w, h, 0, scene);
   window_->swap();

@@ -15,14 +15,16 @@
 #include <glm/mat4x4.hpp>
 
 #include "engine/render/frame_governor.h"
+#include "engine/core/signal.h"
+#include "engine/painter/frame_painter.h"
+#include "game/state/settings.h"
 
 struct SDL_KeyboardEvent;
 union SDL_Event;
-struct _SDL_GameController;
+struct _SDL_GameController;  // NOLINT(bugprone-reserved-identifier): SDL's own name for it
 
 namespace eng {
 class AudioDevice;
-class FramePainter;
 class GlWindow;
 class LoggingAudioDevice;
 namespace ui {
@@ -95,6 +97,8 @@ class App {
   std::unique_ptr<game::Sfx> sfx_;
   std::unique_ptr<game::Game> game_;
   std::unique_ptr<eng::FramePainter> painter_;
+  game::Settings settings_;        // as they last changed
+  eng::Connection settings_conn_;  // keeps settings_ following Game's
   std::unique_ptr<game::GameHost> host_;
   std::unique_ptr<eng::ui::SdlInput> input_;
   void set_background(bool background);
@@ -107,11 +111,7 @@ class App {
   // The 3D picture's render scale, fed the time of every frame drawn with the scene.
   eng::FrameGovernor governor_;
   bool governed_last_ = false;  // the last frame drew the scene: the next one's time is fair
-  // The 3D picture kept behind a dialog: whether there is one, and the camera and size it was
-  // drawn with.
-  bool kept_ = false;
-  glm::mat4 kept_view_{1.0f};
-  int kept_w_ = 0, kept_h_ = 0;
+  eng::SceneHold hold_;  // the 3D picture kept behind a dialog
   bool paused_ = false;
   bool drew_ = false;
   bool background_ = false;  // minimized, hidden or in the background

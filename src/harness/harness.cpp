@@ -11,7 +11,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/platform/files.h"
-#include "engine/render/frame_painter.h"
+#include "engine/painter/frame_painter.h"
 #include "engine/render/gl_window.h"
 #include "engine/ui/button.h"
 #include "game/assets.h"
@@ -72,11 +72,15 @@ Harness::Harness(HarnessOptions options)
   tree().set_service<eng::FrameGovernor>(&governor_);
   governor_.set_adaptive(options_.govern);
   if (render) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     gpu_ = std::make_unique<Gpu>();
-    if (!gpu_->window.open("qarmandis-drive", options_.render_width, options_.render_height, true,
-                           false, false)) {
-      error_ = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+    const eng::WindowOptions window{.width = options_.render_width,
+                                    .height = options_.render_height,
+                                    .hidden = true,
+                                    .resizable = false,
+                                    .vsync = false,
+                                    .offscreen = true};
+    if (!gpu_->window.open("qarmandis-drive", window)) {
+      error_ = "no OpenGL ES 3 context: " + gpu_->window.error();
       gpu_.reset();
     } else if (!gpu_->painter.init()) {
       error_ = gpu_->painter.error();
@@ -86,6 +90,9 @@ Harness::Harness(HarnessOptions options)
       gpu_.reset();
     }
   }
+  // The settings as they last changed; a frame drawn applies them with the governor's scale.
+  settings_ = read_settings(game_);
+  settings_conn_ = game_.settings_changed.connect([this] { settings_ = read_settings(game_); });
   session();
 }
 
@@ -99,14 +106,9 @@ void Harness::frames(int n) {
   for (int i = 0; i < n; ++i) {
     if (!keys_held_.empty()) {
       // As the program reads the keyboard every frame: the steering keys held now.
-      auto held = [this](const char* a, const char* b) { return keys_held_.count(a) || keys_held_.count(b); };
-      glm::vec2 v{0.0f};
-      if (held("a", "left")) v.x -= 1.0f;
-      if (held("d", "right")) v.x += 1.0f;
-      if (held("w", "up")) v.y -= 1.0f;
-      if (held("s", "down")) v.y += 1.0f;
-      session().set_key_move(v);
-      session().set_key_run(keys_held_.count("shift") > 0);
+      const auto held = [this](Key k) { return keys_held_.count(k) > 0; };
+      session().set_key_move(key_stick(held));
+      session().set_key_run(key_run(held));
     }
     host_.advance(FRAME_DT);
   }
@@ -121,26 +123,20 @@ void Harness::drag(glm::vec2 from, glm::vec2 to) {
 }
 
 bool Harness::key(std::string_view name, bool down) {
-  using K = Session::Key;
-  static const std::map<std::string_view, std::optional<K>> KEYS = {
-      {"escape", K::Escape}, {"enter", K::Enter}, {"space", K::Space}, {"e", K::E},
-      {"up", K::Up},         {"down", K::Down},   {"left", K::Left},   {"right", K::Right},
-      {"w", std::nullopt},   {"a", std::nullopt}, {"s", std::nullopt}, {"d", std::nullopt},
-      {"shift", std::nullopt}};
-  const auto it = KEYS.find(name);
-  if (it == KEYS.end()) return false;
-  const bool steers = !it->second || name == "up" || name == "down" || name == "left" || name == "right";
-  if (steers) {
+  const std::optional<Key> key = key_named(name);
+  if (!key) return false;
+  const KeyBinding& b = key_binding(*key);
+  if (b.steer != glm::vec2(0.0f) || b.run) {
     if (down)
-      keys_held_[std::string(name)] = true;
+      keys_held_.insert(*key);
     else
-      keys_held_.erase(std::string(name));
+      keys_held_.erase(*key);
     if (keys_held_.empty()) {
       session().set_key_move({0.0f, 0.0f});
       session().set_key_run(false);
     }
   }
-  if (down && it->second) session().key_pressed(*it->second);
+  if (down) session().key_pressed(*key);
   return true;
 }
 
@@ -161,9 +157,7 @@ bool Harness::pad_axis(std::string_view axis, float value) {
 bool Harness::setting(const std::string& key, const std::string& json_value) {
   const std::optional<eng::Json> v = eng::parse_json(json_value);
   if (!v) return false;
-  game_.settings[key] = *v;
-  game_.save_settings();
-  session().apply_settings();
+  game_.set_setting(key, *v);
   return true;
 }
 
@@ -285,9 +279,8 @@ eng::Json Harness::state() {
 
 bool Harness::draw_frame() {
   if (!gpu_) return false;
-  const Settings settings = read_settings(game_);
-  governor_.set_adaptive(options_.govern && settings.adaptive_resolution);
-  apply_render_settings(settings, gpu_->painter.render_settings(), governor_.scale(),
+  governor_.set_adaptive(options_.govern && settings_.adaptive_resolution);
+  apply_render_settings(settings_, gpu_->painter.render_settings(), governor_.scale(),
                         ui().pixels_per_point());
   const Uint64 start = SDL_GetPerformanceCounter();
   gpu_->painter.paint(tree().root(), ui(), options_.render_width, options_.render_height,

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,9 @@
 #include "engine/ui/ui_root.h"
 #include "game/audio/sfx.h"
 #include "game/session/host.h"
+#include "game/session/input_actions.h"
 #include "game/state/game.h"
+#include "game/state/settings.h"
 
 namespace eng::ui {
 class Button;
@@ -134,10 +137,12 @@ class Harness {
   std::unique_ptr<Gpu> gpu_;  // before the host: GL objects die after the scene
   GameHost host_;
   std::map<int, glm::vec2> fingers_;  // held fingers and where they are
-  std::map<std::string, bool, std::less<>> keys_held_;  // the steering keys held down
+  std::set<Key> keys_held_;  // the steering keys held down
   int stick_finger_ = -1;
   std::size_t sounds_seen_ = 0;
   eng::FrameGovernor governor_;
+  Settings settings_;              // as they last changed
+  eng::Connection settings_conn_;  // keeps settings_ following Game's
 };
 
 }  // namespace game

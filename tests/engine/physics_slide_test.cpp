@@ -1,6 +1,7 @@
 // The slide move, the collide move and the push-out, in small worlds on a ground whose top is y =
 // 0.
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -71,6 +72,8 @@ struct Tunnel {
   std::string name;
   float speed;  // m/s
 };
+// The cases print as themselves, not as their bytes.
+void PrintTo(const Tunnel& t, std::ostream* os) { *os << t.name << " at " << t.speed << " m/s"; }
 
 class DoorTunnel : public PhysicsScene, public ::testing::WithParamInterface<Tunnel> {};
 
@@ -183,6 +186,9 @@ struct Ramp {
   float degrees;
   bool floor;
 };
+void PrintTo(const Ramp& r, std::ostream* os) {
+  *os << r.name << ": " << r.degrees << " degrees, " << (r.floor ? "floor" : "no floor");
+}
 
 class RampAngle : public PhysicsScene, public ::testing::WithParamInterface<Ramp> {};
 
@@ -239,6 +245,7 @@ struct Sunk {
   eng::Shape shape;
   float centre;  // of the shape above the origin
 };
+void PrintTo(const Sunk& s, std::ostream* os) { *os << s.name << " centred " << s.centre << " up"; }
 
 class PushOut : public PhysicsScene, public ::testing::WithParamInterface<Sunk> {};
 

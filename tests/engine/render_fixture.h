@@ -34,7 +34,9 @@ class RenderFixture : public ::testing::Test {
         SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     if (!video) return;
     window_ = std::make_unique<eng::GlWindow>();
-    if (!window_->open("render tests", 64, 64, true, false, false)) window_.reset();
+    const eng::WindowOptions small{
+        .width = 64, .height = 64, .hidden = true, .resizable = false, .vsync = false};
+    if (!window_->open("render tests", small)) window_.reset();
   }
   static void TearDownTestSuite() { window_.reset(); }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/frame_painter.h"
+#include "engine/painter/frame_painter.h"
 #include "engine/ui/ui.h"
 #include "render_fixture.h"
 

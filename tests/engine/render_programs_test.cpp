@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/frame_painter.h"
+#include "engine/painter/frame_painter.h"
 #include "engine/render/internal/gl_program.h"
 #include "engine/render/internal/shader_sources.h"
 #include "engine/ui/ui.h"

@@ -1,6 +1,8 @@
 // Touch routing: who gets a press, who keeps a finger, what reaches the unhandled-touch listeners,
 // releases that are never lost, buttons that act on a completed tap, and SDL's events turned into
 // touches.
+#include <SDL.h>
+
 #include "engine/ui/input.h"
 #include "ui_fixture.h"
 

@@ -4,6 +4,8 @@
 //     headers, and by the engine's tests (tests/engine/), which test the parts on their own;
 //     a module's public header never includes them, so nothing else reaches them either;
 //   - game code reaches no GL header, directly or through the headers it includes;
+//   - in src/, an outside library's headers are included only in the module that wraps it (and
+//     SDL's in the two front ends, the program and the harness); glm is everyone's;
 //   - each module's table of contents, engine/<m>/<m>.h, includes every public header of it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -21,6 +23,7 @@
 // Compiled here so that each table of contents stays whole on its own.
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
+#include "engine/painter/painter.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
@@ -67,9 +70,52 @@ std::vector<std::string> subfolders(const fs::path& dir) {
   return out;
 }
 
+constexpr const char* GL_HEADERS = R"(^(GL|GLES[0-9]*|EGL|KHR)/|(^|/)SDL_opengl)";
+
 bool is_gl_header(const std::string& path) {
-  static const std::regex gl(R"(^(GL|GLES[0-9]*|EGL|KHR)/|(^|/)SDL_opengl)");
+  static const std::regex gl(GL_HEADERS);
   return std::regex_search(path, gl);
+}
+
+// Each outside library's headers and the folders of src/ that may include them. The first that
+// matches an include counts (SDL's GL header is GL's).
+struct OutsideLibrary {
+  std::string name;
+  std::regex header;
+  std::vector<std::string> homes;
+};
+
+const std::vector<OutsideLibrary>& outside_libraries() {
+  static const std::vector<OutsideLibrary> libs = {
+      {"GL", std::regex(GL_HEADERS), {"engine/render", "engine/ui", "engine/painter"}},
+      {"SDL", std::regex(R"(^SDL2?/|^SDL[^/]*\.h$)"),
+       {"engine/platform", "engine/render", "engine/ui", "app", "harness"}},
+      {"Bullet", std::regex(R"(^(bt[A-Z][^/]*\.h$|BulletCollision/|BulletDynamics/|LinearMath/))"),
+       {"engine/physics"}},
+      {"FreeType", std::regex(R"(^(ft2build\.h$|freetype2?/))"), {"engine/text"}},
+      {"HarfBuzz", std::regex(R"(^(hb(-[a-z0-9-]+)?\.h$|harfbuzz/))"), {"engine/text"}},
+      {"FriBidi", std::regex(R"(^fribidi[^/]*(\.h$|/))"), {"engine/text"}},
+      {"OpenAL", std::regex(R"(^AL/)"), {"engine/audio"}},
+      {"libsndfile", std::regex(R"(^sndfile\.hh?$)"), {"engine/audio"}},
+      {"nlohmann-json", std::regex(R"(^nlohmann/)"), {"engine/core"}},
+      {"stb", std::regex(R"(^stb_[a-z_]+\.h$)"), {"engine/render"}},
+  };
+  return libs;
+}
+
+// Why `file` may not include <path>, or nothing when it may.
+std::optional<std::string> outside_fault(const std::string& file, const std::string& path) {
+  if (!file.starts_with("src/")) return std::nullopt;
+  for (const OutsideLibrary& lib : outside_libraries()) {
+    if (!std::regex_search(path, lib.header)) continue;
+    std::string homes;
+    for (const std::string& h : lib.homes) {
+      if (file.starts_with("src/" + h + "/")) return std::nullopt;
+      homes += (homes.empty() ? "" : ", ") + h;
+    }
+    return file + " includes <" + path + ">: " + lib.name + " belongs to " + homes;
+  }
+  return std::nullopt;
 }
 
 // The tree's file a quoted include names: from src/ as the project writes them, else beside the
@@ -109,7 +155,10 @@ std::vector<std::string> layering_faults(const fs::path& root) {
   std::vector<std::string> faults;
   for (const auto& [file, includes] : tree) {
     for (const Include& inc : includes) {
-      if (inc.angled) continue;
+      if (inc.angled) {
+        if (auto fault = outside_fault(file, inc.path)) faults.push_back(*fault);
+        continue;
+      }
       if (file.starts_with("src/engine/"))
         for (const std::string& layer : layers)
           if (inc.path.starts_with(layer + "/"))
@@ -197,18 +246,39 @@ TEST_F(LayeringRules, EachBrokenRuleIsReportedAndAllowedIncludesAreNot) {
   write("tests/engine/part_test.cpp", "#include \"engine/m/internal/part.h\"\n");
   write("tests/game/thing_test.cpp", "#include \"engine/m/internal/part.h\"\n");
   write("bench/part_bench.cpp", "#include \"engine/m/internal/part.h\"\n");
+  // Outside libraries: in their own module, in the program (SDL), and anywhere (glm) allowed.
+  write("src/engine/physics/internal/world.h", "#include <btBulletCollisionCommon.h>\n");
+  write("src/engine/physics/physics.h", "");
+  write("src/engine/text/shape.cpp", "#include <hb.h>\n#include <fribidi.h>\n");
+  write("src/engine/text/text.h", "");
+  write("src/app/main.cpp", "#include <SDL.h>\n#include <glm/vec3.hpp>\n");
+  write("src/game/body.cpp", "#include <btBulletCollisionCommon.h>\n#include <glm/vec3.hpp>\n");
+  write("src/game/sound.cpp", "#include <AL/al.h>\n");
+  write("src/harness/window.cpp", "#include <SDL.h>\n");
+  write("src/game/window.cpp", "#include <SDL.h>\n");
+  write("src/engine/m/json.cpp", "#include <nlohmann/json.hpp>\n");
+  write("tests/engine/shape_test.cpp", "#include <hb.h>\n#include <ft2build.h>\n");
 
   const std::vector<std::string> expected{
       "bench/part_bench.cpp includes engine/m/internal/part.h: internal to engine/m",
       "src/engine/k/k.h is missing: the module's table of contents",
+      "src/engine/m/internal/gl_part.h includes <GLES3/gl3.h>: GL belongs to engine/render, "
+      "engine/ui, engine/painter",
       "src/engine/m/internal/part.h includes game/thing.h: another layer",
+      "src/engine/m/json.cpp includes <nlohmann/json.hpp>: nlohmann-json belongs to engine/core",
       "src/engine/m/m.h does not list engine/m/unlisted.h: a public header left out",
       "src/engine/m/seen.h includes engine/m/internal/part.h: a public header shows an internal one",
       "src/engine/n/use.cpp includes engine/m/internal/part.h: internal to engine/m",
       "src/engine/n/use.cpp includes harness/h.h: another layer",
+      "src/engine/n/window.h includes <SDL_opengles2.h>: GL belongs to engine/render, engine/ui, "
+      "engine/painter",
+      "src/game/body.cpp includes <btBulletCollisionCommon.h>: Bullet belongs to engine/physics",
       "src/game/draw.cpp reaches <SDL_opengles2.h> through src/engine/n/window.h: GL in game code",
+      "src/game/sound.cpp includes <AL/al.h>: OpenAL belongs to engine/audio",
       // Through m.h, seen.h and the internal header: hiding it in an include does not hide it.
       "src/game/thing.h reaches <GLES3/gl3.h> through src/engine/m/internal/gl_part.h: GL in game code",
+      "src/game/window.cpp includes <SDL.h>: SDL belongs to engine/platform, engine/render, "
+      "engine/ui, app, harness",
       "src/harness/h.h includes engine/m/internal/part.h: internal to engine/m",
       "tests/game/thing_test.cpp includes engine/m/internal/part.h: internal to engine/m",
   };

@@ -20,6 +20,11 @@ class ValueHash {
     std::memcpy(&bits, &f, sizeof bits);
     mix(std::uint64_t(bits));
   }
+  // The bytes of a plain value one by one (FNV-1a proper), for keys made of whole structs.
+  void mix_bytes(const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) mix(b[i]);
+  }
   std::size_t value() const { return std::size_t(h_); }
 
  private:

@@ -19,10 +19,14 @@ void GlWindow::close() {
   video_ = false;
 }
 
-bool GlWindow::open(const char* title, int width, int height, bool hidden, bool resizable,
-                    bool vsync) {
+bool GlWindow::open(const char* title, const WindowOptions& o) {
   close();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  error_.clear();
+  if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error_ = SDL_GetError();
+    return false;
+  }
   video_ = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -30,17 +34,18 @@ bool GlWindow::open(const char* title, int width, int height, bool hidden, bool 
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (hidden) flags |= SDL_WINDOW_HIDDEN;
-  if (resizable) flags |= SDL_WINDOW_RESIZABLE;
-  window_ =
-      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                             o.height, flags);
   if (window_) context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
+    error_ = SDL_GetError();
     close();
     return false;
   }
-  vsync_ = vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
-  if (!vsync) SDL_GL_SetSwapInterval(0);
+  vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
+  if (!o.vsync) SDL_GL_SetSwapInterval(0);
   return true;
 }
 

@@ -5,11 +5,22 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
 
 namespace eng {
+
+// How a window opens. `offscreen` asks SDL for its offscreen video driver (no display: Mesa
+// renders on the CPU) before video starts; it changes nothing once video runs.
+struct WindowOptions {
+  int width = 1280, height = 720;
+  bool hidden = false;
+  bool resizable = true;
+  bool vsync = true;
+  bool offscreen = false;
+};
 
 class GlWindow {
  public:
@@ -19,9 +30,10 @@ class GlWindow {
   GlWindow& operator=(const GlWindow&) = delete;
 
   // Opens the window and makes its context current; false (and nothing open) when SDL's video,
-  // the window or a GLES 3 context cannot be had. Vsync is on unless `vsync` is false.
-  [[nodiscard]] bool open(const char* title, int width, int height, bool hidden,
-                          bool resizable = true, bool vsync = true);
+  // the window or a GLES 3 context cannot be had, with `error()` saying why.
+  [[nodiscard]] bool open(const char* title, const WindowOptions& options);
+  // Why the last open() failed; empty after one that succeeded.
+  const std::string& error() const { return error_; }
   bool is_open() const { return context_ != nullptr; }
   void drawable_size(int& width, int& height) const;
   void swap();
@@ -41,6 +53,7 @@ class GlWindow {
   void* context_ = nullptr;
   bool video_ = false;
   bool vsync_ = false;
+  std::string error_;
 };
 
 // An 8-bit RGBA colour target of its own (with no depth: the renderer keeps its own).

@@ -4,7 +4,6 @@
 // atlas) are for the module's own files; only they see GL.
 #include "engine/render/camera_math.h"  // camera_matrices(), where a world point lands on screen
 #include "engine/render/frame_governor.h"  // FrameGovernor: the render scale that holds the rate
-#include "engine/render/frame_painter.h"  // FramePainter: the 3D scene, then the UI, as one frame
 #include "engine/render/gl_window.h"    // GlWindow, CaptureTarget, write_png(): GL context, pixels
 #include "engine/render/material.h"     // Material, Texture: plain values, grouped by value
 #include "engine/render/mesh.h"         // PrimitiveMesh: the description of a generated mesh

@@ -10,7 +10,7 @@
 // and the text signs, then stretches that over the target.
 //
 // Driving it from a window:
-//   GlWindow window;  window.open("title", 1280, 720, false);   // or your own SDL context
+//   GlWindow window;  window.open("title", {});   // or your own SDL context
 //   Renderer renderer;  renderer.init();
 //   each frame:  window.drawable_size(w, h);  renderer.render(tree.root(), w, h);  window.swap();
 // A resized window simply passes its new size; the targets follow.

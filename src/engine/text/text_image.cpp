@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/color_byte.h"
+
 namespace eng {
 
 namespace {
@@ -42,10 +44,6 @@ void for_each_pixel(const GlyphBitmap& b, int left, int top, int width, int heig
     for (int x = x0; x < x1; ++x)
       if (src[x]) f(row + static_cast<std::size_t>(left + x), src[x]);
   }
-}
-
-std::uint8_t to_byte(float v) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/color_byte.h"
 #include "engine/ui/text_block.h"
 
 namespace eng::ui {
@@ -19,7 +20,7 @@ inline void split_pen(float x, int& whole, int& phase) {
   phase = steps - whole * SUBPIXEL_STEPS;
 }
 
-std::uint32_t to_byte(float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint32_t channel(float v) { return to_byte(v); }
 
 }  // namespace
 
@@ -28,7 +29,7 @@ Canvas::Canvas(DrawList& out, GlyphAtlas& atlas, TextCache& texts, float scale, 
 
 std::uint32_t Canvas::pack(const Color& c) const {
   const float a = std::clamp(c.a * opacity_, 0.0f, 1.0f);
-  return to_byte(c.r * a) | to_byte(c.g * a) << 8 | to_byte(c.b * a) << 16 | to_byte(a) << 24;
+  return channel(c.r * a) | channel(c.g * a) << 8 | channel(c.b * a) << 16 | channel(a) << 24;
 }
 
 void Canvas::quad(const Corner (&c)[4], const float (&params)[4], std::uint32_t fill, std::uint32_t border,

@@ -274,11 +274,11 @@ Rect Control::anchored_rect(Vec2 parent) {
 }
 
 void Control::fit_child(Control& child, const Rect& r) {
-  const bool resized = !child.laid_out_ || child.rect_.size != r.size;
+  const bool new_size = !child.laid_out_ || child.rect_.size != r.size;
   child.rect_ = r;
   child.global_ = global_ + r.pos;
   child.laid_out_ = true;
-  if (resized)
+  if (new_size)
     if (UiRoot* u = ui()) u->note_resized(child);
   child.layout_children();
 }

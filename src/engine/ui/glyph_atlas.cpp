@@ -55,7 +55,7 @@ int GlyphAtlas::font_slot(const std::shared_ptr<Font>& font) {
 const GlyphAtlas::Entry& GlyphAtlas::find_or_add(const std::shared_ptr<Font>& font, const GlyphKey& key) {
   static const Entry none;
   if (!font || !packable(key)) return none;
-  const auto size64 = static_cast<Key>(key.size * 64.0f + 0.5f);
+  const auto size64 = static_cast<Key>(std::lround(key.size * 64.0f));
   const Key glyph = Key(key.glyph) | Key(key.face) << INDEX_BITS | size64 << GLYPH_BITS |
                     Key(key.outline) << (GLYPH_BITS + SIZE_BITS) |
                     Key(key.subpixel) << (GLYPH_BITS + SIZE_BITS + OUTLINE_BITS) |

@@ -1,5 +1,7 @@
 #include "engine/ui/input.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 namespace eng::ui {

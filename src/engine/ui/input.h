@@ -3,11 +3,13 @@
 // index while it is down; the mouse's left button is one more finger and its motion drives the
 // hover looks. Losing focus, hiding the window or the app going to the background releases every
 // held finger. Window size changes reach the UiRoot too.
-#include <SDL.h>
-
+#include <cstdint>
 #include <vector>
 
 #include "engine/ui/ui_root.h"
+
+union SDL_Event;
+struct SDL_Window;
 
 namespace eng::ui {
 
@@ -27,8 +29,8 @@ class SdlInput {
 
  private:
   struct Finger {
-    SDL_TouchID touch;
-    SDL_FingerID finger;
+    std::int64_t touch;  // SDL_TouchID
+    std::int64_t finger;  // SDL_FingerID
     int index;
   };
   int free_index() const;

@@ -485,7 +485,7 @@ void HUD::_open(const std::string& title, const std::string& body, std::vector<D
   for (const auto& c : extra_->children()) c->queue_free();
   extra_->hide();
   _clear_buttons();
-  if (buttons.empty()) buttons.push_back({"تم", [this] { close_modal(); }});
+  if (buttons.empty()) buttons.push_back({"تم", [this] { close_modal(); }, ButtonRole::Close});
   eng::ui::Control* first = _add_buttons(std::move(buttons));
   if (focus_on_open && first) first->grab_focus();
   _show_modal();
@@ -498,6 +498,7 @@ void HUD::_clear_buttons() {
     if (auto* b = dynamic_cast<eng::ui::Control*>(c.get())) b->hide();
     c->queue_free();
   }
+  button_roles_.clear();
 }
 
 eng::ui::Control* HUD::_add_buttons(std::vector<DialogButton> buttons) {
@@ -505,6 +506,7 @@ eng::ui::Control* HUD::_add_buttons(std::vector<DialogButton> buttons) {
   for (DialogButton& entry : buttons) {
     auto* b = put(modal_buttons_, _button(entry.text, std::move(entry.action)));
     b->set_min_size({150, 54});
+    button_roles_.emplace_back(b, entry.role);
     if (!first) first = b;
   }
   return first;
@@ -512,12 +514,10 @@ eng::ui::Control* HUD::_add_buttons(std::vector<DialogButton> buttons) {
 
 bool HUD::back() {
   if (!modal_->visible()) return false;
-  for (const auto& c : modal_buttons_->children()) {
-    auto* b = dynamic_cast<eng::ui::Button*>(c.get());
-    if (!b || b->is_queued_for_deletion() || !b->visible()) continue;
-    const std::string& t = b->text();
-    if (t == "تم" || t == "إغلاق" || t == "استكمال" || t == "استكمال الاستكشاف") return b->on_nav(eng::ui::NavKey::Accept);
-  }
+  for (const ButtonRole wanted : {ButtonRole::Close, ButtonRole::Cancel})
+    for (const auto& [b, role] : button_roles_)
+      if (role == wanted && b->visible() && !b->is_queued_for_deletion())
+        return b->on_nav(eng::ui::NavKey::Accept);
   return false;
 }
 
@@ -588,7 +588,7 @@ void HUD::open_map() {
   auto* m = map_slot_->add<MapCanvas>(std::move(plan), this);
   map_ = m->handle_as<MapCanvas>();
   map_slot_->show();
-  eng::ui::Control* close = _add_buttons({{"إغلاق", [this] { _close_map(); }}});
+  eng::ui::Control* close = _add_buttons({{"إغلاق", [this] { _close_map(); }, ButtonRole::Close}});
   if (focus_on_open && close) close->grab_focus();
   _show_modal();
 }

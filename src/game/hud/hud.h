@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/json.h"
@@ -35,10 +36,15 @@ class Game;
 class Sfx;
 class EndingBackdrop;
 
-// A dialog button: its label text and what it does when tapped.
+// What a dialog button is for, beside its label: Escape and the gamepad's B press the dialog's
+// Close button, or else its Cancel button; the others are pressed only by a tap or the focus.
+enum class ButtonRole { Action, Confirm, Cancel, Close };
+
+// A dialog button: its label text, what it does when tapped, and its role.
 struct DialogButton {
   std::string text;
   std::function<void()> action;
+  ButtonRole role = ButtonRole::Action;
 };
 
 // Dialog bodies can come from a save file: this keeps only the three tags in their exact form
@@ -84,7 +90,7 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   void set_save_mark(bool shown);
 
   // --- the modal ---
-  // With a "تم" button that closes it; the only opening that clicks.
+  // With a "تم" button that closes it (its Close); the only opening that clicks.
   void show_dialog(const std::string& title, const std::string& body) override;
   void show_dialog_buttons(const std::string& title, const std::string& body, std::vector<DialogButton> buttons);
   void close_modal();
@@ -100,8 +106,8 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   void _close_map();
 
   // --- keys and the gamepad ---
-  // Escape or the gamepad's B: presses the open dialog's closing button ("تم", "إغلاق",
-  // "استكمال", "استكمال الاستكشاف"); false when no dialog is open or it has none to close with.
+  // Escape or the gamepad's B: presses the open dialog's visible Close button, else its Cancel
+  // button; false when no dialog is open or it has neither.
   bool back();
   // Moves the visible focus among the open dialog's controls, or presses the focused one; false
   // when no dialog is open or the key did nothing.
@@ -117,8 +123,6 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   bool focus_on_open = false;
 
   eng::Signal<bool> ui_blocking_changed;
-  // A setting changed on the settings screen (already in Game's map; the volume already applied).
-  eng::Signal<> settings_changed;
   eng::Signal<const std::string&> menu_action;
   // A tap on the shown prompt: the session treats it as a tap on Interact.
   eng::Signal<> prompt_tapped;
@@ -205,6 +209,8 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   eng::ui::VStack* extra_ = nullptr;        // under the body, scrolled with it: the settings' controls
   eng::ui::CenterBox* map_slot_ = nullptr;  // between the body and the buttons
   eng::ui::HStack* modal_buttons_ = nullptr;
+  // The buttons in modal_buttons_ now, with their roles (cleared with them).
+  std::vector<std::pair<eng::ui::Button*, ButtonRole>> button_roles_;
 
   eng::Handle<MapCanvas> map_;
   eng::Connection resize_conn_;

@@ -65,7 +65,7 @@ void HUD::open_inventory() {
       body += "\n";
     }
   }
-  _open("الحقيبة", body, {{"تم", [this] { close_modal(); }}});
+  _open("الحقيبة", body, {{"تم", [this] { close_modal(); }, ButtonRole::Close}});
 }
 
 void HUD::open_notebook() {
@@ -81,7 +81,7 @@ void HUD::open_notebook() {
       body += "\n\n";
     }
   }
-  _open("دفتر الأدلة", body, {{"تم", [this] { close_modal(); }}});
+  _open("دفتر الأدلة", body, {{"تم", [this] { close_modal(); }, ButtonRole::Close}});
 }
 
 void HUD::open_settings() {
@@ -102,17 +102,13 @@ void HUD::open_settings() {
   }
   body += "\n";
   body += "التحكم: عصا التحكم يسار الشاشة للحركة، اسحب بأي مكان آخر لتدوير الكاميرا، وأزرار (قفز / جري / تفاعل) يمين الشاشة.";
-  _open("الإعدادات", body, {{"إغلاق", [this] { close_modal(); }}});
+  _open("الإعدادات", body, {{"إغلاق", [this] { close_modal(); }, ButtonRole::Close}});
   _build_settings_controls();
 }
 
 void HUD::_set_setting(std::string_view key, eng::Json value, bool write) {
-  game_.settings[std::string(key)] = std::move(value);
-  if (write)
-    game_.save_settings();  // written whole and atomically, then the volume applied
-  else
-    game_.apply_settings();  // a drag is still going on: heard now, written when it lifts
-  settings_changed.emit();
+  // A drag still going on is heard now and written when it lifts.
+  game_.set_setting(key, std::move(value), write);
 }
 
 // Under the text lines, one row a setting: its name on the right, its control to the left of it.
@@ -133,7 +129,8 @@ void HUD::_build_settings_controls() {
     return std::pair<HStack*, std::unique_ptr<eng::ui::Label>>(r, std::move(label));
   };
   auto slider = [&](const char* name, const char* id, float lo, float hi, float step, float key_step, float value,
-                    std::function<std::string(float)> shown, std::function<void(float, bool)> set) {
+                    const std::function<std::string(float)>& shown,
+                    const std::function<void(float, bool)>& set) {
     auto [r, label] = row(name);
     auto* value_label = put(r, _label(shown(value), 20, PARCH, HAlign::Center));
     value_label->set_min_size({SETTING_VALUE_WIDTH, 0});
@@ -175,7 +172,7 @@ void HUD::_build_settings_controls() {
     int value;
   };
   auto choice = [&](const char* name, const std::vector<Option>& options, int current, float width,
-                    std::function<void(int)> set) {
+                    const std::function<void(int)>& set) {
     auto [r, label] = row(name);
     auto* spacer = r->add<eng::ui::Control>();
     spacer->set_h_size(eng::ui::SizeMode::Fill, true);
@@ -233,7 +230,7 @@ void HUD::_build_settings_controls() {
       _set_setting(setting::INTERFACE_AUTO, true);
       return;
     }
-    game_.settings[std::string(setting::INTERFACE_AUTO)] = false;
+    game_.set_setting(setting::INTERFACE_AUTO, false, false);  // written with the size
     _set_setting(setting::INTERFACE_SIZE, v);
   });
   toggle("الاهتزاز", "haptics", now.haptics, setting::HAPTICS);
@@ -247,7 +244,7 @@ void HUD::open_pause() {
                            "\n" + "ألغاز محلولة: " + _arabic_num(game_.solved_count()) + " من ١٠" + "\n" +
                            "المكان: " + game_.area_name;
   _open("إيقاف مؤقت", body,
-        {{"استكمال", [this] { close_modal(); }},
+        {{"استكمال", [this] { close_modal(); }, ButtonRole::Close},
          {"حفظ اللعبة",
           [this] {
             const bool saved = pause_save ? pause_save() : game_.save_game();
@@ -261,7 +258,7 @@ void HUD::open_pause() {
 void HUD::show_ending(const std::string& title, const std::string& body) {
   _open(title, body,
         {{"العودة للقائمة الرئيسية", [this] { menu_action.emit("main_menu"); }},
-         {"استكمال الاستكشاف", [this] { close_modal(); }}});
+         {"استكمال الاستكشاف", [this] { close_modal(); }, ButtonRole::Close}});
 }
 
 }  // namespace game

@@ -33,12 +33,6 @@ namespace game {
 
 namespace {
 
-// Continue falls back to the village spawn when the saved place is not over the ground or lies
-// below it: a save made while falling off the edge would otherwise fall for ever.
-bool over_ground(const glm::vec3& p) {
-  return p.x >= -150.0f && p.x <= 150.0f && p.z >= -160.0f && p.z <= 140.0f && p.y >= -1.0f;
-}
-
 // The ground the player can reach from the spawn: inside the boundary wall, or in the cave, whose
 // mouth opens on the village. Everything else (beyond the wall, beside or on top of the cave) is
 // shut off from it by the wall, the cave's rock and the shut gates.
@@ -95,7 +89,7 @@ void Session::_main_menu() {
 void Session::_about() {
   sfx_.play("click", 1.0f, -10.0f);
   hud_->show_dialog_buttons(std::string(story::GAME_TITLE), story::about_body(),
-                           {{"تم", [this] { _main_menu(); }}});
+                           {{"تم", [this] { _main_menu(); }, ButtonRole::Close}});
 }
 
 void Session::_ask_new_game() {
@@ -107,8 +101,10 @@ void Session::_ask_new_game() {
   const bool replaces = eng::platform::file_exists(backup_save_path());
   hud_->show_dialog_buttons(std::string(story::NEW_GAME_QUESTION_TITLE),
                            story::new_game_question(Game::peek_save(save_path()), replaces),
-                           {{std::string(story::NEW_GAME_CONFIRM), [this] { _new_game_over_save(); }},
-                            {std::string(story::NEW_GAME_CANCEL), [this] { _main_menu(); }}});
+                           {{std::string(story::NEW_GAME_CONFIRM), [this] { _new_game_over_save(); },
+                             ButtonRole::Confirm},
+                            {std::string(story::NEW_GAME_CANCEL), [this] { _main_menu(); },
+                             ButtonRole::Cancel}});
 }
 
 void Session::_new_game_over_save() {
@@ -198,7 +194,9 @@ void Session::_continue_game() {
 }
 
 void Session::continue_place(glm::vec3& pos, float& yaw) {
-  if (!over_ground(pos) || _far_above_ground(pos)) {
+  // A place off the ground's edge or beneath it (a save made while falling off the edge) would
+  // fall for ever: Continue starts at the village spawn instead.
+  if (!World::over_ground(pos) || _far_above_ground(pos)) {
     pos = SPAWN;
     yaw = glm::pi<float>();
   } else if (!_playable_place(pos, yaw) && pos.y < CONTINUE_MIN_HEIGHT) {
@@ -214,6 +212,7 @@ void Session::_restore_world() {
   while (!todo.empty()) {
     eng::Node* n = todo.back();
     todo.pop_back();
+    if (!n) continue;
     if (auto* door = dynamic_cast<Door*>(n)) door->restore_open();
     if (auto* puzzle = dynamic_cast<Puzzle*>(n)) puzzle->restore(game_);
     if (auto* room = dynamic_cast<SecretRoom*>(n)) room->restore(game_);

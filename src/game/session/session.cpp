@@ -33,10 +33,6 @@
 
 namespace game {
 
-namespace {
-
-}  // namespace
-
 // The anchors the puzzles and secret rooms are built at. The push block, the light disc and the
 // three rooms stand where the maze's hedges and the houses leave them reachable and clear.
 const std::map<std::string, glm::vec3>& Session::anchor_table() {
@@ -115,7 +111,7 @@ void Session::start() {
     touch_running_ = running;
     _update_run();
   });
-  settings_conn_ = hud_->settings_changed.connect([this] { apply_settings(); });
+  settings_conn_ = game_.settings_changed.connect([this] { apply_settings(); });
   if (auto* ui = tree()->service<eng::ui::UiRoot>())
     button_conn_ = ui->button_pressed.connect([this] { _buzz(BUTTON_BUZZ_MS); });
 
@@ -141,7 +137,7 @@ void Session::start() {
     const float mm = ui->pixel_mm() > 0 ? ui->pixel_mm() : FALLBACK_PIXEL_MM;
     const bool phone = std::min(px.x, px.y) * mm < PHONE_SHORT_SIDE_MM;
     if (phone && !eng::platform::file_exists(settings_path()))
-      game_.settings[std::string(setting::QUALITY)] = QUALITY_LOW;
+      game_.set_setting(setting::QUALITY, QUALITY_LOW, false);  // not written: not chosen
   }
   apply_settings();
 
@@ -276,35 +272,39 @@ void Session::_update_run() {
   if (player_) player_->run_held = touch_running_ || run_key_ || pad_run_;
 }
 
-void Session::key_pressed(Key key) {
-  const bool dialog = hud_ && hud_->modal_visible();
-  switch (key) {
-    case Key::Escape:
+void Session::key_pressed(Key key) { act(key_binding(key).press); }
+
+void Session::act(InputAction action) {
+  using A = InputAction;
+  switch (action) {
+    case A::None:
+      break;
+    case A::Back:
       (void)key_back();
       break;
-    case Key::Enter:
+    case A::Accept:
       (void)key_nav(eng::ui::NavKey::Accept);
       break;
-    case Key::Space:
-      if (dialog)
+    case A::AcceptOrJump:
+      if (hud_ && hud_->modal_visible())
         (void)key_nav(eng::ui::NavKey::Accept);
       else
         key_jump();
       break;
-    case Key::Up:
+    case A::Interact:
+      key_interact();
+      break;
+    case A::FocusUp:
       (void)key_nav(eng::ui::NavKey::Up);
       break;
-    case Key::Down:
+    case A::FocusDown:
       (void)key_nav(eng::ui::NavKey::Down);
       break;
-    case Key::Left:
+    case A::FocusLeft:
       (void)key_nav(eng::ui::NavKey::Left);
       break;
-    case Key::Right:
+    case A::FocusRight:
       (void)key_nav(eng::ui::NavKey::Right);
-      break;
-    case Key::E:
-      key_interact();
       break;
   }
 }
@@ -342,42 +342,7 @@ void Session::pad_button(PadButton button, bool down) {
   if (!down || was || !hud_) return;
   // A gamepad in use: dialogs show their focus from their opening on.
   hud_->focus_on_open = true;
-  const bool dialog = hud_->modal_visible();
-  switch (button) {
-    case PadButton::A:
-      if (dialog)
-        (void)key_nav(eng::ui::NavKey::Accept);
-      else
-        key_jump();
-      break;
-    case PadButton::B:
-    case PadButton::Back:
-      (void)key_back();
-      break;
-    case PadButton::X:
-      key_interact();
-      break;
-    case PadButton::Start:
-      if (dialog)
-        (void)hud_->back();
-      else
-        (void)key_back();
-      break;
-    case PadButton::DpadUp:
-      (void)key_nav(eng::ui::NavKey::Up);
-      break;
-    case PadButton::DpadDown:
-      (void)key_nav(eng::ui::NavKey::Down);
-      break;
-    case PadButton::DpadLeft:
-      (void)key_nav(eng::ui::NavKey::Left);
-      break;
-    case PadButton::DpadRight:
-      (void)key_nav(eng::ui::NavKey::Right);
-      break;
-    default:
-      break;
-  }
+  act(pad_action(button));
 }
 
 void Session::pad_axis(PadAxis axis, float value) {

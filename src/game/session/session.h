@@ -18,6 +18,7 @@
 #include "engine/ui/touch_event.h"
 #include "game/hud/map_canvas.h"
 #include "game/session/ending_scene.h"
+#include "game/session/input_actions.h"
 #include "game/session/pad.h"
 #include "game/world/spawn.h"
 
@@ -77,11 +78,12 @@ class Session : public eng::Node3D {
   void set_key_run(bool held);
   void key_jump();
   void key_interact();
-  // One press of a desktop key (held keys steer through set_key_move and set_key_run): Escape as
-  // key_back; Enter, or Space in a dialog, presses the focused control; the arrows move the
-  // focus in a dialog (outside one they steer while held); Space jumps and E interacts.
-  enum class Key { Escape, Enter, Space, Up, Down, Left, Right, E };
+  // One press of a desktop key, as its binding in input_actions.h says (held keys steer through
+  // set_key_move and set_key_run).
+  using Key = game::Key;
   void key_pressed(Key key);
+  // What a key or a gamepad button gives on its press.
+  void act(InputAction action);
   // A look drag of the mouse's right button, in logical pixels; ignored while a dialog is open.
   void mouse_look(glm::vec2 drag);
   // Escape (and the gamepad's B or Back): closes the open dialog when it has a closing button,
@@ -96,13 +98,14 @@ class Session : public eng::Node3D {
   // The pad let go of everything (unplugged).
   void pad_release_all();
 
-  // Every stored setting into what it changes: master volume, look sensitivity and inversion, the
-  // sun's shadow and the interface size (the front end reads the render settings from Game).
   // A screen whose shorter side is less than this is a phone's.
   static constexpr float PHONE_SHORT_SIDE_MM = 100;
   // The buzzes, where the device has them and the player has not turned them off.
   static constexpr int BUTTON_BUZZ_MS = 12;
   static constexpr int SOLVE_BUZZ_MS = 45;
+  // Every stored setting into what it changes: master volume, look sensitivity and inversion, the
+  // sun's shadow and the interface size; run on each change of Game's settings (the front end
+  // takes the render settings from the same signal).
   void apply_settings();
 
   // The parts the start-up built; only after start().

@@ -83,8 +83,8 @@ bool Game::is_solved(const std::string& id) const {
 void Game::solve(const std::string& id_in, const std::string& title_in, int reward) {
   if (is_solved(id_in)) return;
   // Copies: a handler may destroy the puzzle whose strings were passed in.
-  const std::string id = id_in;
-  const std::string title = title_in;
+  const std::string id = id_in;        // NOLINT(performance-unnecessary-copy-initialization)
+  const std::string title = title_in;  // NOLINT(performance-unnecessary-copy-initialization)
   solved[id] = true;
   add_xp(reward);
   puzzle_solved.emit(id, title);  // doors first, then the session, which saves

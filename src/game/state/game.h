@@ -79,7 +79,12 @@ class Game {
   // The save file's progress as load_game would take it, without loading it; nothing when it is
   // missing or would be refused.
   static std::optional<SaveSummary> peek_save(const std::filesystem::path& path);
+  // The settings: `settings` holds what the file held, unknown keys too. set_setting is the one
+  // way to change one: stored, written whole (unless `write` is false: a slider still being
+  // dragged), the sound applied, then settings_changed. save_settings writes the map as it is,
+  // applies and signals too; apply_settings sets the sound's master volume alone.
   void load_settings();
+  void set_setting(std::string_view key, eng::Json value, bool write = true);
   void save_settings();
   void apply_settings();
 
@@ -113,6 +118,8 @@ class Game {
   eng::Signal<int, int> xp_changed;                                   // xp, level
   eng::Signal<const std::string&> toast;                              // msg
   eng::Signal<const std::string&> area_changed;                       // name
+  // A setting changed: the session, the renderer's owner and the settings screen read them anew.
+  eng::Signal<> settings_changed;
 
  private:
   Sfx& sfx_;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/render/renderer.h"
+#include "game/state/files.h"
 
 namespace game {
 
@@ -31,7 +32,7 @@ inline constexpr float SENSITIVITY_MAX = 5.0f;
 inline constexpr int QUALITY_LOW = 0, QUALITY_MEDIUM = 1, QUALITY_HIGH = 2;
 
 struct Settings {
-  float volume = 0.8f;  // 0..1
+  float volume = float(DEFAULT_VOLUME);  // 0..1
   bool shadows = true;
   float sensitivity = 1.0f;
   bool invert_y = false;

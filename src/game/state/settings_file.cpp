@@ -6,6 +6,7 @@
 #include "engine/platform/files.h"
 #include "game/state/files.h"
 #include "game/state/game.h"
+#include "game/state/settings.h"
 
 namespace game {
 
@@ -25,16 +26,23 @@ void Game::save_settings() {
   const std::string text = eng::dump_json(root);
   if (fits_file_limits(text)) (void)eng::platform::write_file_atomic(settings_path(), text);
   apply_settings();
+  settings_changed.emit();
+}
+
+void Game::set_setting(std::string_view key, eng::Json value, bool write) {
+  settings[std::string(key)] = std::move(value);
+  if (write) {
+    save_settings();
+    return;
+  }
+  apply_settings();
+  settings_changed.emit();
 }
 
 void Game::apply_settings() {
-  double volume = DEFAULT_VOLUME;
-  const auto it = settings.find("volume");
-  if (it != settings.end() && it->second.is_number()) volume = it->second.get<double>();
-  if (!std::isfinite(volume)) volume = DEFAULT_VOLUME;  // a number set in code may be NaN
-  volume = std::clamp(volume, 0.0, 1.0);
-  sfx_.set_master_gain_db(float(20.0 * std::log10(std::max(volume, 0.0001))));
-  sfx_.set_master_mute(volume <= 0.001);
+  const float volume = read_settings(*this).volume;
+  sfx_.set_master_gain_db(float(20.0 * std::log10(std::max(double(volume), 0.0001))));
+  sfx_.set_master_mute(volume <= 0.001f);
 }
 
 }  // namespace game

@@ -7,16 +7,13 @@
 #include <vector>
 
 #include "engine/core/noise.h"
+#include "engine/core/color_byte.h"
 #include "engine/core/parallel.h"
 #include "engine/render/mesh.h"
 #include "game/assets.h"
 
 namespace game {
 namespace {
-
-std::uint8_t to_byte(float c) {
-  return std::uint8_t(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);  // rounded to nearest
-}
 
 // Places a new node of type T as the last child of `parent`.
 template <class T>
@@ -72,9 +69,9 @@ void noise_rows(const eng::FractalNoise& noise, const glm::vec3& base, const glm
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const float n = (samples[i] + 1.0f) * 0.5f;
     const glm::vec3 c = base + span * n;
-    out[i * 3 + 0] = to_byte(c.r);
-    out[i * 3 + 1] = to_byte(c.g);
-    out[i * 3 + 2] = to_byte(c.b);
+    out[i * 3 + 0] = eng::to_byte(c.r);
+    out[i * 3 + 1] = eng::to_byte(c.g);
+    out[i * 3 + 2] = eng::to_byte(c.b);
   }
 }
 

@@ -58,6 +58,11 @@ void World::_environment() {
   sun = add_dusk_sun(*this);
 }
 
+bool World::over_ground(const glm::vec3& p) {
+  const glm::vec3 lo = GROUND_CENTRE - 0.5f * GROUND_SIZE, hi = GROUND_CENTRE + 0.5f * GROUND_SIZE;
+  return p.x >= lo.x && p.x <= hi.x && p.z >= lo.z && p.z <= hi.z && p.y >= lo.y;
+}
+
 void World::_ground() {
   // The ground's top face is the walking surface; plaza and paths are paint on it.
   ground_ = Util::solid(this, GROUND_CENTRE, GROUND_SIZE, sand_mat);

@@ -31,6 +31,11 @@ class World : public eng::Node3D {
     glm::vec3 centre, size;
   };
   static PathBox path_outside_plaza(const glm::vec3& centre, const glm::vec3& size);
+  // The ground's slab: its top face, at y 0, is the walking surface.
+  static constexpr glm::vec3 GROUND_CENTRE{0.0f, -0.5f, -10.0f};
+  static constexpr glm::vec3 GROUND_SIZE{300.0f, 1.0f, 300.0f};
+  // Whether `p` lies within the ground's footprint and not beneath its slab.
+  static bool over_ground(const glm::vec3& p);
 
   // The gate doors need the game state and the sound bank; both outlive the world.
   World(Game& game, Sfx& sfx);
@@ -42,9 +47,6 @@ class World : public eng::Node3D {
   // for it before the first world is built.
   static void prepare_textures();
 
-  // The ground: a slab whose top face, at y = 0, is the walking surface.
-  static constexpr glm::vec3 GROUND_CENTRE{0.0f, -0.5f, -10.0f};
-  static constexpr glm::vec3 GROUND_SIZE{300.0f, 1.0f, 300.0f};
   // Cuts an opening in the ground over [lo, hi] of the ground plan (x, z), for a room sunk below
   // it: the slab's body keeps its place and is remade of the four boxes around the opening, which
   // carry on the sand's texture where they meet. One opening; a second call moves it.

@@ -71,7 +71,9 @@ class HudRender : public HudFixture {
     static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     if (!video) return;
     window_ = std::make_unique<eng::GlWindow>();
-    if (!window_->open("hud render", 64, 64, true, false, false)) {
+    const eng::WindowOptions small{
+        .width = 64, .height = 64, .hidden = true, .resizable = false, .vsync = false};
+    if (!window_->open("hud render", small)) {
       window_.reset();
       return;
     }

@@ -121,6 +121,33 @@ TEST_F(HudTest, MenuRowRaisesItsActionsInOrder) {
   EXPECT_EQ(actions, (Strings{"inventory", "notes", "map", "pause"}));
 }
 
+// Escape and B press a dialog's button by its role, whatever its label says: the Close button,
+// else the Cancel one; a dialog of named actions alone has nothing to close with.
+TEST_F(HudTest, BackPressesTheCloseButtonElseTheCancelOneByRole) {
+  using game::ButtonRole;
+  Strings pressed;
+  auto open = [&](std::vector<std::pair<const char*, ButtonRole>> buttons) {
+    std::vector<game::DialogButton> list;
+    for (const auto& [text, role] : buttons)
+      list.push_back({text, [&pressed, t = std::string(text)] { pressed.push_back(t); }, role});
+    hud->show_dialog_buttons("عنوان", "نص", std::move(list));
+    frame();
+  };
+  open({{"تم", ButtonRole::Action}, {"ثانٍ", ButtonRole::Cancel}, {"أخير", ButtonRole::Close}});
+  EXPECT_TRUE(hud->back());
+  open({{"تم", ButtonRole::Confirm}, {"تراجع", ButtonRole::Cancel}});
+  EXPECT_TRUE(hud->back());
+  open({{"إغلاق", ButtonRole::Action}, {"استكمال", ButtonRole::Confirm}});
+  EXPECT_FALSE(hud->back()) << "labels alone close nothing";
+  EXPECT_EQ(pressed, (Strings{"أخير", "تراجع"}));
+  // A plain dialog's own button is its Close.
+  hud->show_dialog("عنوان", "نص");
+  frame();
+  EXPECT_TRUE(hud->back());
+  EXPECT_FALSE(hud->modal_visible());
+  EXPECT_FALSE(hud->back()) << "no dialog open";
+}
+
 TEST_F(HudTest, UpdateXpShowsTheLevelInArabicIndicDigitsAndTheProgressWithinIt) {
   struct Case {
     int xp, level;

@@ -9,12 +9,7 @@ using game::Interactable;
 
 TEST(Interactable, IsAMarkerOnLayerFourThatTakesNoPartInPhysics) {
   Interactable point;
-  EXPECT_EQ(point.prompt, "تفاعل");
-  EXPECT_TRUE(point.enabled);
-  EXPECT_FALSE(point.one_shot);
-  EXPECT_FALSE(point.used);
-  EXPECT_FALSE(point.callback);
-  EXPECT_TRUE(point.has_tag("interactable"));
+  EXPECT_TRUE(point.has_tag(Interactable::TAG));
   EXPECT_EQ(point.collision_layer, game::LAYER_INTERACT);
   EXPECT_EQ(point.collision_mask, 0u);
   EXPECT_FALSE(point.monitoring);

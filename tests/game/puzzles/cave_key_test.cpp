@@ -12,9 +12,9 @@
 #include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
-#include "game/puzzles/puzzle_c_fixture.h"
+#include "game/puzzles/puzzle_world_fixture.h"
 
-namespace puzzle_c_test {
+namespace puzzle_world_test {
 namespace {
 
 const glm::vec3 KEY{0.0f, 0.0f, -52.0f};
@@ -124,4 +124,4 @@ TEST_F(CaveKeyTest, WithoutNoticesTheKeyIsStillTakenAndNoted) {
 }
 
 }  // namespace
-}  // namespace puzzle_c_test
+}  // namespace puzzle_world_test

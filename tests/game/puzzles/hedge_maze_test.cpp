@@ -7,9 +7,9 @@
 #include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
-#include "game/puzzles/puzzle_c_fixture.h"
+#include "game/puzzles/puzzle_world_fixture.h"
 
-namespace puzzle_c_test {
+namespace puzzle_world_test {
 namespace {
 
 const glm::vec3 MAZE{16.0f, 0.0f, -13.0f};
@@ -140,4 +140,4 @@ TEST_F(HedgeMazeTest, HedgesStandAsWallsAlongTheGrid) {
 }
 
 }  // namespace
-}  // namespace puzzle_c_test
+}  // namespace puzzle_world_test

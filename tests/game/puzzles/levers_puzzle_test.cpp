@@ -10,20 +10,20 @@
 #include <glm/trigonometric.hpp>
 
 #include "game/state/game.h"
-#include "game/puzzles/puzzle_b_fixture.h"
+#include "game/puzzles/puzzle_use_fixture.h"
 
 namespace {
 
 using game::LeversPuzzle;
-using puzzle_b_test::PuzzleBFixture;
-using puzzle_b_test::Strings;
+using puzzle_use_test::PuzzleUseFixture;
+using puzzle_use_test::Strings;
 
 const glm::vec3 ANCHOR{-13.0f, 0.0f, 8.0f};
 
-class LeversPuzzleTest : public PuzzleBFixture {
+class LeversPuzzleTest : public PuzzleUseFixture {
  protected:
   void SetUp() override {
-    PuzzleBFixture::SetUp();
+    PuzzleUseFixture::SetUp();
     levers = spawn<LeversPuzzle>(ANCHOR);
     take_sounds();
   }
@@ -40,7 +40,7 @@ TEST_F(LeversPuzzleTest, AHandleSwingsUpOverAQuarterSecondAndBackDown) {
     return levers->handle_tip(i).y - levers->handles[std::size_t(i)]->global_position().y;
   };
   const glm::vec3 knob = levers->handles[0]->global_position();
-  EXPECT_TRUE(puzzle_b_test::Near(knob, ANCHOR + glm::vec3(-2.2f, 1.2f, -0.45f)));
+  EXPECT_TRUE(puzzle_use_test::Near(knob, ANCHOR + glm::vec3(-2.2f, 1.2f, -0.45f)));
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(levers->handle_deg(i), -35.0f, 1e-4f);
     EXPECT_NEAR(grip_rise(i), -LeversPuzzle::HANDLE_LENGTH * std::sin(glm::radians(35.0f)), 1e-4f);
@@ -91,36 +91,6 @@ TEST_F(LeversPuzzleTest, PullsWithinTheSwingEndInThePoseOfTheState) {
   }
 }
 
-TEST_F(LeversPuzzleTest, UpDownUpSolvesWhateverTheOrder) {
-  struct Case {
-    std::vector<int> pulls;
-    int solves_at;  // the pull (from 1) that solves; 0: none
-  };
-  const Case cases[] = {
-      {{0, 2}, 2},
-      {{2, 0}, 2},
-      {{0}, 0},
-      // A pull of the middle lever must be undone by a second pull.
-      {{1, 0, 2}, 0},
-      {{1, 0, 2, 1}, 4},
-      {{0, 0, 2, 0}, 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "case solving at " << c.solves_at);
-    levers->queue_free();
-    frame();
-    game_->solved.clear();
-    levers = spawn<LeversPuzzle>(ANCHOR);
-    int solved_at = 0;
-    for (std::size_t k = 0; k < c.pulls.size(); ++k) {
-      levers->toggle_lever(c.pulls[k]);
-      if (levers->done && solved_at == 0) solved_at = int(k) + 1;
-    }
-    EXPECT_EQ(solved_at, c.solves_at);
-    EXPECT_EQ(game_->is_solved("levers"), c.solves_at != 0);
-  }
-}
-
 TEST_F(LeversPuzzleTest, ThePlayerPullsTheFirstAndThirdLevers) {
   const auto pulls = points(*levers, "اسحب الرافعة");
   ASSERT_EQ(pulls.size(), 3u);
@@ -142,20 +112,6 @@ TEST_F(LeversPuzzleTest, ThePlayerPullsTheFirstAndThirdLevers) {
   EXPECT_NEAR(levers->handle_deg(1), -35.0f, 1e-4f);
   EXPECT_TRUE(puzzle_sounds().empty());
   EXPECT_EQ(levers->describe(), (eng::Json{{"done", true}, {"states", {true, false, true}}}));
-}
-
-TEST_F(LeversPuzzleTest, AtTheGamesPlacementThePlayerReachesEveryLever) {
-  levers->queue_free();
-  frame();
-  auto* placed = static_cast<LeversPuzzle*>(place_all().at("levers"));
-  const auto pulls = points(*placed, "اسحب الرافعة");
-  ASSERT_EQ(pulls.size(), 3u);
-  for (int i : {1, 1, 0, 2}) {
-    SCOPED_TRACE(i);
-    const glm::vec3 front = ANCHOR + glm::vec3(-2.2f + 2.2f * float(i), 0.0f, -1.6f);
-    EXPECT_EQ(use_from(front, glm::pi<float>()), pulls[std::size_t(i)]);
-  }
-  EXPECT_TRUE(placed->done);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "game/state/game.h"
 #include "game/player/player.h"
-#include "game/puzzles/puzzle_c_fixture.h"
+#include "game/puzzles/puzzle_world_fixture.h"
 
-namespace puzzle_c_test {
+namespace puzzle_world_test {
 namespace {
 
 const glm::vec3 DISC{2.0f, 0.0f, -8.5f};
@@ -86,4 +86,4 @@ TEST_F(LightDiscTest, ThePlayerTurnsTheStatueByItsPoint) {
 }
 
 }  // namespace
-}  // namespace puzzle_c_test
+}  // namespace puzzle_world_test

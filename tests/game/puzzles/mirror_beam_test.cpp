@@ -10,18 +10,18 @@
 #include "game/state/files.h"
 #include "game/state/game.h"
 #include "game/player/interactable.h"
-#include "game/puzzles/puzzle_b_fixture.h"
+#include "game/puzzles/puzzle_use_fixture.h"
 
 namespace {
 
 using game::MirrorBeam;
-using puzzle_b_test::Near;
-using puzzle_b_test::PuzzleBFixture;
-using puzzle_b_test::Strings;
+using puzzle_use_test::Near;
+using puzzle_use_test::PuzzleUseFixture;
+using puzzle_use_test::Strings;
 
 const glm::vec3 ANCHOR{-11.0f, 0.0f, 1.0f};
 
-class MirrorBeamTest : public PuzzleBFixture {
+class MirrorBeamTest : public PuzzleUseFixture {
  protected:
   MirrorBeam* spawn_at(const glm::vec3& at = ANCHOR) { return spawn<MirrorBeam>(at, player_); }
 

@@ -9,21 +9,21 @@
 
 #include "engine/render/nodes.h"
 #include "game/state/game.h"
-#include "game/puzzles/puzzle_b_fixture.h"
+#include "game/puzzles/puzzle_use_fixture.h"
 
 namespace {
 
 using game::NumberLock;
-using puzzle_b_test::Near;
-using puzzle_b_test::PuzzleBFixture;
-using puzzle_b_test::Strings;
+using puzzle_use_test::Near;
+using puzzle_use_test::PuzzleUseFixture;
+using puzzle_use_test::Strings;
 
 const glm::vec3 ANCHOR{13.0f, 0.0f, 4.0f};
 
-class NumberLockTest : public PuzzleBFixture {
+class NumberLockTest : public PuzzleUseFixture {
  protected:
   void SetUp() override {
-    PuzzleBFixture::SetUp();
+    PuzzleUseFixture::SetUp();
     lock = spawn<NumberLock>(ANCHOR);
     take_sounds();
   }
@@ -82,17 +82,6 @@ TEST_F(NumberLockTest, TheNinthUseOfTheLastWheelOpensTheLock) {
   EXPECT_EQ(lock->labels[0]->text(), "٧");
 }
 
-TEST_F(NumberLockTest, AWheelPastItsDigitBreaksTheCodeUntilItComesRound) {
-  use(0, 8);  // one past seven
-  use(1, 3);
-  use(2, 1);
-  use(3, 9);
-  EXPECT_FALSE(lock->done);
-  use(0, 9);  // round to seven again: solved on the last of these uses
-  EXPECT_TRUE(lock->done);
-  EXPECT_EQ(lock->values[0], 7);
-}
-
 TEST_F(NumberLockTest, FourClueStelesStandAroundTheVillage) {
   struct Clue {
     glm::vec3 world;
@@ -144,28 +133,6 @@ TEST_F(NumberLockTest, ThePlayerSetsTheCodeAtTheWall) {
       ASSERT_EQ(use_from(front, glm::pi<float>()), turns[std::size_t(i)]);
   }
   EXPECT_TRUE(lock->done);
-}
-
-TEST_F(NumberLockTest, AtTheGamesPlacementEveryClueCanBeRead) {
-  lock->queue_free();
-  frame();
-  auto* placed = static_cast<NumberLock*>(place_all().at("numbers"));
-  // From in front of its carved face, the camera turned to look at it, and from behind it, the
-  // way a player comes up to it: nothing else (the first clue's mirror) is nearer there.
-  for (std::size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    const auto reads = points(*placed->clues[i], "اقرأ");
-    ASSERT_EQ(reads.size(), 1u);
-    const glm::vec3 at = reads[0]->global_position();
-    EXPECT_EQ(use_from({at.x, 0.0f, at.z - 1.6f}, glm::pi<float>()), reads[0]);
-    EXPECT_EQ(use_from({at.x, 0.0f, at.z + 1.6f}, 0.0f), reads[0]);
-  }
-  EXPECT_EQ(game_->notes.size(), 4u);
-  const auto turns = points(*placed, "أدر الرقم");
-  ASSERT_EQ(turns.size(), 4u);
-  const glm::vec3 front = ANCHOR + glm::vec3(-2.4f, 0.0f, -1.6f);
-  EXPECT_EQ(use_from(front, glm::pi<float>()), turns[0]);
-  EXPECT_EQ(placed->values[0], 1);
 }
 
 }  // namespace

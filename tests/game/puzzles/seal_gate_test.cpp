@@ -6,10 +6,10 @@
 #include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
-#include "game/puzzles/puzzle_c_fixture.h"
+#include "game/puzzles/puzzle_world_fixture.h"
 #include "game/puzzles/puzzle_kit.h"
 
-namespace puzzle_c_test {
+namespace puzzle_world_test {
 namespace {
 
 const glm::vec3 SEALS{-30.0f, 0.0f, 0.0f};
@@ -175,4 +175,4 @@ TEST_F(SealGateTest, EachSeatIsCarvedWithTheMarkOfItsSeal) {
 }
 
 }  // namespace
-}  // namespace puzzle_c_test
+}  // namespace puzzle_world_test

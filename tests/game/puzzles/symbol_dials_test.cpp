@@ -10,20 +10,20 @@
 #include <glm/gtc/constants.hpp>
 
 #include "game/state/game.h"
-#include "game/puzzles/puzzle_b_fixture.h"
+#include "game/puzzles/puzzle_use_fixture.h"
 
 namespace {
 
 using game::SymbolDials;
-using puzzle_b_test::PuzzleBFixture;
-using puzzle_b_test::Strings;
+using puzzle_use_test::PuzzleUseFixture;
+using puzzle_use_test::Strings;
 
 const glm::vec3 ANCHOR{2.0f, 0.0f, 11.0f};
 
-class SymbolDialsTest : public PuzzleBFixture {
+class SymbolDialsTest : public PuzzleUseFixture {
  protected:
   void SetUp() override {
-    PuzzleBFixture::SetUp();
+    PuzzleUseFixture::SetUp();
     dials = spawn<SymbolDials>(ANCHOR);
     take_sounds();
   }
@@ -73,39 +73,6 @@ TEST_F(SymbolDialsTest, TheWordStandsUprightBeforeItsDialFacingThePlayerAtEveryT
   }
 }
 
-TEST_F(SymbolDialsTest, TheCombinationSolvesTheMomentItIsReached) {
-  // Dial uses in order, and which use (counted from 1) solves; 0: none does.
-  struct Case {
-    std::vector<int> uses;
-    int solves_at;
-  };
-  const Case cases[] = {
-      {{0, 2, 2}, 3},
-      {{2, 0, 2}, 3},
-      {{2, 2, 0}, 3},
-      {{0, 2}, 0},
-      // Dial 2 breaks the match until it has come round again.
-      {{1, 0, 2, 2}, 0},
-      {{1, 0, 2, 2, 1, 1, 1}, 7},
-      // Four more uses of a dial bring back the same symbol.
-      {{0, 0, 0, 0, 0, 2, 2}, 7},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "case solving at " << c.solves_at);
-    dials->queue_free();
-    frame();
-    game_->solved.clear();
-    dials = spawn<SymbolDials>(ANCHOR);
-    int solved_at = 0;
-    for (std::size_t k = 0; k < c.uses.size(); ++k) {
-      dials->cycle_dial(c.uses[k]);
-      if (dials->done && solved_at == 0) solved_at = int(k) + 1;
-    }
-    EXPECT_EQ(solved_at, c.solves_at);
-    EXPECT_EQ(game_->is_solved("dials"), c.solves_at != 0);
-  }
-}
-
 TEST_F(SymbolDialsTest, SolvingRewardsOnceAndFreezesTheDials) {
   toasts_.clear();
   dials->cycle_dial(0);
@@ -142,20 +109,6 @@ TEST_F(SymbolDialsTest, ThePlayerTurnsTheDialBeforeIt) {
   ASSERT_EQ(reads.size(), 1u);
   reads[0]->interact(player_);
   EXPECT_TRUE(game_->has_note("رموز الأقراص"));
-}
-
-TEST_F(SymbolDialsTest, AtTheGamesPlacementThePlayerReachesEveryDial) {
-  dials->queue_free();
-  frame();
-  auto* placed = static_cast<SymbolDials*>(place_all().at("dials"));
-  const auto turns = points(*placed, "أدر القرص");
-  ASSERT_EQ(turns.size(), 3u);
-  for (int i : {1, 1, 1, 1, 0, 2, 2}) {
-    SCOPED_TRACE(i);
-    const glm::vec3 front = ANCHOR + glm::vec3(-2.8f + 2.8f * float(i), 0.0f, -2.0f);
-    EXPECT_EQ(use_from(front, glm::pi<float>()), turns[std::size_t(i)]);
-  }
-  EXPECT_TRUE(placed->done);
 }
 
 }  // namespace

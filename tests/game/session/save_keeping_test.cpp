@@ -168,6 +168,12 @@ TEST_F(SaveKeeping, NewGameOverASaveAsksAndKeepsTheOldGameToBringBack) {
   h().frames(30);
   EXPECT_EQ(read_text(save_path()), before) << "cancel keeps the save as it was";
   EXPECT_FALSE(fs::exists(game::backup_save_path()));
+  // Escape (and B) is the cancel button too.
+  ASSERT_TRUE(h().press(NEW_GAME));
+  h().key("escape", true);
+  h().key("escape", false);
+  EXPECT_TRUE(at_main_menu());
+  EXPECT_EQ(read_text(save_path()), before);
 
   ASSERT_TRUE(h().press(NEW_GAME));
   ASSERT_TRUE(h().press(std::string(story::NEW_GAME_CONFIRM)));

@@ -110,6 +110,12 @@ const Use USES[] = {
     {"second clue", {29.0f, 1.0f, 17.0f}, {29.0f, 15.4f}},
     {"third clue", {-4.0f, 1.0f, 17.5f}, {-4.0f, 15.9f}},
     {"fourth clue", {30.5f, 1.0f, -9.5f}, {30.5f, -11.1f}},
+    // A clue is read from behind too, the way a player comes up to it: nothing else (the first
+    // clue's mirror) is nearer there.
+    {"first clue, from behind", {-3.5f, 1.0f, -12.4f}, {-3.5f, -10.8f}},
+    {"second clue, from behind", {29.0f, 1.0f, 17.0f}, {29.0f, 18.6f}},
+    {"third clue, from behind", {-4.0f, 1.0f, 17.5f}, {-4.0f, 19.1f}},
+    {"fourth clue, from behind", {30.5f, 1.0f, -9.5f}, {30.5f, -7.9f}},
     {"light disc", {2.0f, 1.6f, -8.5f}, {2.0f, -6.6f}},
     {"light disc's stele", {-0.4f, 1.0f, -6.1f}, {-0.4f, -7.7f}},
     {"maze's chest", {18.4f, 0.7f, -8.2f}, {19.4f, -8.2f}},

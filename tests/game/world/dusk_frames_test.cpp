@@ -1,8 +1,8 @@
 // The dusk in seven still views of the real world (spawn, the plaza in the light disc's pool, the
 // sun disc, the mirror beam, the cave, the key's chamber, a hedge in shade), drawn by today's
-// renderer and set beside the frames the renderer drew before its rework (tests/data/dusk_before/,
-// see the README there). Both are written to test-artifacts/ as dusk_before_<view>.png and
-// dusk_after_<view>.png. Each check finds its pixels by projecting world points with the view's
+// renderer and set beside reference frames of the same views drawn by the earlier renderer
+// (tests/data/dusk_reference/, see the README there). Both are written to test-artifacts/ as
+// dusk_reference_<view>.png and dusk_drawn_<view>.png. Each check finds its pixels by projecting world points with the view's
 // camera. The beam's check runs on the old frame too, where it must fail (the old beam was a white
 // bar); the cave's compares the rock away from the torches with the old frame's.
 #include <algorithm>
@@ -83,21 +83,21 @@ class DuskFrames : public RenderFixture {
       world_->advance();
       renderer().render(world_->root(), W, H, target_.framebuffer());
     }
-    target_.read(after_.rgba);
+    target_.read(drawn_.rgba);
     cam_ = eng::camera_matrices(world_->camera(), float(W) / float(H));
 
     PngImage ref;
     const std::filesystem::path ref_path =
-        std::filesystem::path(QARM_SOURCE_DIR) / "tests/data/dusk_before" / (std::string(name) + ".png");
+        std::filesystem::path(QARM_SOURCE_DIR) / "tests/data/dusk_reference" / (std::string(name) + ".png");
     ASSERT_TRUE(read_png(ref_path, ref)) << ref_path;
     ASSERT_EQ(ref.width, W);
     ASSERT_EQ(ref.height, H);
-    before_.rgba = std::move(ref.rgba);
+    reference_.rgba = std::move(ref.rgba);
 
     const std::filesystem::path out = QARM_ARTIFACT_DIR;
     std::filesystem::create_directories(out);
-    EXPECT_TRUE(eng::write_png(out / ("dusk_before_" + std::string(name) + ".png"), W, H, before_.rgba));
-    EXPECT_TRUE(eng::write_png(out / ("dusk_after_" + std::string(name) + ".png"), W, H, after_.rgba));
+    EXPECT_TRUE(eng::write_png(out / ("dusk_reference_" + std::string(name) + ".png"), W, H, reference_.rgba));
+    EXPECT_TRUE(eng::write_png(out / ("dusk_drawn_" + std::string(name) + ".png"), W, H, drawn_.rgba));
   }
 
   // Where p lands in the frame, when it lies in front of the camera and `margin` pixels inside.
@@ -154,7 +154,7 @@ class DuskFrames : public RenderFixture {
   std::unique_ptr<game::StillWorld> world_;
   eng::CaptureTarget target_;
   eng::CameraMatrices cam_;
-  Frame before_, after_;
+  Frame reference_, drawn_;
 };
 
 
@@ -165,7 +165,7 @@ TEST_F(DuskFrames, NoViewIsClippedToFullScale) {
     SCOPED_TRACE(view);
     shoot(view);
     if (HasFatalFailure()) return;
-    EXPECT_LT(after_.clipped_share(), 0.03f) << "before: " << before_.clipped_share();
+    EXPECT_LT(drawn_.clipped_share(), 0.03f) << "reference: " << reference_.clipped_share();
   }
 }
 
@@ -195,11 +195,11 @@ TEST_F(DuskFrames, TheBeamIsCyanNotWhite) {
     }
     return glm::vec2(float(cyan), float(white)) / float(on_beam.size());
   };
-  const glm::vec2 after = shares(after_), before = shares(before_);
-  EXPECT_GT(after.x, 0.8f) << "cyan";
-  EXPECT_LT(after.y, 0.1f) << "white";
-  EXPECT_LT(before.x, 0.2f) << "the old white bar passes for cyan";
-  EXPECT_GT(before.y, 0.8f) << "the old bar is not found white";
+  const glm::vec2 drawn = shares(drawn_), reference = shares(reference_);
+  EXPECT_GT(drawn.x, 0.8f) << "cyan";
+  EXPECT_LT(drawn.y, 0.1f) << "white";
+  EXPECT_LT(reference.x, 0.2f) << "the old white bar passes for cyan";
+  EXPECT_GT(reference.y, 0.8f) << "the old bar is not found white";
 }
 
 // The light disc's spot makes a pool on the plaza: its own light there, found by drawing the
@@ -230,7 +230,7 @@ TEST_F(DuskFrames, TheDiscsPoolFallsOffFromItsCentre) {
       const float off = std::acos(std::clamp(glm::dot(glm::normalize(hit.point - from), axis), -1.0f, 1.0f)) / cone;
       Band* band = off < 0.4f ? &core : (off >= 0.85f && off < 1.0f) ? &rim : off >= 1.2f ? &outside : nullptr;
       if (!band) continue;
-      const glm::vec3 lit = after_.px(x, y);
+      const glm::vec3 lit = drawn_.px(x, y);
       band->spot += double(luma(lit) - luma(unlit.px(x, y)));
       band->clipped += std::max({lit.r, lit.g, lit.b}) >= 254.0f / 255.0f ? 1 : 0;
       ++band->n;
@@ -255,7 +255,7 @@ TEST_F(DuskFrames, TheSunDiscIsYellowNotWhite) {
   ASSERT_NE(disc, nullptr);
   glm::vec2 px;
   ASSERT_TRUE(project(disc->global_position(), px));
-  for (const Frame* f : {&after_, &before_}) {
+  for (const Frame* f : {&drawn_, &reference_}) {
     const glm::vec3 c = f->at(px, 1);
     EXPECT_GT(c.r, 0.85f);
     EXPECT_LT(c.b, 0.75f) << "white";
@@ -271,7 +271,7 @@ TEST_F(DuskFrames, TheCaveIsLitByItsTorches) {
     SCOPED_TRACE(view);
     shoot(view);
     if (HasFatalFailure()) return;
-    double far_after = 0.0, far_before = 0.0;
+    double far_drawn = 0.0, far_reference = 0.0;
     int n_far = 0, pools = 0;
     for (const eng::OmniLight3D* torch : world_->world().torches) {
       // The wall it hangs on: the nearest solid across the four ways.
@@ -298,13 +298,13 @@ TEST_F(DuskFrames, TheCaveIsLitByItsTorches) {
         const glm::vec3 q = h.point - 0.03f * out;
         glm::vec2 px;
         if (!project(q, px) || !seen(q)) continue;
-        const double a = luma(after_.at(px, 1)), b = luma(before_.at(px, 1));
+        const double a = luma(drawn_.at(px, 1)), b = luma(reference_.at(px, 1));
         if (std::abs(s) <= 1.0f) {
           near_sum += a;
           ++n_near;
         } else if (std::abs(s) >= 2.5f) {
-          far_after += a;
-          far_before += b;
+          far_drawn += a;
+          far_reference += b;
           ++n_far;
           if (std::abs(s) <= 4.5f) {
             far_sum += a;
@@ -322,7 +322,7 @@ TEST_F(DuskFrames, TheCaveIsLitByItsTorches) {
       EXPECT_GE(pools, 1) << "no torch's wall in sight";
     }
     ASSERT_GE(n_far, 4);
-    EXPECT_LT(far_after / n_far, 0.97 * far_before / n_far) << "the rock away from the torches is as bright as before";
+    EXPECT_LT(far_drawn / n_far, 0.97 * far_reference / n_far) << "the rock away from the torches is as bright as before";
   }
 }
 
@@ -346,21 +346,21 @@ TEST_F(DuskFrames, AHedgeInShadeIsNotNearBlack) {
         const glm::vec3 face = glm::vec3(frame * glm::vec4(centre + half * n, 1.0f));
         if (glm::dot(normal, light) < 0.2f || glm::dot(normal, cam_.eye - face) <= 0.0f) continue;
         const glm::vec3 along = glm::normalize(glm::cross(normal, glm::vec3(0, 1, 0)));
-        double after = 0.0, before = 0.0;
+        double drawn = 0.0, reference = 0.0;
         int k = 0;
         for (float u = -0.8f; u <= 0.81f; u += 0.2f) {
           for (float v = -0.8f; v <= 0.81f; v += 0.2f) {
             const glm::vec3 p = face + 0.02f * normal + u * half * along + glm::vec3(0.0f, v * half_height, 0.0f);
             glm::vec2 px;
             if (!project(p, px) || !seen(p)) continue;
-            after += luma(after_.at(px, 1));
-            before += luma(before_.at(px, 1));
+            drawn += luma(drawn_.at(px, 1));
+            reference += luma(reference_.at(px, 1));
             ++k;
           }
         }
         if (k < 10) continue;
         ++faces;
-        EXPECT_GE(after / k, 0.1) << "hedge " << x << "," << y << " (before " << before / k << ")";
+        EXPECT_GE(drawn / k, 0.1) << "hedge " << x << "," << y << " (reference " << reference / k << ")";
       }
     }
   }

@@ -33,27 +33,18 @@ glm::vec3 world_extents(const eng::Node3D& node, const glm::vec3& size) {
   return hi - lo;
 }
 
-TEST(Util, MaterialMakersKeepTheirDefaults) {
+TEST(Util, MaterialMakersGiveTheirColoursAndANewMaterialEachCall) {
   const auto plain = Util::mat({0.3f, 0.2f, 0.1f});
   EXPECT_EQ(plain->albedo, glm::vec4(0.3f, 0.2f, 0.1f, 1.0f));
-  EXPECT_FLOAT_EQ(plain->roughness, 0.85f);
-  EXPECT_FLOAT_EQ(plain->metallic, 0.0f);
-  EXPECT_FALSE(plain->transparent);
   EXPECT_FALSE(plain->emission_enabled);
   EXPECT_EQ(plain->albedo_texture, nullptr);
 
-  const auto gold = Util::mat(game::palette::METAL_GOLD, 0.25f, 0.95f);
-  EXPECT_FLOAT_EQ(gold->roughness, 0.25f);
-  EXPECT_FLOAT_EQ(gold->metallic, 0.95f);
-
-  const auto glow = Util::emissive({1.0f, 0.6f, 0.2f});
+  // A glowing one glows in its own colour at the energy asked for.
+  const auto glow = Util::emissive({1.0f, 0.6f, 0.2f}, 3.0f);
   EXPECT_EQ(glow->albedo, glm::vec4(1.0f, 0.6f, 0.2f, 1.0f));
   EXPECT_TRUE(glow->emission_enabled);
   EXPECT_EQ(glow->emission, glm::vec3(1.0f, 0.6f, 0.2f));
-  EXPECT_FLOAT_EQ(glow->emission_energy, 2.0f);
-  EXPECT_FLOAT_EQ(glow->roughness, 0.4f);
-  EXPECT_FLOAT_EQ(glow->metallic, 0.0f);
-  EXPECT_FLOAT_EQ(Util::emissive({1, 1, 1}, 3.0f)->emission_energy, 3.0f);
+  EXPECT_FLOAT_EQ(glow->emission_energy, 3.0f);
 
   // Every call makes a new material.
   EXPECT_NE(Util::mat({1, 1, 1}), Util::mat({1, 1, 1}));

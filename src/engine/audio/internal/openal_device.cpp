@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
 #include <utility>
 
 #if __has_include(<unistd.h>)
@@ -14,6 +13,7 @@
 #endif
 
 #include "engine/audio/internal/sound_file.h"
+#include "engine/core/parallel.h"
 
 namespace eng {
 
@@ -111,15 +111,10 @@ SoundId OpenAlAudioDevice::load_sound(const std::filesystem::path& path) {
     (void)decode_sound_file(path, pcm);  // empty when it fails after all: the sound stays mute
     return pcm;
   };
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-  (void)put_in(id, decode());  // a page without threads: decoded here
-#else
-  try {
-    decoding_.push_back({id, std::async(std::launch::async, decode)});
-  } catch (const std::system_error&) {
+  if (std::future<PcmSound> pcm = start_async(decode); pcm.valid())
+    decoding_.push_back({id, std::move(pcm)});
+  else
     (void)put_in(id, decode());  // no thread to be had: decoded here
-  }
-#endif
   return id;
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PuzzleRenderC : public WorldRenderFixture {
+class PuzzleRenderDiscMazeGateKey : public WorldRenderFixture {
  protected:
   void SetUp() override {
     WorldRenderFixture::SetUp();
@@ -48,7 +48,7 @@ class PuzzleRenderC : public WorldRenderFixture {
   game::CaveKey* key_ = nullptr;
 };
 
-TEST_F(PuzzleRenderC, TheDiscsLightFallsOnTheStoneOnlyWhenSolved) {
+TEST_F(PuzzleRenderDiscMazeGateKey, TheDiscsLightFallsOnTheStoneOnlyWhenSolved) {
   // From the west of the pair, the statue on the left and the stone on the right.
   look({-3.0f, 4.5f, 3.5f}, -16.0f, -40.0f);
   const glm::vec3 top = world_of(*disc_, {7.8f, 0.8f, 7.8f}) + glm::vec3(-0.45f, 0.0f, -0.45f);
@@ -64,7 +64,7 @@ TEST_F(PuzzleRenderC, TheDiscsLightFallsOnTheStoneOnlyWhenSolved) {
   EXPECT_GT(after, before * 1.15f + 0.03f) << "before " << before << " after " << after;
 }
 
-TEST_F(PuzzleRenderC, TheMazeFromAboveShowsItsHedgesAndTheTrapPlateInside) {
+TEST_F(PuzzleRenderDiscMazeGateKey, TheMazeFromAboveShowsItsHedgesAndTheTrapPlateInside) {
   look({16.0f, 17.0f, -13.0f}, -89.9f, 0.0f);
   shoot(tree_.root(), "puzzle_maze_above", 900, 900);
   auto cell = [&](int x, int y, float h) {
@@ -91,7 +91,7 @@ TEST_F(PuzzleRenderC, TheMazeFromAboveShowsItsHedgesAndTheTrapPlateInside) {
   EXPECT_LT(luma(plate), luma(sand) * 0.8f) << "plate " << luma(plate) << " sand " << luma(sand);
 }
 
-TEST_F(PuzzleRenderC, TheSealGateSlotsTurnGoldWhenFilled) {
+TEST_F(PuzzleRenderDiscMazeGateKey, TheSealGateSlotsTurnGoldWhenFilled) {
   // From the south-west, clear of the house east of the seats.
   look({-36.0f, 5.0f, 6.0f}, -26.0f, -40.0f);
   auto slot = [&](int i) {
@@ -114,7 +114,7 @@ TEST_F(PuzzleRenderC, TheSealGateSlotsTurnGoldWhenFilled) {
   }
 }
 
-TEST_F(PuzzleRenderC, TheKeyFloatsGoldInTheCaveUntilTaken) {
+TEST_F(PuzzleRenderDiscMazeGateKey, TheKeyFloatsGoldInTheCaveUntilTaken) {
   look({0.0f, 2.3f, -48.5f}, -6.0f, 0.0f);
   // The near side of the flat ring, toward the camera in the south.
   const glm::vec3 ring = world_of(*key_, {0.0f, 1.65f, 0.22f});

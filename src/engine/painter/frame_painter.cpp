@@ -1,6 +1,8 @@
-#include "engine/render/frame_painter.h"
+#include "engine/painter/frame_painter.h"
 
 #include <GLES3/gl3.h>
+
+#include <cmath>
 
 #include "engine/render/gl_window.h"
 #include "engine/render/renderer.h"
@@ -92,6 +94,22 @@ void FramePainter::paint(Node& root, ui::UiRoot& ui, int width, int height, unsi
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
   glViewport(0, 0, width, height);
   parts_->canvas.render(ui.frame(), ui.atlas(), width, height);
+}
+
+FramePainter::Scene SceneHold::next(bool held, const glm::mat4& view, int width, int height) {
+  using Scene = FramePainter::Scene;
+  if (!held) {
+    held_ = false;
+    return Scene::Draw;
+  }
+  bool still = held_ && width == width_ && height == height_;
+  for (int c = 0; still && c < 4; ++c)
+    for (int r = 0; still && r < 4; ++r) still = std::abs(view[c][r] - view_[c][r]) <= STILL_CAMERA;
+  held_ = true;
+  view_ = view;
+  width_ = width;
+  height_ = height;
+  return still ? Scene::Kept : Scene::DrawAndKeep;
 }
 
 }  // namespace eng

@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PuzzleRenderB : public WorldRenderFixture {
+class PuzzleRenderBeamAndLocks : public WorldRenderFixture {
  protected:
   void SetUp() override {
     WorldRenderFixture::SetUp();
@@ -61,7 +61,7 @@ class PuzzleRenderB : public WorldRenderFixture {
   game::LeversPuzzle* levers_ = nullptr;
 };
 
-TEST_F(PuzzleRenderB, TheBeamReachesTheRedEyeOnlyWhenSolved) {
+TEST_F(PuzzleRenderBeamAndLocks, TheBeamReachesTheRedEyeOnlyWhenSolved) {
   // From the south, high: the stone on the left, the mirrors on the right, the eye at the back.
   look({-7.0f, 10.5f, 6.0f}, -55.0f, 0.0f);
   const glm::vec3 first = world_of(*mirror_, {4.6f, 1.4f, 0.0f});   // the first leg
@@ -88,7 +88,7 @@ TEST_F(PuzzleRenderB, TheBeamReachesTheRedEyeOnlyWhenSolved) {
   EXPECT_GE(last_after.b + 0.02f, last_after.r) << last_after.r << "," << last_after.g << "," << last_after.b;
 }
 
-TEST_F(PuzzleRenderB, TheDialsStandBeforeTheirWallWithTheirWordsInSight) {
+TEST_F(PuzzleRenderBeamAndLocks, TheDialsStandBeforeTheirWallWithTheirWordsInSight) {
   look({2.0f, 3.6f, 7.0f}, -24.0f, 180.0f);
   auto plate_apart = [&](int i) {
     const eng::Node3D& dial = *dials_->discs[std::size_t(i)];
@@ -113,7 +113,7 @@ TEST_F(PuzzleRenderB, TheDialsStandBeforeTheirWallWithTheirWordsInSight) {
   words_show();
 }
 
-TEST_F(PuzzleRenderB, TheLockWheelsStandBeforeTheirWallWithTheirDigitsInSight) {
+TEST_F(PuzzleRenderBeamAndLocks, TheLockWheelsStandBeforeTheirWallWithTheirDigitsInSight) {
   look({13.0f, 3.6f, 0.5f}, -24.0f, 180.0f);
   auto plate_apart = [&](int i) {
     const glm::vec3 wheel{-2.4f + 1.6f * float(i), 1.9f, -0.55f};
@@ -137,7 +137,7 @@ TEST_F(PuzzleRenderB, TheLockWheelsStandBeforeTheirWallWithTheirDigitsInSight) {
   digits_show();
 }
 
-TEST_F(PuzzleRenderB, TheLeversStandUpDownUpWhenSolved) {
+TEST_F(PuzzleRenderBeamAndLocks, TheLeversStandUpDownUpWhenSolved) {
   // From the front, where the player pulls them: each grip below its knob, then levers 1 and 3
   // with their grips above.
   look({-13.0f, 2.4f, 3.2f}, -8.0f, 180.0f);

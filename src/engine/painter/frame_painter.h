@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/mat4x4.hpp>
+
 namespace eng {
 
 class Node;
@@ -55,6 +57,30 @@ class FramePainter {
   struct Parts;
   std::unique_ptr<Parts> parts_;
   mutable std::string error_;
+};
+
+// The frames behind a dialog that holds the scene still (the player stands, a backdrop dims the
+// view): the 3D picture is drawn once and kept while the camera and the size stay as they were
+// (it still glides into place after the start), and a frame whose interface did not change
+// either is left out, neither drawn nor swapped, so an idle dialog costs next to nothing.
+class SceneHold {
+ public:
+  // How far a camera matrix entry may move between frames and still count as standing still.
+  static constexpr float STILL_CAMERA = 1e-4f;
+
+  // This frame's scene: Draw while nothing holds it; while held, Kept when the camera's view and
+  // the size are those of the frame before, else DrawAndKeep.
+  FramePainter::Scene next(bool held, const glm::mat4& view, int width, int height);
+  // Whether the frame can be left out: its scene Kept, nothing new in the interface, and the
+  // painter keeping a frame with the scene in it (until one is kept every frame is drawn).
+  static bool skip(FramePainter::Scene scene, bool interface_changed, bool scene_kept) {
+    return scene == FramePainter::Scene::Kept && !interface_changed && scene_kept;
+  }
+
+ private:
+  bool held_ = false;
+  glm::mat4 view_{1.0f};
+  int width_ = 0, height_ = 0;
 };
 
 }  // namespace eng

@@ -1,7 +1,7 @@
 #pragma once
-// The puzzle fixture (world, player, services, HUD; puzzle_c_fixture.h) with what the combination
-// puzzles and the mirror beam need besides: all puzzles at once by the game's placement, and
-// helpers that bring the player up to an interaction point and use it.
+// The puzzle fixture (world, player, services, HUD; puzzle_world_fixture.h) with what the
+// combination puzzles and the mirror beam need besides: all puzzles at once by the game's
+// placement, and helpers that bring the player up to an interaction point and use it.
 #include <map>
 #include <memory>
 #include <string>
@@ -12,15 +12,15 @@
 
 #include "game/player/interactable.h"
 #include "game/puzzles/puzzle_kit.h"
-#include "game/puzzles/puzzle_c_fixture.h"
+#include "game/puzzles/puzzle_world_fixture.h"
 #include "game/puzzles/puzzle_fixture.h"
 
-namespace puzzle_b_test {
+namespace puzzle_use_test {
 
 using player_world_test::Near;
 using player_world_test::Strings;
 
-class PuzzleBFixture : public puzzle_c_test::PuzzleFixture {
+class PuzzleUseFixture : public puzzle_world_test::PuzzleFixture {
  protected:
   // Every puzzle, stele, chest and room at the game's anchors; puzzle id -> puzzle.
   std::map<std::string, game::Puzzle*> place_all() {
@@ -70,4 +70,4 @@ class PuzzleBFixture : public puzzle_c_test::PuzzleFixture {
   }
 };
 
-}  // namespace puzzle_b_test
+}  // namespace puzzle_use_test

@@ -13,7 +13,7 @@
 #include "game/player/player_world_fixture.h"
 #include "game/puzzles/notices_relay.h"
 
-namespace puzzle_c_test {
+namespace puzzle_world_test {
 
 using player_world_test::Near;
 using player_world_test::Strings;
@@ -66,4 +66,4 @@ class PuzzleFixture : public player_world_test::PlayerWorldFixture {
   eng::Connection toast_conn_;
 };
 
-}  // namespace puzzle_c_test
+}  // namespace puzzle_world_test
