@@ -2,25 +2,33 @@
 // instructions under callgrind (bench/callgrind_frames.sh) or timing frames natively.
 //
 //   qarmandis-frame-cost VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH] [--glow 0|1]
-//                             [--scale S]
+//                        [--scale S] [--turn RAD_PER_S] [--focus METRES] [--walk METRES_PER_S]
 //
 // VIEW is one of the still views of harness/still_world.h (spawn, across, cave, plaza, disc, beam,
 // key, hedge), and the world is built there with the player and every puzzle, as a session
-// assembles it; the camera stands still, so the frames after the warm-up are the steady state. The measured frame is the call of measured_frame(): the render and a glFinish, so
-// that a single-threaded llvmpipe rasterizes it inside the call. Prints the frame's counters and,
-// with --frames, the frames per second. --glow 0 draws without the glow round glowing things;
+// assembles it; the camera stands still, so the frames after the warm-up are the steady state.
+// The measured frame is the call of measured_frame(): the render and a glFinish, so that a
+// single-threaded llvmpipe rasterizes it inside the call. Prints the frame's counters and, with
+// --frames, the frames per second. --glow 0 draws without the glow round glowing things;
 // --scale draws the 3D picture at that share of the pixels' width and height (the governor's).
+// --turn turns the camera at that rate through the --frames frames after the measured one (each
+// 1/60 s), where it stands or, with --focus, circling the point that far ahead of it as a follow
+// camera does round its figure; --walk moves it straight ahead at that speed. Either counts the
+// frames that drew the whole shadow map again.
 #include <GLES3/gl3.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <glm/trigonometric.hpp>
 
 #include "engine/render/gl_window.h"
 #include "engine/render/nodes.h"
@@ -69,6 +77,20 @@ double ground_anisotropy(const S& s) {
     return 0.0;
 }
 
+// Whether the frame drew the whole shadow map (`size` texels a side) again.
+template <class S>
+bool shadow_redrawn(const S& s, int size) {
+  if constexpr (requires { s.shadow_texels; })
+    return s.shadow_texels == std::int64_t(size) * size;
+  else
+    return s.shadow_draw_calls > 0;
+}
+
+template <class C>
+void set_focus(C& camera, float metres) {
+  if constexpr (requires { camera.focus_distance; }) camera.focus_distance = metres;
+}
+
 }  // namespace
 
 // Kept out of line so that callgrind can collect exactly this call.
@@ -93,6 +115,7 @@ int main(int argc, char** argv) {
   }
   int warmup = 3, frames = 0, w = 1280, h = 720, glow = 1, overdraw = 0, prepass = 1;
   float scale = 1.0f;
+  float turn = 0.0f, focus = 0.0f, walk = 0.0f;
   std::string png;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
@@ -104,6 +127,9 @@ int main(int argc, char** argv) {
     else if (a == "--scale") scale = std::strtof(argv[i + 1], nullptr);
     else if (a == "--overdraw") overdraw = std::atoi(argv[i + 1]);
     else if (a == "--prepass") prepass = std::atoi(argv[i + 1]);
+    else if (a == "--turn") turn = std::strtof(argv[i + 1], nullptr);
+    else if (a == "--focus") focus = std::strtof(argv[i + 1], nullptr);
+    else if (a == "--walk") walk = std::strtof(argv[i + 1], nullptr);
   }
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -120,6 +146,12 @@ int main(int argc, char** argv) {
   {
     game::StillWorld village(data_dir.path);
     village.look_from(*view);
+    set_focus(village.camera(), focus);
+    // The point a circling camera turns about, a focus ahead of where it stands.
+    const float yaw0 = glm::radians(view->yaw_deg), pitch = glm::radians(view->pitch_deg);
+    const glm::vec3 ahead(-std::sin(yaw0) * std::cos(pitch), std::sin(pitch),
+                          -std::cos(yaw0) * std::cos(pitch));
+    glm::vec3 pivot = view->pos + focus * ahead;
 
     eng::Renderer r;
     if (!r.init()) {
@@ -173,14 +205,28 @@ int main(int argc, char** argv) {
       }
     }
     if (frames > 0) {
+      int redrawn = 0;
       const auto t0 = std::chrono::steady_clock::now();
       for (int i = 0; i < frames; ++i) {
+        if (turn != 0.0f || walk != 0.0f) {
+          pivot += float(double(walk) * game::StillWorld::FRAME_DT) *
+                   glm::vec3(-std::sin(yaw0), 0.0f, -std::cos(yaw0));
+          const float yaw = yaw0 + turn * float(double(i + 1) * game::StillWorld::FRAME_DT);
+          const glm::vec3 fwd(-std::sin(yaw) * std::cos(pitch), std::sin(pitch),
+                              -std::cos(yaw) * std::cos(pitch));
+          game::StillView turned = *view;
+          turned.yaw_deg = glm::degrees(yaw);
+          turned.pos = pivot - focus * fwd;
+          village.look_from(turned);
+        }
         village.advance();
         measured_frame(r, root, w, h, target.framebuffer());
+        if (shadow_redrawn(r.stats(), r.settings.shadow_map_size)) ++redrawn;
       }
       const double sec =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       std::printf("fps %.1f\n", double(frames) / sec);
+      std::printf("shadow_full_redraws %d in %d frames\n", redrawn, frames);
     }
   }
   return 0;

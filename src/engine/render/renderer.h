@@ -29,6 +29,9 @@ struct RenderStats {
   bool shadow_kept = false;
   // Texels of the shadow map drawn: all of it, the square around casters that moved, or none.
   std::int64_t shadow_texels = 0;
+  // The shadow map drawn whole, in all the frames this renderer has drawn (not this frame's
+  // alone): a view that turns or walks should add few.
+  std::int64_t shadow_full_redraws = 0;
   int material_switches = 0;  // materials set in the main pass
   int program_switches = 0;   // surface program variants switched to in the main pass
   int batches = 0;             // instanced draws of surfaces in the main pass
