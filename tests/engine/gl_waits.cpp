@@ -34,9 +34,9 @@ const char* last() { return named.load(); }
 // Each counts, then hands the call on with the same arguments.
 #define GL_WAIT(ret, name, params, args)                                      \
   ret name params {                                                           \
-    static const auto f = gl_waits::driver<decltype(&name)>(#name);           \
+    static const auto driver_fn = gl_waits::driver<decltype(&name)>(#name);           \
     gl_waits::counted(#name);                                                 \
-    return f args;                                                            \
+    return driver_fn args;                                                          \
   }
 
 extern "C" {

@@ -97,7 +97,7 @@ TEST_F(RenderReuse, ShadowMapIsKeptUntilItsFitOrACasterMoves) {
 TEST_F(RenderReuse, TheShadowMapStaysWhileTheViewTurns) {
   Yard yard;
   constexpr float FOCUS = 4.4f;
-  const glm::vec3 pivot(-8, 4, 6);
+  const glm::vec3 pivot(-8.3f, 4.2f, 6.1f);
   struct Turn {
     const char* how;
     float focus;
@@ -115,9 +115,10 @@ TEST_F(RenderReuse, TheShadowMapStaysWhileTheViewTurns) {
       EXPECT_TRUE(renderer().stats().shadow_kept) << turn.how << " at " << 10 * i << " degrees";
     }
   }
-  // Both turn round the same point: the map drawn with the first frame served them all.
+  // Each drew the map once, at its first frame: the circling camera's reaches the further by
+  // its distance to the point it circles.
   const std::int64_t drawn = renderer().stats().shadow_full_redraws;
-  EXPECT_EQ(drawn, 1);
+  EXPECT_EQ(drawn, 2);
   // Eight steps of a quarter metre: the map moves in steps of metres, so at most a step across
   // and one along the light draw it again.
   yard.camera->focus_distance = 0.0f;
