@@ -60,7 +60,8 @@ struct RenderStats {
   // background counts in the frame that puts it in, from its start to its end.
   double sky_bake_ms = 0.0;
   bool sky_bake_pending = false;  // a bake in the background is under way
-  // The anisotropic filtering of the backdrop's textures (the ground), 0 where the driver has none.
+  // The anisotropic filtering of the backdrop's textures (the ground), 0 where the driver has
+  // none or rasterizes on the CPU (where it costs much and shows little).
   float ground_anisotropy = 0.0f;
   // Programs not linked yet: the frame drew no scene, it only cleared the target. And the
   // programs that were linked in this frame.
