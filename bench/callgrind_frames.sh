@@ -20,12 +20,16 @@ views=${*:-spawn across cave plaza disc beam key hedge turn}
 builds="$bin"
 [ -n "${BEFORE:-}" ] && builds="$BEFORE $bin"
 for b in $builds; do
-  [ -x "$b/qarmandis-frame-cost" ] || { echo "no $b/qarmandis-frame-cost: build with -DQARM_BENCH=ON" >&2; exit 1; }
+  [ -x "$b/qarmandis-frame-cost" ] ||
+    { echo "no $b/qarmandis-frame-cost: build with -DQARM_BENCH=ON" >&2; exit 1; }
 done
 command -v valgrind >/dev/null || { echo "valgrind is missing" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-label() { [ -n "${BEFORE:-}" ] && { [ "$1" = "$BEFORE" ] && echo "before" || echo "after "; } || true; }
+label() {
+  [ -z "${BEFORE:-}" ] && return 0
+  if [ "$1" = "$BEFORE" ]; then echo "before"; else echo "after "; fi
+}
 for view in $views; do
   for b in $builds; do
     tool="$b/qarmandis-frame-cost"
@@ -41,11 +45,13 @@ for view in $views; do
       done
       continue
     fi
-    LP_NUM_THREADS=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=false \
+    LP_NUM_THREADS=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+      MESA_SHADER_CACHE_DISABLE=false \
       valgrind --tool=callgrind --collect-atstart=no --toggle-collect=measured_frame \
-      --callgrind-out-file="$out/$view.out" "$tool" "$view" --warmup 3 >"$out/$view.log" 2>"$out/$view.err" ||
-      { cat "$out/$view.err" >&2; exit 1; }
-    ir=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p; s/^totals: *\([0-9]*\).*/\1/p' "$out/$view.out" | head -n 1)
+      --callgrind-out-file="$out/$view.out" "$tool" "$view" --warmup 3 \
+      >"$out/$view.log" 2>"$out/$view.err" || { cat "$out/$view.err" >&2; exit 1; }
+    ir=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p; s/^totals: *\([0-9]*\).*/\1/p' \
+      "$out/$view.out" | head -n 1)
     printf '%-8s %s %8.1f M instructions/frame   %s\n' "$view" "$(label "$b")" \
       "$(echo "$ir / 1000000" | bc -l)" "$(grep '^view' "$out/$view.log" | cut -d' ' -f3-)"
   done

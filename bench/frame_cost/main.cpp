@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: %s VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH] [--glow 0|1] "
-                 "[--scale S] [--overdraw 1] [--prepass 0|1]\n",
+                 "[--scale S] [--overdraw 1] [--prepass 0|1] [--turn RAD_PER_S] [--focus METRES]"
+                 " [--walk METRES_PER_S]\n",
                  argv[0]);
     return 2;
   }
