@@ -103,12 +103,14 @@ TEST_F(RenderReuse, TheShadowMapStaysWhileTheViewTurns) {
     float focus;
   };
   for (const Turn& turn : {Turn{"in place", 0.0f}, Turn{"circling", FOCUS}}) {
-    yard.camera->focus_distance = turn.focus;
     for (int i = 0; i <= 36; ++i) {
+      // A follow camera's boom shortens and lengthens again against a wall as it circles.
+      const float focus = i % 2 ? 0.7f * turn.focus : turn.focus;
+      yard.camera->focus_distance = focus;
       const float yaw = glm::radians(10.0f * float(i)), pitch = glm::radians(-12.0f);
       const glm::vec3 ahead(-std::sin(yaw) * std::cos(pitch), std::sin(pitch),
                             -std::cos(yaw) * std::cos(pitch));
-      yard.camera->set_position(pivot - turn.focus * ahead);
+      yard.camera->set_position(pivot - focus * ahead);
       yard.camera->set_rotation({pitch, yaw, 0.0f});
       shoot(yard.root, "reuse_turn", 64, 36);
       if (i == 0) continue;

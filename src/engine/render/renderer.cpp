@@ -379,7 +379,10 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
     const float forward_length = glm::length(forward);
     req.centre = cm.eye;
     if (forward_length > 0.0f) req.centre += forward * (focus / forward_length);
-    req.radius = reach + focus;
+    // Out to the reach from the eye. Grown by the longest focus met, in whole metres, so that a
+    // follow camera's boom that shortens and lengthens against a wall leaves the map's size be.
+    shadow_focus_margin = std::max(shadow_focus_margin, std::ceil(focus));
+    req.radius = reach + shadow_focus_margin;
     req.light_direction = sun.direction;
     req.map_size = shadow.size();
     req.snap_texels = SHADOW_SNAP_TEXELS;

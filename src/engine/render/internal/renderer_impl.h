@@ -66,6 +66,7 @@ struct Renderer::Impl {
   FrameScene scene;
   std::uint64_t frame = 0;
   std::int64_t shadow_full_redraws = 0;
+  float shadow_focus_margin = 0.0f;  // the shadow map's growth for the camera's focus, metres
   RenderStats stats;
 
   // Makes the GL objects and queues the programs; init() also builds them all, waiting.
