@@ -6,7 +6,8 @@
 #   bench/callgrind_frames.sh [BIN_DIR] [VIEW...]
 #
 # BIN_DIR defaults to build/release/bin, the views to every named one (spawn across cave plaza
-# disc beam key hedge) and "turn". With BEFORE=OTHER_BIN_DIR each view is counted with both
+# disc beam key hedge), "hud" (the spawn with the game's HUD over it, as the game draws its
+# frames) and "turn". With BEFORE=OTHER_BIN_DIR each view is counted with both
 # builds, one after the other, side by side.
 #
 # Prints one line a view: "VIEW  N M instructions/frame" and the frame's counters. "turn" is the
@@ -16,7 +17,7 @@
 set -eu
 bin=${1:-build/release/bin}
 [ $# -gt 0 ] && shift
-views=${*:-spawn across cave plaza disc beam key hedge turn}
+views=${*:-spawn across cave plaza disc beam key hedge hud turn}
 builds="$bin"
 [ -n "${BEFORE:-}" ] && builds="$BEFORE $bin"
 for b in $builds; do
@@ -45,10 +46,13 @@ for view in $views; do
       done
       continue
     fi
+    args=$view
+    [ "$view" = hud ] && args="spawn --hud 1"
     LP_NUM_THREADS=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
       MESA_SHADER_CACHE_DISABLE=false \
       valgrind --tool=callgrind --collect-atstart=no --toggle-collect=measured_frame \
-      --callgrind-out-file="$out/$view.out" "$tool" "$view" --warmup 3 \
+      --toggle-collect=measured_painted_frame \
+      --callgrind-out-file="$out/$view.out" "$tool" $args --warmup 3 \
       >"$out/$view.log" 2>"$out/$view.err" || { cat "$out/$view.err" >&2; exit 1; }
     ir=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p; s/^totals: *\([0-9]*\).*/\1/p' \
       "$out/$view.out" | head -n 1)

@@ -1,6 +1,8 @@
 // The frame painter: the 3D frame, then the UI over it, both in the framebuffer it is given and
 // at the size it is given, not the window's.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -50,6 +52,57 @@ TEST_F(FramePainterTest, DrawsTheSceneThenTheUiIntoTheTargetAtItsSize) {
     EXPECT_GT(c.g, 64) << p.x << ", " << p.y;
     EXPECT_GT(c.b, c.r) << p.x << ", " << p.y;
   }
+}
+
+// An interface that stands still is drawn once more into a layer of its own; the frames after
+// lay that layer over the scene, the same picture, until the interface changes.
+TEST_F(FramePainterTest, AStillInterfaceIsLaidOverFromItsLayerUntilItChanges) {
+  constexpr int W = 320, H = 180;
+  eng::SceneTree tree;
+  eng::ui::UiRoot ui;
+  ui.attach(tree);
+  ui.set_window({float(W), float(H)});
+  eng::Node* scene = tree.set_scene(std::make_unique<eng::Node>("scene"));
+  desert_dusk(scene->add<eng::WorldEnvironment>()->environment);
+  add_camera(*scene, {0, 2, 0}, 30.0f);
+  auto* layer = scene->add<eng::ui::CanvasLayer>("layer", 1);
+  auto* veil = layer->add<eng::ui::ColorRect>(eng::ui::Color{0.2f, 0.4f, 1.0f, 0.5f});
+  veil->place(eng::ui::AnchorPreset::TopLeft, {400, 300});  // half see-through, top left
+  layer->add<eng::ui::ColorRect>(eng::ui::Color{1, 1, 0, 1})
+      ->place(eng::ui::AnchorPreset::BottomRight, {200, 120});
+
+  eng::FramePainter painter;
+  ASSERT_TRUE(painter.init()) << painter.error();
+  eng::CaptureTarget target;
+  ASSERT_TRUE(target.resize(W, H));
+  auto frame = [&] {
+    painter.paint(tree.root(), ui, W, H, target.framebuffer());
+    std::vector<std::uint8_t> rgba;
+    target.read(rgba);
+    return rgba;
+  };
+  auto most_apart = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    int most = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+      most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+  };
+  const std::vector<std::uint8_t> drawn = frame();
+  EXPECT_FALSE(painter.interface_kept()) << "a new interface is drawn";
+  frame();
+  const std::vector<std::uint8_t> laid = frame();
+  EXPECT_TRUE(painter.interface_kept());
+  EXPECT_LE(most_apart(drawn, laid), 2) << "the layer laid over is the interface drawn";
+
+  veil->set_color({1.0f, 0.0f, 0.0f, 0.5f});  // the interface changes: drawn anew at once
+  const std::vector<std::uint8_t> changed = frame();
+  EXPECT_FALSE(painter.interface_kept());
+  const std::size_t top_left = (std::size_t(5) * W + 5) * 4;
+  EXPECT_GT(int(changed[top_left]), int(changed[top_left + 2])) << "red over the sky now";
+  frame();
+  const std::vector<std::uint8_t> kept = frame();
+  EXPECT_TRUE(painter.interface_kept());
+  EXPECT_LE(most_apart(changed, kept), 2);
 }
 
 TEST_F(FramePainterTest, AKeptSceneComesBackUnderANewInterfaceWithoutBeingDrawn) {

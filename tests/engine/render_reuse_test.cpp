@@ -146,7 +146,8 @@ TEST_F(RenderReuse, ASteadyFrameAsksGlNothingItWaitsFor) {
   ASSERT_TRUE(painter.init()) << painter.error();
   eng::CaptureTarget target;
   ASSERT_TRUE(target.resize(W, H));
-  painter.paint(yard.root, ui, W, H, target.framebuffer());
+  // The first frames make what a frame draws into (the interface's kept layer among them).
+  for (int frame = 0; frame < 3; ++frame) painter.paint(yard.root, ui, W, H, target.framebuffer());
   for (int frame = 0; frame < 3; ++frame) {
     gl_waits::reset();
     painter.paint(yard.root, ui, W, H, target.framebuffer());
