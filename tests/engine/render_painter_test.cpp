@@ -15,16 +15,30 @@ namespace {
 
 class FramePainterTest : public RenderFixture {};
 
-TEST_F(FramePainterTest, DrawsTheSceneThenTheUiIntoTheTargetAtItsSize) {
-  constexpr int W = 320, H = 180;  // the window is 64 x 64
+// The dusk sky seen from below (a camera looking up into it) and an interface layer over it,
+// laid out at a window of `w` x `h` pixels.
+struct SkyUnderInterface {
   eng::SceneTree tree;
   eng::ui::UiRoot ui;
-  ui.attach(tree);
-  ui.set_window({float(W), float(H)});  // laid out at 1280 x 720, drawn at a quarter
-  eng::Node* scene = tree.set_scene(std::make_unique<eng::Node>("scene"));
-  desert_dusk(scene->add<eng::WorldEnvironment>()->environment);
-  add_camera(*scene, {0, 2, 0}, 30.0f);  // up into the sky
-  auto* layer = scene->add<eng::ui::CanvasLayer>("layer", 1);
+  eng::Camera3D* camera = nullptr;
+  eng::ui::CanvasLayer* layer = nullptr;
+
+  SkyUnderInterface(int w, int h) {
+    ui.attach(tree);
+    ui.set_window({float(w), float(h)});
+    eng::Node* scene = tree.set_scene(std::make_unique<eng::Node>("scene"));
+    desert_dusk(scene->add<eng::WorldEnvironment>()->environment);
+    camera = add_camera(*scene, {0, 2, 0}, 30.0f);  // up into the sky
+    layer = scene->add<eng::ui::CanvasLayer>("layer", 1);
+  }
+};
+
+TEST_F(FramePainterTest, DrawsTheSceneThenTheUiIntoTheTargetAtItsSize) {
+  constexpr int W = 320, H = 180;  // the window is 64 x 64
+  SkyUnderInterface setup(W, H);  // laid out at 1280 x 720, drawn at a quarter
+  eng::SceneTree& tree = setup.tree;
+  eng::ui::UiRoot& ui = setup.ui;
+  eng::ui::CanvasLayer* layer = setup.layer;
   layer->add<eng::ui::ColorRect>(eng::ui::Color{1, 0, 1, 1})
       ->place(eng::ui::AnchorPreset::TopLeft, {640, 720});  // the left half
 
@@ -58,14 +72,10 @@ TEST_F(FramePainterTest, DrawsTheSceneThenTheUiIntoTheTargetAtItsSize) {
 // lay that layer over the scene, the same picture, until the interface changes.
 TEST_F(FramePainterTest, AStillInterfaceIsLaidOverFromItsLayerUntilItChanges) {
   constexpr int W = 320, H = 180;
-  eng::SceneTree tree;
-  eng::ui::UiRoot ui;
-  ui.attach(tree);
-  ui.set_window({float(W), float(H)});
-  eng::Node* scene = tree.set_scene(std::make_unique<eng::Node>("scene"));
-  desert_dusk(scene->add<eng::WorldEnvironment>()->environment);
-  add_camera(*scene, {0, 2, 0}, 30.0f);
-  auto* layer = scene->add<eng::ui::CanvasLayer>("layer", 1);
+  SkyUnderInterface setup(W, H);
+  eng::SceneTree& tree = setup.tree;
+  eng::ui::UiRoot& ui = setup.ui;
+  eng::ui::CanvasLayer* layer = setup.layer;
   auto* veil = layer->add<eng::ui::ColorRect>(eng::ui::Color{0.2f, 0.4f, 1.0f, 0.5f});
   veil->place(eng::ui::AnchorPreset::TopLeft, {400, 300});  // half see-through, top left
   layer->add<eng::ui::ColorRect>(eng::ui::Color{1, 1, 0, 1})
@@ -107,14 +117,11 @@ TEST_F(FramePainterTest, AStillInterfaceIsLaidOverFromItsLayerUntilItChanges) {
 
 TEST_F(FramePainterTest, AKeptSceneComesBackUnderANewInterfaceWithoutBeingDrawn) {
   constexpr int W = 160, H = 90;
-  eng::SceneTree tree;
-  eng::ui::UiRoot ui;
-  ui.attach(tree);
-  ui.set_window({float(W), float(H)});
-  eng::Node* scene = tree.set_scene(std::make_unique<eng::Node>("scene"));
-  desert_dusk(scene->add<eng::WorldEnvironment>()->environment);
-  eng::Camera3D* cam = add_camera(*scene, {0, 2, 0}, 30.0f);  // up into the sky
-  auto* layer = scene->add<eng::ui::CanvasLayer>("layer", 1);
+  SkyUnderInterface setup(W, H);
+  eng::SceneTree& tree = setup.tree;
+  eng::ui::UiRoot& ui = setup.ui;
+  eng::ui::CanvasLayer* layer = setup.layer;
+  eng::Camera3D* cam = setup.camera;
   auto* panel = layer->add<eng::ui::ColorRect>(eng::ui::Color{1, 0, 1, 1});
   panel->place(eng::ui::AnchorPreset::TopRight, {640, 720});
 

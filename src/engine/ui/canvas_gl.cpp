@@ -248,17 +248,9 @@ CanvasGL::~CanvasGL() = default;
 
 bool CanvasGL::init() {
   impl_.reset();
-  GlShader vs(compile(GL_VERTEX_SHADER, VERTEX_SHADER));
-  GlShader fs(compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER));
-  if (!vs.get() || !fs.get()) return false;
   auto m = std::make_unique<Impl>();
-  m->program = GlProgram(glCreateProgram());
-  glAttachShader(m->program.get(), vs.get());
-  glAttachShader(m->program.get(), fs.get());
-  glLinkProgram(m->program.get());
-  GLint ok = 0;
-  glGetProgramiv(m->program.get(), GL_LINK_STATUS, &ok);
-  if (!ok) return false;
+  m->program = GlProgram(link(VERTEX_SHADER, FRAGMENT_SHADER));
+  if (!m->program.get()) return false;
   m->viewport_loc = glGetUniformLocation(m->program.get(), "u_viewport");
   glUseProgram(m->program.get());
   glUniform1i(glGetUniformLocation(m->program.get(), "u_atlas"), 0);
