@@ -2,30 +2,46 @@
 // instructions under callgrind (bench/callgrind_frames.sh) or timing frames natively.
 //
 //   qarmandis-frame-cost VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH] [--glow 0|1]
-//                             [--scale S]
+//                        [--scale S] [--turn RAD_PER_S] [--focus METRES] [--walk METRES_PER_S]
+//                        [--hud 1]
 //
 // VIEW is one of the still views of harness/still_world.h (spawn, across, cave, plaza, disc, beam,
 // key, hedge), and the world is built there with the player and every puzzle, as a session
-// assembles it; the camera stands still, so the frames after the warm-up are the steady state. The measured frame is the call of measured_frame(): the render and a glFinish, so
-// that a single-threaded llvmpipe rasterizes it inside the call. Prints the frame's counters and,
-// with --frames, the frames per second. --glow 0 draws without the glow round glowing things;
+// assembles it; the camera stands still, so the frames after the warm-up are the steady state.
+// The measured frame is the call of measured_frame(): the render and a glFinish, so that a
+// single-threaded llvmpipe rasterizes it inside the call. Prints the frame's counters and, with
+// --frames, the frames per second. --glow 0 draws without the glow round glowing things;
 // --scale draws the 3D picture at that share of the pixels' width and height (the governor's).
+// --turn turns the camera at that rate through the --frames frames after the measured one (each
+// 1/60 s), where it stands or, with --focus, circling the point that far ahead of it as a follow
+// camera does round its figure; --walk moves it straight ahead at that speed. Either counts the
+// frames that drew the whole shadow map again. --hud 1 draws the game's HUD over the scene, as
+// the game's frame does (the frame painter: the scene, then the interface).
 #include <GLES3/gl3.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <glm/trigonometric.hpp>
+
+#include "engine/render/frame_painter.h"
 #include "engine/render/gl_window.h"
 #include "engine/render/nodes.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/ui_root.h"
+#include "game/hud/hud.h"
 #include "harness/still_world.h"
+
+extern "C" void measured_painted_frame(eng::FramePainter& p, eng::Node& root,
+                                       eng::ui::UiRoot& ui, int w, int h, unsigned fb);
 
 namespace {
 
@@ -69,6 +85,61 @@ double ground_anisotropy(const S& s) {
     return 0.0;
 }
 
+// Whether the frame drew the whole shadow map (`size` texels a side) again.
+template <class S>
+bool shadow_redrawn(const S& s, int size) {
+  if constexpr (requires { s.shadow_texels; })
+    return s.shadow_texels == std::int64_t(size) * size;
+  else
+    return s.shadow_draw_calls > 0;
+}
+
+// Whether the painter laid the interface over from its kept layer, where it keeps one.
+template <class P>
+int interface_kept(const P& p) {
+  if constexpr (requires { p.interface_kept(); })
+    return p.interface_kept() ? 1 : 0;
+  else
+    return 0;
+}
+
+// The view with the game's HUD over it, drawn as the game's frames are.
+int painted(game::StillWorld& village, const game::StillView& view, int w, int h, int warmup,
+            const std::string& png) {
+  eng::ui::UiRoot ui;
+  ui.attach(village.tree());
+  ui.set_window({float(w), float(h)});
+  village.tree().scene()->add<game::HUD>(village.game(), village.sfx());
+  eng::FramePainter painter;
+  if (!painter.init()) {
+    std::fprintf(stderr, "painter: %s\n", painter.error().c_str());
+    return 1;
+  }
+  eng::CaptureTarget target;
+  if (!target.resize(w, h)) return 1;
+  eng::Node& root = village.root();
+  for (int i = 0; i < warmup; ++i) {
+    village.advance();
+    painter.paint(root, ui, w, h, target.framebuffer());
+  }
+  glFinish();
+  village.advance();
+  measured_painted_frame(painter, root, ui, w, h, target.framebuffer());
+  std::printf("view %s %dx%d with the HUD, interface_kept %d\n", view.name, w, h,
+              interface_kept(painter));
+  if (!png.empty()) {
+    std::vector<std::uint8_t> rgba;
+    target.read(rgba);
+    if (!eng::write_png(png, w, h, rgba)) std::fprintf(stderr, "cannot write %s\n", png.c_str());
+  }
+  return 0;
+}
+
+template <class C>
+void set_focus(C& camera, float metres) {
+  if constexpr (requires { camera.focus_distance; }) camera.focus_distance = metres;
+}
+
 }  // namespace
 
 // Kept out of line so that callgrind can collect exactly this call.
@@ -78,11 +149,21 @@ extern "C" __attribute__((noinline)) void measured_frame(eng::Renderer& r, eng::
   glFinish();
 }
 
+// The same with the interface over it, through the frame painter.
+extern "C" __attribute__((noinline)) void measured_painted_frame(eng::FramePainter& p,
+                                                                 eng::Node& root,
+                                                                 eng::ui::UiRoot& ui, int w,
+                                                                 int h, unsigned fb) {
+  p.paint(root, ui, w, h, fb);
+  glFinish();
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: %s VIEW [--warmup N] [--frames N] [--png PATH] [--size WxH] [--glow 0|1] "
-                 "[--scale S] [--overdraw 1] [--prepass 0|1]\n",
+                 "[--scale S] [--overdraw 1] [--prepass 0|1] [--turn RAD_PER_S] [--focus METRES]"
+                 " [--walk METRES_PER_S] [--hud 1]\n",
                  argv[0]);
     return 2;
   }
@@ -91,8 +172,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "unknown view %s\n", argv[1]);
     return 2;
   }
-  int warmup = 3, frames = 0, w = 1280, h = 720, glow = 1, overdraw = 0, prepass = 1;
+  int warmup = 3, frames = 0, w = 1280, h = 720, glow = 1, overdraw = 0, prepass = 1, hud = 0;
   float scale = 1.0f;
+  float turn = 0.0f, focus = 0.0f, walk = 0.0f;
   std::string png;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
@@ -104,6 +186,10 @@ int main(int argc, char** argv) {
     else if (a == "--scale") scale = std::strtof(argv[i + 1], nullptr);
     else if (a == "--overdraw") overdraw = std::atoi(argv[i + 1]);
     else if (a == "--prepass") prepass = std::atoi(argv[i + 1]);
+    else if (a == "--hud") hud = std::atoi(argv[i + 1]);
+    else if (a == "--turn") turn = std::strtof(argv[i + 1], nullptr);
+    else if (a == "--focus") focus = std::strtof(argv[i + 1], nullptr);
+    else if (a == "--walk") walk = std::strtof(argv[i + 1], nullptr);
   }
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -122,6 +208,14 @@ int main(int argc, char** argv) {
   {
     game::StillWorld village(data_dir.path);
     village.look_from(*view);
+    set_focus(village.camera(), focus);
+    // The point a circling camera turns about, a focus ahead of where it stands.
+    const float yaw0 = glm::radians(view->yaw_deg), pitch = glm::radians(view->pitch_deg);
+    const glm::vec3 ahead(-std::sin(yaw0) * std::cos(pitch), std::sin(pitch),
+                          -std::cos(yaw0) * std::cos(pitch));
+    glm::vec3 pivot = view->pos + focus * ahead;
+
+    if (hud) return painted(village, *view, w, h, warmup, png);
 
     eng::Renderer r;
     if (!r.init()) {
@@ -175,14 +269,28 @@ int main(int argc, char** argv) {
       }
     }
     if (frames > 0) {
+      int redrawn = 0;
       const auto t0 = std::chrono::steady_clock::now();
       for (int i = 0; i < frames; ++i) {
+        if (turn != 0.0f || walk != 0.0f) {
+          pivot += float(double(walk) * game::StillWorld::FRAME_DT) *
+                   glm::vec3(-std::sin(yaw0), 0.0f, -std::cos(yaw0));
+          const float yaw = yaw0 + turn * float(double(i + 1) * game::StillWorld::FRAME_DT);
+          const glm::vec3 fwd(-std::sin(yaw) * std::cos(pitch), std::sin(pitch),
+                              -std::cos(yaw) * std::cos(pitch));
+          game::StillView turned = *view;
+          turned.yaw_deg = glm::degrees(yaw);
+          turned.pos = pivot - focus * fwd;
+          village.look_from(turned);
+        }
         village.advance();
         measured_frame(r, root, w, h, target.framebuffer());
+        if (shadow_redrawn(r.stats(), r.settings.shadow_map_size)) ++redrawn;
       }
       const double sec =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       std::printf("fps %.1f\n", double(frames) / sec);
+      std::printf("shadow_full_redraws %d in %d frames\n", redrawn, frames);
     }
   }
   return 0;

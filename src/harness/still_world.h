@@ -70,6 +70,8 @@ class StillWorld {
   eng::Camera3D& camera() { return *camera_; }
   eng::PhysicsWorld& physics() { return physics_; }
   World& world() { return *world_; }
+  Game& game() { return *game_; }
+  Sfx& sfx() { return *sfx_; }
   Player& player() { return *player_; }
   // The puzzles by their roster name ("disc", "mirror", "maze", "cave_key", ...); null for none.
   Puzzle* puzzle(const std::string& name) const;

@@ -190,46 +190,38 @@ TEST(RenderLightGrid, NoLightsMeansEmptyCells) {
                           [](std::uint8_t s) { return s == LightGrid::EMPTY; }));
 }
 
-eng::ShadowRequest view_north(const glm::vec3& eye, float yaw_deg = 0.0f) {
+eng::ShadowRequest covering(const glm::vec3& centre) {
   eng::ShadowRequest r;
-  r.camera_world = glm::translate(glm::mat4(1.0f), eye) *
-                   glm::rotate(glm::mat4(1.0f), glm::radians(yaw_deg), glm::vec3(0, 1, 0)) *
-                   glm::rotate(glm::mat4(1.0f), glm::radians(-10.0f), glm::vec3(1, 0, 0));
-  r.fov_y = glm::radians(70.0f);
-  r.aspect = 16.0f / 9.0f;
-  r.near_plane = 0.08f;
-  r.distance = 90.0f;
+  r.centre = centre;
+  r.radius = 90.0f;
   r.light_direction = {-0.472f, -0.643f, -0.604f};
   r.map_size = 2048;
+  r.snap_texels = 64;
   return r;
 }
 
-TEST(RenderShadowFit, CoversTheViewOutToTheShadowDistance) {
-  for (float yaw : {0.0f, 37.0f, 90.0f, 200.0f}) {
-    const eng::ShadowRequest r = view_north({3, 1.6f, 17}, yaw);
+TEST(RenderShadowFit, CoversTheReachRoundItsCentre) {
+  for (const glm::vec3 centre : {glm::vec3(3, 1.6f, 17), glm::vec3(-40.3f, 7.1f, 0.2f)}) {
+    const eng::ShadowRequest r = covering(centre);
     const eng::ShadowView v = eng::fit_shadow(r);
-    // The corners of the view's slice from the near plane to 90 m land inside the map.
-    const float tv = std::tan(0.5f * r.fov_y), th = tv * r.aspect;
-    for (float depth : {r.near_plane, r.distance}) {
-      for (float sx : {-1.0f, 1.0f}) {
-        for (float sy : {-1.0f, 1.0f}) {
-          const glm::vec4 local(sx * th * depth, sy * tv * depth, -depth, 1.0f);
-          const glm::vec3 m = glm::vec3(v.to_map * (r.camera_world * local));
-          EXPECT_GE(m.x, 0.0f);
-          EXPECT_LE(m.x, 1.0f);
-          EXPECT_GE(m.y, 0.0f);
-          EXPECT_LE(m.y, 1.0f);
-          EXPECT_GE(m.z, 0.0f);
-          EXPECT_LE(m.z, 1.0f);
-        }
+    // Points on the sphere, every way round, land inside the map and its depth range.
+    for (int i = 0; i < 26; ++i) {
+      const glm::vec3 d(float(i % 3) - 1.0f, float(i / 3 % 3) - 1.0f, float(i / 9) - 1.0f);
+      if (d == glm::vec3(0.0f)) continue;
+      const glm::vec3 m =
+          glm::vec3(v.to_map * glm::vec4(centre + r.radius * glm::normalize(d), 1.0f));
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(m[k], 0.0f) << i;
+        EXPECT_LE(m[k], 1.0f) << i;
       }
     }
     EXPECT_NEAR(v.texel, 2.0f * v.radius / 2048.0f, 1e-6f);
+    EXPECT_LT(v.radius, 1.2f * r.radius) << "the snapping's margin stays small";
   }
 }
 
 TEST(RenderShadowFit, CastersTowardTheSunStayInDepthRange) {
-  eng::ShadowRequest r = view_north({0, 1.6f, 17});
+  eng::ShadowRequest r = covering({0, 1.6f, 17});
   const eng::ShadowView plain = eng::fit_shadow(r);
   // A tower 150 m off toward the sun still writes depth the map keeps.
   const glm::vec3 tower = plain.centre + 150.0f * -glm::normalize(r.light_direction);
@@ -241,8 +233,11 @@ TEST(RenderShadowFit, CastersTowardTheSunStayInDepthRange) {
 }
 
 TEST(RenderShadowFit, SmallStepsOfTheCameraMoveTheMapInWholeTexels) {
-  const eng::ShadowView a = eng::fit_shadow(view_north({0, 1.6f, 17}));
-  const eng::ShadowView b = eng::fit_shadow(view_north({0.013f, 1.6f, 16.991f}));
+  eng::ShadowRequest fine = covering({0, 1.6f, 17});
+  fine.snap_texels = 1;
+  const eng::ShadowView a = eng::fit_shadow(fine);
+  fine.centre = {0.013f, 1.6f, 16.991f};
+  const eng::ShadowView b = eng::fit_shadow(fine);
   // A fixed world point sits at the same place within its texel in both maps: edges hold still.
   const glm::vec4 p(-4.2f, 0.0f, 5.3f, 1.0f);
   const glm::vec2 ta = glm::vec2(a.to_map * p) * 2048.0f, tb = glm::vec2(b.to_map * p) * 2048.0f;

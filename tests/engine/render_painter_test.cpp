@@ -1,6 +1,8 @@
 // The frame painter: the 3D frame, then the UI over it, both in the framebuffer it is given and
 // at the size it is given, not the window's.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -13,16 +15,30 @@ namespace {
 
 class FramePainterTest : public RenderFixture {};
 
-TEST_F(FramePainterTest, DrawsTheSceneThenTheUiIntoTheTargetAtItsSize) {
-  constexpr int W = 320, H = 180;  // the window is 64 x 64
+// The dusk sky seen from below (a camera looking up into it) and an interface layer over it,
+// laid out at a window of `w` x `h` pixels.
+struct SkyUnderInterface {
   eng::SceneTree tree;
   eng::ui::UiRoot ui;
-  ui.attach(tree);
-  ui.set_window({float(W), float(H)});  // laid out at 1280 x 720, drawn at a quarter
-  eng::Node* scene = tree.set_scene(std::make_unique<eng::Node>("scene"));
-  desert_dusk(scene->add<eng::WorldEnvironment>()->environment);
-  add_camera(*scene, {0, 2, 0}, 30.0f);  // up into the sky
-  auto* layer = scene->add<eng::ui::CanvasLayer>("layer", 1);
+  eng::Camera3D* camera = nullptr;
+  eng::ui::CanvasLayer* layer = nullptr;
+
+  SkyUnderInterface(int w, int h) {
+    ui.attach(tree);
+    ui.set_window({float(w), float(h)});
+    eng::Node* scene = tree.set_scene(std::make_unique<eng::Node>("scene"));
+    desert_dusk(scene->add<eng::WorldEnvironment>()->environment);
+    camera = add_camera(*scene, {0, 2, 0}, 30.0f);  // up into the sky
+    layer = scene->add<eng::ui::CanvasLayer>("layer", 1);
+  }
+};
+
+TEST_F(FramePainterTest, DrawsTheSceneThenTheUiIntoTheTargetAtItsSize) {
+  constexpr int W = 320, H = 180;  // the window is 64 x 64
+  SkyUnderInterface setup(W, H);  // laid out at 1280 x 720, drawn at a quarter
+  eng::SceneTree& tree = setup.tree;
+  eng::ui::UiRoot& ui = setup.ui;
+  eng::ui::CanvasLayer* layer = setup.layer;
   layer->add<eng::ui::ColorRect>(eng::ui::Color{1, 0, 1, 1})
       ->place(eng::ui::AnchorPreset::TopLeft, {640, 720});  // the left half
 
@@ -52,16 +68,60 @@ TEST_F(FramePainterTest, DrawsTheSceneThenTheUiIntoTheTargetAtItsSize) {
   }
 }
 
+// An interface that stands still is drawn once more into a layer of its own; the frames after
+// lay that layer over the scene, the same picture, until the interface changes.
+TEST_F(FramePainterTest, AStillInterfaceIsLaidOverFromItsLayerUntilItChanges) {
+  constexpr int W = 320, H = 180;
+  SkyUnderInterface setup(W, H);
+  eng::SceneTree& tree = setup.tree;
+  eng::ui::UiRoot& ui = setup.ui;
+  eng::ui::CanvasLayer* layer = setup.layer;
+  auto* veil = layer->add<eng::ui::ColorRect>(eng::ui::Color{0.2f, 0.4f, 1.0f, 0.5f});
+  veil->place(eng::ui::AnchorPreset::TopLeft, {400, 300});  // half see-through, top left
+  layer->add<eng::ui::ColorRect>(eng::ui::Color{1, 1, 0, 1})
+      ->place(eng::ui::AnchorPreset::BottomRight, {200, 120});
+
+  eng::FramePainter painter;
+  ASSERT_TRUE(painter.init()) << painter.error();
+  eng::CaptureTarget target;
+  ASSERT_TRUE(target.resize(W, H));
+  auto frame = [&] {
+    painter.paint(tree.root(), ui, W, H, target.framebuffer());
+    std::vector<std::uint8_t> rgba;
+    target.read(rgba);
+    return rgba;
+  };
+  auto most_apart = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    int most = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+      most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+  };
+  const std::vector<std::uint8_t> drawn = frame();
+  EXPECT_FALSE(painter.interface_kept()) << "a new interface is drawn";
+  frame();
+  const std::vector<std::uint8_t> laid = frame();
+  EXPECT_TRUE(painter.interface_kept());
+  EXPECT_LE(most_apart(drawn, laid), 2) << "the layer laid over is the interface drawn";
+
+  veil->set_color({1.0f, 0.0f, 0.0f, 0.5f});  // the interface changes: drawn anew at once
+  const std::vector<std::uint8_t> changed = frame();
+  EXPECT_FALSE(painter.interface_kept());
+  const std::size_t top_left = (std::size_t(5) * W + 5) * 4;
+  EXPECT_GT(int(changed[top_left]), int(changed[top_left + 2])) << "red over the sky now";
+  frame();
+  const std::vector<std::uint8_t> kept = frame();
+  EXPECT_TRUE(painter.interface_kept());
+  EXPECT_LE(most_apart(changed, kept), 2);
+}
+
 TEST_F(FramePainterTest, AKeptSceneComesBackUnderANewInterfaceWithoutBeingDrawn) {
   constexpr int W = 160, H = 90;
-  eng::SceneTree tree;
-  eng::ui::UiRoot ui;
-  ui.attach(tree);
-  ui.set_window({float(W), float(H)});
-  eng::Node* scene = tree.set_scene(std::make_unique<eng::Node>("scene"));
-  desert_dusk(scene->add<eng::WorldEnvironment>()->environment);
-  eng::Camera3D* cam = add_camera(*scene, {0, 2, 0}, 30.0f);  // up into the sky
-  auto* layer = scene->add<eng::ui::CanvasLayer>("layer", 1);
+  SkyUnderInterface setup(W, H);
+  eng::SceneTree& tree = setup.tree;
+  eng::ui::UiRoot& ui = setup.ui;
+  eng::ui::CanvasLayer* layer = setup.layer;
+  eng::Camera3D* cam = setup.camera;
   auto* panel = layer->add<eng::ui::ColorRect>(eng::ui::Color{1, 0, 1, 1});
   panel->place(eng::ui::AnchorPreset::TopRight, {640, 720});
 

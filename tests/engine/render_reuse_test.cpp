@@ -1,6 +1,7 @@
 // What the renderer keeps from frame to frame and what it draws again: the shadow map while
 // nothing moves (and only the part around a caster that moved), the lights' places while only
-// their flicker changes, and the frame at a render scale; the dither of fading instances.
+// their flicker changes, and the frame at a render scale; the dither of fading instances; and a
+// steady frame that asks GL nothing it would have to wait for.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,7 +11,12 @@
 
 #include <SDL.h>
 
+#include <glm/trigonometric.hpp>
+
+#include "engine/render/frame_painter.h"
 #include "engine/render/nodes.h"
+#include "engine/ui/ui.h"
+#include "gl_waits.h"
 #include "render_fixture.h"
 
 namespace {
@@ -83,6 +89,75 @@ TEST_F(RenderReuse, ShadowMapIsKeptUntilItsFitOrACasterMoves) {
   yard.camera->set_position({-11, 4, 30});
   shoot(yard.root, "reuse_walked");
   EXPECT_EQ(renderer().stats().shadow_texels, std::int64_t(size) * size);
+}
+
+// Turning where it stands, or circling the point it looks at as a follow camera does, the view
+// keeps the shadow map: it is fitted round that point, not ahead of the view. Walking a little
+// keeps it too.
+TEST_F(RenderReuse, TheShadowMapStaysWhileTheViewTurns) {
+  Yard yard;
+  constexpr float FOCUS = 4.4f;
+  const glm::vec3 pivot(-8.3f, 4.2f, 6.1f);
+  struct Turn {
+    const char* how;
+    float focus;
+  };
+  for (const Turn& turn : {Turn{"in place", 0.0f}, Turn{"circling", FOCUS}}) {
+    for (int i = 0; i <= 36; ++i) {
+      // A follow camera's boom shortens and lengthens again against a wall as it circles.
+      const float focus = i % 2 ? 0.7f * turn.focus : turn.focus;
+      yard.camera->focus_distance = focus;
+      const float yaw = glm::radians(10.0f * float(i)), pitch = glm::radians(-12.0f);
+      const glm::vec3 ahead(-std::sin(yaw) * std::cos(pitch), std::sin(pitch),
+                            -std::cos(yaw) * std::cos(pitch));
+      yard.camera->set_position(pivot - focus * ahead);
+      yard.camera->set_rotation({pitch, yaw, 0.0f});
+      shoot(yard.root, "reuse_turn", 64, 36);
+      if (i == 0) continue;
+      EXPECT_TRUE(renderer().stats().shadow_kept) << turn.how << " at " << 10 * i << " degrees";
+    }
+  }
+  // Each drew the map once, at its first frame: the circling camera's reaches the further by
+  // its distance to the point it circles.
+  const std::int64_t drawn = renderer().stats().shadow_full_redraws;
+  EXPECT_EQ(drawn, 2);
+  // Eight steps of a quarter metre: the map moves in steps of metres, so at most a step across
+  // and one along the light draw it again.
+  yard.camera->focus_distance = 0.0f;
+  for (int i = 1; i <= 8; ++i) {
+    yard.camera->set_position(pivot + 0.25f * float(i) * glm::vec3(0.8f, 0, -0.6f));
+    shoot(yard.root, "reuse_turn", 64, 36);
+  }
+  EXPECT_LE(renderer().stats().shadow_full_redraws, drawn + 2);
+}
+
+// What the frame asks of GL it has to wait for (its answer comes back from the GPU): a frame
+// like the last, the scene and the interface over it, asks nothing.
+TEST_F(RenderReuse, ASteadyFrameAsksGlNothingItWaitsFor) {
+  constexpr int W = 160, H = 90;
+  Yard yard;
+  eng::ui::UiRoot ui;
+  ui.attach(yard.tree);
+  ui.set_window({float(W), float(H)});
+  auto* layer = yard.root.add<eng::ui::CanvasLayer>("hud", 1);
+  layer->add<eng::ui::ColorRect>(eng::ui::Color{1, 0, 1, 1})
+      ->place(eng::ui::AnchorPreset::TopLeft, {200, 100});
+  eng::FramePainter painter;
+  ASSERT_TRUE(painter.init()) << painter.error();
+  eng::CaptureTarget target;
+  ASSERT_TRUE(target.resize(W, H));
+  // The first frames make what a frame draws into (the interface's kept layer among them).
+  for (int frame = 0; frame < 3; ++frame) painter.paint(yard.root, ui, W, H, target.framebuffer());
+  for (int frame = 0; frame < 3; ++frame) {
+    gl_waits::reset();
+    painter.paint(yard.root, ui, W, H, target.framebuffer());
+    EXPECT_EQ(gl_waits::count(), 0) << "frame " << frame << " asked " << gl_waits::last();
+  }
+  // The counting itself counts: reading the picture back waits.
+  gl_waits::reset();
+  std::vector<std::uint8_t> rgba;
+  target.read(rgba);
+  EXPECT_GT(gl_waits::count(), 0);
 }
 
 // The sky's share of each place is baked with the first frame and kept; when a large box moves

@@ -151,7 +151,7 @@ TEST_F(RenderScene, EachDrawFindsItsOwnInstancesAndSteadyFramesPointNoAttribute)
   };
   eng::SceneTree tree;
   Node& root = tree.root();
-  desert_sun(root);
+  eng::DirectionalLight3D* sun = desert_sun(root);
   struct Expect {
     glm::vec3 at;
     std::size_t colour;
@@ -203,8 +203,10 @@ TEST_F(RenderScene, EachDrawFindsItsOwnInstancesAndSteadyFramesPointNoAttribute)
   EXPECT_EQ(expect_own_colours("all in view"), int(expected.size()));
 
   // Turned right: the left columns drop out of the view, so every batch's instances start
-  // elsewhere in the frame's records.
+  // elsewhere in the frame's records. The sun sinks a little, so that the shadow map (kept while
+  // the view only turns) is drawn again from the new records too.
   cam->set_rotation({0, glm::radians(-25.0f), 0});
+  sun->set_rotation({glm::radians(-38.0f), glm::radians(38.0f), 0.0f});
   shoot(root, "render_own_instances_turned", 640, 360);
   const eng::RenderStats& s = renderer().stats();
   EXPECT_GT(s.labels, 0);

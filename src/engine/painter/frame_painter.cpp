@@ -51,6 +51,8 @@ bool FramePainter::scene_ready() const { return parts_ && parts_->renderer.progr
 
 bool FramePainter::scene_kept() const { return parts_ && parts_->kept_valid && parts_->kept_scene; }
 
+bool FramePainter::interface_kept() const { return parts_ && parts_->canvas.layer_kept(); }
+
 bool FramePainter::failed() const { return !parts_ || parts_->renderer.failed(); }
 
 const std::string& FramePainter::error() const {
@@ -93,7 +95,7 @@ void FramePainter::paint(Node& root, ui::UiRoot& ui, int width, int height, unsi
   // The renderer leaves the target bound only when it drew; the UI goes on top either way.
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
   glViewport(0, 0, width, height);
-  parts_->canvas.render(ui.frame(), ui.atlas(), width, height);
+  parts_->canvas.render_layer(ui.frame(), ui.atlas(), width, height, framebuffer);
 }
 
 FramePainter::Scene SceneHold::next(bool held, const glm::mat4& view, int width, int height) {

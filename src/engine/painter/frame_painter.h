@@ -37,6 +37,9 @@ class FramePainter {
   bool scene_ready() const;
   // A frame with the scene in it is kept (Scene::Kept would show it).
   bool scene_kept() const;
+  // The last frame laid the interface over from the layer it was kept in (it had not changed),
+  // drawing none of it again.
+  bool interface_kept() const;
   // A renderer's program did not build; error() says why.
   bool failed() const;
   const std::string& error() const;

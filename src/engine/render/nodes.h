@@ -94,6 +94,10 @@ class Camera3D : public Node3D {
   float h_offset = 0.0f;
   float v_offset = 0.0f;
   bool current = false;  // the renderer draws from the last current camera in tree order
+  // How far ahead of the eye lies the point the view turns about: a follow camera's distance to
+  // the figure it circles, 0 for a camera that turns where it stands. The sun's shadow is fitted
+  // round that point, so that it stays put while the view turns.
+  float focus_distance = 0.0f;
 };
 
 // Sky, ambient light, fog and colour grading of the whole scene.

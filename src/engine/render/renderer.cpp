@@ -49,6 +49,7 @@ bool Renderer::Impl::start() {
   programs.queue(queue, glow);
   if (!make_objects()) return false;
   objects_made = true;
+  output_known = false;
   return true;
 }
 
@@ -270,14 +271,27 @@ void Renderer::Impl::begin_post(const gl::PassTargets& targets, GLuint color) co
   glBindTexture(GL_TEXTURE_2D, color);
 }
 
+bool Renderer::Impl::output_multisampled(const gl::PassTargets::Target& out) {
+  // Asking GL waits for the GPU to catch up (a browser's GL goes round to its GPU process), so
+  // it is asked once for a target and kept while the target keeps its name and size. Call with
+  // the target bound.
+  if (!output_known || output.framebuffer != out.framebuffer || output.width != out.width ||
+      output.height != out.height) {
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    output = out;
+    output_known = true;
+    output_samples = samples != 0;
+  }
+  return output_samples;
+}
+
 void Renderer::Impl::post_pass(const gl::PassTargets& targets) {
   // The frame is graded already: one copy (filtered, when the scale stretches it) puts it on the
   // target. A blit, where the target takes one (it is not multisampled), copies it outright.
   const gl::PassTargets::Target& out = targets[gl::PassTarget::Output];
   glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
-  GLint target_samples = 0;
-  glGetIntegerv(GL_SAMPLE_BUFFERS, &target_samples);
-  if (target_samples == 0) {
+  if (!output_multisampled(out)) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_target.resolved_framebuffer());
     const bool same_size =
         scene_target.width() == out.width && scene_target.height() == out.height;
@@ -350,7 +364,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
                                             cam.h_offset, cam.v_offset, aspect);
   const gl::Frustum frustum(cm.view_proj);
 
-  // The sun's shadow map follows the view out to the shadows' reach.
+  // The sun's shadow map covers the shadows' reach round the point the view turns about.
   const SunItem& sun = scene.sun;
   const float reach =
       std::max(cm.near_plane * 2.0f, std::min(sun.shadow_max_distance, cm.far_plane));
@@ -359,11 +373,16 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   ShadowView sun_view;
   if (shadows) {
     ShadowRequest req;
-    req.camera_world = cm.eye_world;
-    req.fov_y = cm.fov_y;
-    req.aspect = aspect;
-    req.near_plane = cm.near_plane;
-    req.distance = reach;
+    const float focus =
+        std::isfinite(cam.focus_distance) ? std::clamp(cam.focus_distance, 0.0f, reach) : 0.0f;
+    const glm::vec3 forward = -glm::vec3(cm.eye_world[2]);
+    const float forward_length = glm::length(forward);
+    req.centre = cm.eye;
+    if (forward_length > 0.0f) req.centre += forward * (focus / forward_length);
+    // Out to the reach from the eye. Grown by the longest focus met, in whole metres, so that a
+    // follow camera's boom that shortens and lengthens against a wall leaves the map's size be.
+    shadow_focus_margin = std::max(shadow_focus_margin, std::ceil(focus));
+    req.radius = reach + shadow_focus_margin;
     req.light_direction = sun.direction;
     req.map_size = shadow.size();
     req.snap_texels = SHADOW_SNAP_TEXELS;
@@ -407,8 +426,10 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
     stats.shadow_kept = work.kind == gl::ShadowWork::Keep;
     if (work.kind == gl::ShadowWork::Part)
       stats.shadow_texels = std::int64_t(work.w) * work.h;
-    else if (work.kind == gl::ShadowWork::Full)
+    else if (work.kind == gl::ShadowWork::Full) {
       stats.shadow_texels = std::int64_t(shadow.size()) * shadow.size();
+      ++shadow_full_redraws;
+    }
     if (work.kind != gl::ShadowWork::Keep)
       shadow.draw(sun_view, work, programs, targets, scene, surfaces.shadow_batches(), meshes,
                   stats);
@@ -419,6 +440,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
     main_pass(targets, shadows, options.glow, options.depth_prepass);
   post_pass(targets);
 
+  stats.shadow_full_redraws = shadow_full_redraws;
   stats.ground_anisotropy = textures.ground_anisotropy();
   stats.meshes = int(meshes.size());
   stats.materials = int(collector.materials().size());

@@ -29,6 +29,9 @@ struct RenderStats {
   bool shadow_kept = false;
   // Texels of the shadow map drawn: all of it, the square around casters that moved, or none.
   std::int64_t shadow_texels = 0;
+  // The shadow map drawn whole, in all the frames this renderer has drawn (not this frame's
+  // alone): a view that turns or walks should add few.
+  std::int64_t shadow_full_redraws = 0;
   int material_switches = 0;  // materials set in the main pass
   int program_switches = 0;   // surface program variants switched to in the main pass
   int batches = 0;             // instanced draws of surfaces in the main pass
@@ -57,7 +60,8 @@ struct RenderStats {
   // background counts in the frame that puts it in, from its start to its end.
   double sky_bake_ms = 0.0;
   bool sky_bake_pending = false;  // a bake in the background is under way
-  // The anisotropic filtering of the backdrop's textures (the ground), 0 where the driver has none.
+  // The anisotropic filtering of the backdrop's textures (the ground), 0 where the driver has
+  // none or rasterizes on the CPU (where it costs much and shows little).
   float ground_anisotropy = 0.0f;
   // Programs not linked yet: the frame drew no scene, it only cleared the target. And the
   // programs that were linked in this frame.

@@ -28,13 +28,26 @@ class CanvasGL {
   void render(const DrawList& list, GlyphAtlas& atlas, int width, int height);
   // The UI's frame (layout and draw list), drawn at its window's pixel size.
   void render(UiRoot& ui);
+  // The same over `framebuffer` (bound on return), for a frame loop: a list that has not changed
+  // since the last frame is drawn once into a layer of its own, and the frames after lay that
+  // layer over theirs, over the squares the interface covers, without drawing it again. A list
+  // that changes each frame is drawn straight on, as render() does.
+  void render_layer(const DrawList& list, GlyphAtlas& atlas, int width, int height,
+                    unsigned framebuffer);
 
   std::uint32_t draw_calls() const { return draw_calls_; }  // of the last render
+  // The last render_layer laid the kept layer over the frame (drawing the list no more).
+  bool layer_kept() const { return layer_kept_; }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::uint32_t draw_calls_ = 0;
+  bool layer_kept_ = false;
+  // Puts the atlas's new texels and a changed list up; true when the atlas changed.
+  bool upload(const DrawList& list, GlyphAtlas& atlas);
+  // The list's draws into the bound framebuffer.
+  void draw(const DrawList& list, int width, int height);
 };
 
 }  // namespace eng::ui

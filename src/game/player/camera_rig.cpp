@@ -80,11 +80,15 @@ void CameraBoom::update_length() {
   const float full = std::sqrt(length * length + lean * lean);
   const float free = free_length_for(rotation(), lean);
   free_length_ = free;
-  // On the line from the origin toward the full place; the camera keeps the boom's turn.
+  // On the line from the origin toward the full place; the camera keeps the boom's turn. The
+  // point it circles lies that far ahead of it.
+  const float along = full > 0.0f ? length * (free / full) : 0.0f;
   const glm::vec3 at =
       full > 0.0f ? glm::vec3(lean, 0.0f, length) * (free / full) : glm::vec3(0.0f);
-  for (const auto& child : children())
+  for (const auto& child : children()) {
     if (auto* n = dynamic_cast<eng::Node3D*>(child.get())) n->set_position(at);
+    if (auto* c = dynamic_cast<eng::Camera3D*>(child.get())) c->focus_distance = along;
+  }
 }
 
 CameraRig::CameraRig(std::string name) : eng::Node3D(std::move(name)) {
@@ -92,6 +96,7 @@ CameraRig::CameraRig(std::string name) : eng::Node3D(std::move(name)) {
   spring->set_rotation({pitch, 0.0f, 0.0f});
   cam = spring->add<eng::Camera3D>("Camera");
   cam->set_position({0.0f, 0.0f, distance});
+  cam->focus_distance = distance;
   cam->fov_deg = 70.0f;
   cam->near_plane = 0.08f;
   cam->far_plane = 260.0f;

@@ -65,6 +65,8 @@ struct Renderer::Impl {
   SceneCollector collector;
   FrameScene scene;
   std::uint64_t frame = 0;
+  std::int64_t shadow_full_redraws = 0;
+  float shadow_focus_margin = 0.0f;  // the shadow map's growth for the camera's focus, metres
   RenderStats stats;
 
   // Makes the GL objects and queues the programs; init() also builds them all, waiting.
@@ -95,6 +97,12 @@ struct Renderer::Impl {
   void main_pass(const gl::PassTargets& targets, bool shadows, bool glows, bool prepass);
   void count_pass(const gl::PassTargets& targets, bool prepass);
   void post_pass(const gl::PassTargets& targets);
+  // Whether the bound output `out` is multisampled (the closing copy is then a draw): asked of
+  // GL only for a target not met just before.
+  bool output_multisampled(const gl::PassTargets::Target& out);
+  gl::PassTargets::Target output;
+  bool output_known = false;
+  bool output_samples = false;
   // The closing copy's state and program, reading `color`.
   void begin_post(const gl::PassTargets& targets, GLuint color) const;
 };

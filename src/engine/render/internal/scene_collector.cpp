@@ -150,6 +150,7 @@ void SceneCollector::walk(Node& node, const glm::mat4& parent_world, bool hidden
       out.camera.far_plane = cam.far_plane;
       out.camera.h_offset = cam.h_offset;
       out.camera.v_offset = cam.v_offset;
+      out.camera.focus_distance = cam.focus_distance;
     }
   }
   // Hidden things are neither drawn nor lit, but a camera or environment below still counts.

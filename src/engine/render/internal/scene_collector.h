@@ -51,6 +51,7 @@ struct CameraItem {
   float far_plane = 4000.0f;
   float h_offset = 0.0f;
   float v_offset = 0.0f;
+  float focus_distance = 0.0f;
 };
 
 struct SunItem {

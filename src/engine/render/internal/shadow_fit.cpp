@@ -8,19 +8,10 @@ namespace eng {
 
 ShadowView fit_shadow(const ShadowRequest& r) {
   ShadowView out;
-  const glm::vec3 cam_pos(r.camera_world[3]);
-  glm::vec3 cam_fwd = -glm::vec3(r.camera_world[2]);
-  cam_fwd = glm::length(cam_fwd) > 0.0f ? glm::normalize(cam_fwd) : glm::vec3(0, 0, -1);
-
-  // The slice of the view from the near plane to the shadow distance: its corners lie k times
-  // their depth off the axis; the smallest sphere around them sits on the axis.
-  const float n = r.near_plane, f = std::max(r.distance, r.near_plane + 0.01f);
-  const float tv = std::tan(0.5f * r.fov_y), th = tv * r.aspect;
-  const float k2 = tv * tv + th * th;
-  const float zc = std::min(f, 0.5f * (f + n) * (1.0f + k2));
-  const float radius =
-      std::sqrt(std::max((f - zc) * (f - zc) + f * f * k2, (zc - n) * (zc - n) + n * n * k2));
-  const glm::vec3 centre = cam_pos + cam_fwd * zc;
+  // A sphere round the point the view turns about: the same whichever way the view looks, so
+  // that turning keeps the map.
+  const glm::vec3 centre = r.centre;
+  const float radius = std::max(r.radius, 0.01f);
 
   // The light's frame: x and y across the map, z along the light's travel.
   const glm::vec3 dir = glm::normalize(r.light_direction);
@@ -34,14 +25,22 @@ ShadowView fit_shadow(const ShadowRequest& r) {
   const float texel = 2.0f * covered / size;
   const float step = snap * texel;
   glm::vec3 c(glm::dot(centre, right), glm::dot(centre, up), glm::dot(centre, dir));
+  // The far casters toward the sun bound the depth range, from the centre as it is: where the
+  // casters stand still, so does that bound, while the centre moves.
+  const float casters_from = c.z - r.caster_reach;
   c.x = std::floor(c.x / step) * step;
   c.y = std::floor(c.y / step) * step;
-  if (snap > 1.0f) c.z = std::floor(c.z / step) * step;
-  const float reach_back =
-      snap > 1.0f ? std::ceil(std::max(covered, r.caster_reach) / step) * step
-                  : std::max(radius, r.caster_reach);
-  const float z_near = c.z - reach_back;
-  const float z_far = c.z + (snap > 1.0f ? covered + step : radius);
+  float z_near, z_far;
+  if (snap > 1.0f) {
+    // Depth moves in coarser steps still: the range has room, and each step redraws the map.
+    const float depth_step = 4.0f * step;
+    c.z = std::floor(c.z / depth_step) * depth_step;
+    z_near = std::floor(std::min(c.z - covered, casters_from) / step) * step;
+    z_far = c.z + covered + depth_step;
+  } else {
+    z_near = c.z - std::max(radius, r.caster_reach);
+    z_far = c.z + radius;
+  }
 
   // World to light frame (rows right, up, dir), then the box to clip space.
   glm::mat4 light(1.0f);

@@ -1,8 +1,9 @@
 #pragma once
 // The sun's single orthographic shadow map: where to put it so that it covers what the camera
-// sees out to the shadow distance. The covered square is the bounding sphere of that part of the
-// view, so it keeps its size as the camera turns, and its centre moves in whole texels, so that
-// shadow edges hold still while the camera moves.
+// sees out to the shadow distance. The covered square holds a sphere round the point the view
+// turns about, so that it neither moves nor changes size as the camera turns, and its centre
+// moves in whole texels (in coarse steps), so that shadow edges hold still while the camera
+// moves and the map can be kept while it walks a little.
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
@@ -17,11 +18,10 @@ struct ShadowView {
 };
 
 struct ShadowRequest {
-  glm::mat4 camera_world{1.0f};
-  float fov_y = 1.0f;  // radians
-  float aspect = 1.0f;
-  float near_plane = 0.05f;
-  float distance = 90.0f;                        // how far from the camera shadows reach
+  // The sphere the map covers: round the point the view turns about (the eye, or the figure a
+  // follow camera circles), out to the shadows' reach from the eye.
+  glm::vec3 centre{0.0f};
+  float radius = 90.0f;
   glm::vec3 light_direction{0.0f, -1.0f, 0.0f};  // where the light travels
   int map_size = 2048;
   // How far toward the light, from the covered sphere's centre, casters still throw shadows into

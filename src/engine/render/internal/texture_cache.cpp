@@ -25,10 +25,21 @@ float max_anisotropy() {
   return 0.0f;
 }
 
+// Whether the driver rasterizes on the CPU, where every texel fetched is work of its own: there
+// filtering along the slant costs the ground's every pixel (a twentieth of a village frame, the
+// same at 2x as at 8x) and shows no difference over its sand at a phone's size.
+bool software_rasterizer() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
 }  // namespace
 
 void TextureCache::init() {
-  anisotropy_ = max_anisotropy();
+  anisotropy_ = software_rasterizer() ? 0.0f : max_anisotropy();
   slanted_.clear();
 }
 

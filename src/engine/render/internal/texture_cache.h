@@ -26,7 +26,7 @@ class TextureCache {
   // Binds `texture` to the active unit, filtered along the slant when it is the backdrop's.
   void bind(GLuint texture, bool backdrop);
   void clear();
-  // The driver's largest anisotropy, 0 without the extension.
+  // The driver's largest anisotropy, 0 without the extension or on a software rasterizer.
   float anisotropy() const { return anisotropy_; }
   float ground_anisotropy() const;
 
