@@ -32,7 +32,7 @@
 
 #include <glm/trigonometric.hpp>
 
-#include "engine/render/frame_painter.h"
+#include "engine/painter/frame_painter.h"
 #include "engine/render/gl_window.h"
 #include "engine/render/nodes.h"
 #include "engine/render/renderer.h"

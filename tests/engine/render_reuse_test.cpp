@@ -13,7 +13,7 @@
 
 #include <glm/trigonometric.hpp>
 
-#include "engine/render/frame_painter.h"
+#include "engine/painter/frame_painter.h"
 #include "engine/render/nodes.h"
 #include "engine/ui/ui.h"
 #include "gl_waits.h"
