@@ -67,6 +67,21 @@ TEST_F(RenderReuse, ShadowMapIsKeptUntilItsFitOrACasterMoves) {
   EXPECT_EQ(still.shadow_texels, 0);
   EXPECT_EQ(still.uploads, 0) << "nothing changed, nothing goes up";
 
+  // A stir far under a texel (a figure breathing) keeps the map; the same stir kept up, frame
+  // after frame, adds up against what the map holds until it is drawn again.
+  yard.crate->set_position({-3.0f, 0.403f, 2.0f});
+  shoot(yard.root, "reuse_stirred");
+  EXPECT_TRUE(renderer().stats().shadow_kept) << "a 3 mm stir";
+  bool redrawn = false;
+  for (int i = 2; i <= 40 && !redrawn; ++i) {
+    yard.crate->set_position({-3.0f, 0.4f + 0.003f * float(i), 2.0f});
+    shoot(yard.root, "reuse_stirred");
+    redrawn = !renderer().stats().shadow_kept;
+  }
+  EXPECT_TRUE(redrawn) << "12 cm in 3 mm steps";
+  yard.crate->set_position({-3, 0.4f, 2});
+  shoot(yard.root, "reuse_still");
+
   // The crate moves: only the square around where it was and where it is is drawn again, and
   // the picture is the one a fresh renderer draws of the same scene.
   yard.crate->set_position({-3.5f, 0.4f, 1.0f});

@@ -13,6 +13,20 @@ bool same_caster(const CasterRecord& a, const CasterRecord& b) {
          a.centre.y == b.centre.y && a.centre.z == b.centre.z && a.radius == b.radius;
 }
 
+bool near_caster(const CasterRecord& a, const CasterRecord& b, float tolerance) {
+  if (a.mesh != b.mesh) return false;
+  if (same_caster(a, b)) return true;
+  // How far any point of the mesh can have gone: the translation's change plus each axis's
+  // change over the mesh's own extent (its world radius over its largest scale).
+  const float scale = std::max({glm::length(glm::vec3(a.model[0])), glm::length(glm::vec3(a.model[1])),
+                                glm::length(glm::vec3(a.model[2])), 1e-6f});
+  const float extent = a.radius / scale;
+  float moved = glm::length(glm::vec3(a.model[3] - b.model[3]));
+  for (int axis = 0; axis < 3; ++axis)
+    moved += extent * glm::length(glm::vec3(a.model[axis] - b.model[axis]));
+  return moved < tolerance;
+}
+
 ShadowWork ShadowPass::plan(const ShadowView& sun_view, const FrameScene& scene,
                             const std::vector<ShadowBatch>& batches) {
   casters_.clear();
@@ -26,8 +40,14 @@ ShadowWork ShadowPass::plan(const ShadowView& sun_view, const FrameScene& scene,
   const bool same_view =
       valid_ && drawn_size_ == map_.size() && drawn_view_ == sun_view.view_proj;
   const bool same_casters = casters_.size() == drawn_.size();
+  // A caster that has moved by less than half a texel (a figure breathing) leaves the map as it
+  // is; it is measured against what the map holds, so slow motion still adds up to a redraw.
+  const float tolerance = 0.5f * sun_view.texel;
+  auto near = [tolerance](const CasterRecord& a, const CasterRecord& b) {
+    return near_caster(a, b, tolerance);
+  };
   if (same_view && same_casters &&
-      std::equal(casters_.begin(), casters_.end(), drawn_.begin(), same_caster)) {
+      std::equal(casters_.begin(), casters_.end(), drawn_.begin(), near)) {
     work.kind = ShadowWork::Keep;
     return work;
   }
@@ -47,7 +67,10 @@ ShadowWork ShadowPass::plan(const ShadowView& sun_view, const FrameScene& scene,
     };
     for (std::size_t k = 0; k < casters_.size() && same_meshes; ++k) {
       if (casters_[k].mesh != drawn_[k].mesh) same_meshes = false;
-      if (same_caster(casters_[k], drawn_[k])) continue;
+      if (near(casters_[k], drawn_[k])) {
+        casters_[k] = drawn_[k];  // still drawn where the map has it
+        continue;
+      }
       ++moved;
       cover(casters_[k]);
       cover(drawn_[k]);

@@ -19,6 +19,8 @@ struct CasterRecord {
 };
 // Equal to the bit of every float (a caster that moved by any amount has moved).
 bool same_caster(const CasterRecord& a, const CasterRecord& b);
+// The same mesh, and no point of it more than `tolerance` (world units) from where it was.
+bool near_caster(const CasterRecord& a, const CasterRecord& b, float tolerance);
 
 struct ShadowWork {
   enum Kind { Keep, Part, Full } kind = Full;
