@@ -77,7 +77,7 @@ void Session::_main_menu() {
   if (game_.has_save)
     buttons.push_back({std::string(story::CONTINUE_BUTTON), [this] { _continue_game(); }});
   buttons.push_back({std::string(story::NEW_GAME_BUTTON), [this] { _ask_new_game(); }});
-  if (eng::platform::file_exists(backup_save_path()))
+  if (backup_to_restore())
     buttons.push_back({std::string(story::RESTORE_BUTTON), [this] { _restore_backup(); }});
   buttons.push_back({std::string(story::ABOUT_BUTTON), [this] { _about(); }});
   player_->frozen = true;

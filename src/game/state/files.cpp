@@ -47,22 +47,6 @@ bool back_up_save() {
   return bytes && eng::platform::write_file_atomic(backup, *bytes);
 }
 
-bool restore_backup() {
-  namespace p = eng::platform;
-  const std::filesystem::path save = save_path(), backup = backup_save_path(),
-                              swap = data_file(SWAP_SAVE_FILE_NAME);
-  if (save.empty() || !p::file_exists(backup)) return false;
-  const bool had_save = p::file_exists(save);
-  if (had_save && !p::rename_no_replace(save, swap)) return false;
-  if (!p::rename_no_replace(backup, save)) {
-    if (had_save) (void)p::rename_no_replace(swap, save);
-    return false;
-  }
-  // The game that was current is the backup now; should this move fail it stays whole under the
-  // swap name, and the restore has still happened.
-  if (had_save) (void)p::rename_no_replace(swap, backup);
-  return true;
-}
 
 std::filesystem::path bad_save_path(int n) {
   std::string name(SAVE_FILE_NAME);
@@ -89,20 +73,55 @@ bool prune_bad_saves() {
   return freed;
 }
 
-}  // namespace
-
-bool set_save_aside() {
-  const std::filesystem::path save = save_path();
-  if (save.empty()) return false;
+// Moves `from` to the first free one of the set-aside names (see set_save_aside).
+bool set_aside(const std::filesystem::path& from) {
   for (int round = 0; round < 2; ++round) {
     for (int n = 1; n <= MAX_BAD_SAVES; ++n) {
       bool taken = false;
-      if (eng::platform::rename_no_replace(save, bad_save_path(n), &taken)) return true;
+      if (eng::platform::rename_no_replace(from, bad_save_path(n), &taken)) return true;
       if (!taken) return false;  // the move itself failed: trying other names would not help
     }
     if (round == 0 && !prune_bad_saves()) return false;
   }
   return false;
+}
+
+}  // namespace
+
+bool set_save_aside() {
+  const std::filesystem::path save = save_path();
+  return !save.empty() && set_aside(save);
+}
+
+bool restore_backup() {
+  namespace p = eng::platform;
+  const std::filesystem::path save = save_path(), backup = backup_save_path(),
+                              swap = data_file(SWAP_SAVE_FILE_NAME);
+  if (save.empty()) return false;
+  // A swap left by a restore cut short (a page closed before its files were kept) holds a game:
+  // it goes back where the cut left a gap, or is kept aside when both still stand.
+  if (p::file_exists(swap)) {
+    const bool put_back = !p::file_exists(save)     ? p::rename_no_replace(swap, save)
+                          : !p::file_exists(backup) ? p::rename_no_replace(swap, backup)
+                                                    : set_aside(swap);
+    if (!put_back) return false;
+  }
+  if (!p::file_exists(backup)) return false;
+  const bool had_save = p::file_exists(save);
+  if (had_save && !p::rename_no_replace(save, swap)) return false;
+  if (!p::rename_no_replace(backup, save)) {
+    if (had_save) (void)p::rename_no_replace(swap, save);
+    return false;
+  }
+  // The game that was current is the backup now; should this move fail it stays whole under the
+  // swap name, and the restore has still happened.
+  if (had_save) (void)p::rename_no_replace(swap, backup);
+  return true;
+}
+
+bool backup_to_restore() {
+  namespace p = eng::platform;
+  return p::file_exists(backup_save_path()) || p::file_exists(data_file(SWAP_SAVE_FILE_NAME));
 }
 
 bool saves_can_be_written() {

@@ -44,7 +44,11 @@ std::filesystem::path backup_save_path();
 // The backup becomes the save and the save (when there is one) the backup, each moved whole, so
 // neither game is lost; false when there is no backup or a move failed (what had moved is moved
 // back where it can be).
+// A swap left by a restore that was cut short is put back first (or kept aside when both the
+// save and the backup still stand).
 [[nodiscard]] bool restore_backup();
+// Whether there is a game to bring back: a backup, or the swap of a restore cut short.
+[[nodiscard]] bool backup_to_restore();
 // The n-th name a refused save is kept under (1: save_game.json.bad, 2: save_game.json.2.bad).
 std::filesystem::path bad_save_path(int n = 1);
 // Moves the save to the first free one of those names, never over a file kept earlier (with

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/platform/files.h"
+#include "game/state/files.h"
 #include "game/state/game.h"
 #include "game/state/game_save_fixture.h"
 #include "game/world/spawn.h"
@@ -459,6 +460,42 @@ TEST_F(SettingsFile, SaveSettingsWritesTheWholeMapThenApplies) {
   make_game();
   EXPECT_EQ(state().settings.at("volume"), eng::Json(0.5));
   EXPECT_EQ(state().settings.at("lang"), eng::Json("ar"));
+}
+
+// A restore cut short (a page closed before its files were kept) leaves the swap behind in one
+// of these states; bringing the backup back then still ends with both games whole, the backup's as
+// the save, and a third copy kept aside rather than lost.
+TEST_F(SaveFile, ARestoreCutShortLeavesNoGameBehind) {
+  namespace p = eng::platform;
+  const fs::path swap = save_path().parent_path() / game::SWAP_SAVE_FILE_NAME;
+  struct Case {
+    const char* what;
+    const char *save, *backup, *swap;  // null: no such file
+    const char *save_after, *backup_after;
+    bool kept_aside;
+  };
+  const Case cases[] = {
+      {"cut after the save moved to the swap", nullptr, "B", "A", "B", "A", false},
+      {"cut after the backup became the save", "B", nullptr, "A", "A", "B", false},
+      {"a stale swap beside both", "A", "B", "C", "B", "A", true},
+      {"no swap, as a restore begins", "A", "B", nullptr, "B", "A", false},
+  };
+  for (const Case& c : cases) {
+    for (const fs::path& f : {save_path(), game::backup_save_path(), swap, game::bad_save_path(1)})
+      fs::remove(f);
+    auto put = [](const fs::path& f, const char* text) {
+      if (text) ASSERT_TRUE(p::write_file_atomic(f, text));
+    };
+    put(save_path(), c.save);
+    put(game::backup_save_path(), c.backup);
+    put(swap, c.swap);
+    ASSERT_TRUE(game::backup_to_restore()) << c.what;
+    ASSERT_TRUE(game::restore_backup()) << c.what;
+    EXPECT_EQ(p::read_file(save_path()).value_or("-"), c.save_after) << c.what;
+    EXPECT_EQ(p::read_file(game::backup_save_path()).value_or("-"), c.backup_after) << c.what;
+    EXPECT_FALSE(fs::exists(swap)) << c.what;
+    EXPECT_EQ(p::read_file(game::bad_save_path(1)).value_or("-"), c.kept_aside ? "C" : "-") << c.what;
+  }
 }
 
 }  // namespace
