@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/matrix.hpp>
-#include <system_error>
+
+#include "engine/core/parallel.h"
+#include "engine/core/value_hash.h"
 
 namespace eng::gl {
 namespace {
@@ -109,16 +111,13 @@ void SkyPass::update_field(const FrameScene& scene, const std::vector<Registered
                            bool background, RenderStats& stats) {
   // The large solid surfaces, by mesh and place: when they change and then stand still, the
   // field is baked anew from their boxes.
-  std::uint64_t key = 1469598103934665603ull;
-  auto mix = [&key](const void* data, std::size_t n) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) key = (key ^ b[i]) * 1099511628211ull;
-  };
+  ValueHash hash;
   for (const DrawItem& d : scene.draws) {
     if (d.transparent || !d.cast_shadow || d.radius < SKY_BLOCKER_RADIUS) continue;
-    mix(&d.mesh, sizeof d.mesh);
-    mix(&d.model, sizeof d.model);
+    hash.mix_bytes(&d.mesh, sizeof d.mesh);
+    hash.mix_bytes(&d.model, sizeof d.model);
   }
+  const std::uint64_t key = hash.value();
   field_still_ = key == field_last_key_ ? field_still_ + 1 : 0;
   field_last_key_ = key;
 
@@ -163,18 +162,13 @@ void SkyPass::update_field(const FrameScene& scene, const std::vector<Registered
   // On a thread of its own where there is one, else a few rows a frame; swapped in when done.
   job_ = std::make_unique<Job>(blockers_);
   job_->begun = start;
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-  try {
-    Job* job = job_.get();
-    job_->thread = std::thread([job] {
-      SkyBake& bake = job->start();
-      (void)bake.step(bake.rows());
-      job->finished.store(true, std::memory_order_release);
-    });
-  } catch (const std::system_error&) {
-    // No thread to be had: the frames bake it.
-  }
-#endif
+  Job* job = job_.get();
+  // No thread to be had: the frames bake it.
+  (void)start_thread(job_->thread, [job] {
+    SkyBake& bake = job->start();
+    (void)bake.step(bake.rows());
+    job->finished.store(true, std::memory_order_release);
+  });
   stats.sky_bake_pending = true;
 }
 
