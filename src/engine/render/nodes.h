@@ -110,6 +110,13 @@ struct Environment {
   glm::vec3 ground_horizon_color{0.646f, 0.656f, 0.67f};
   float sun_angle_max_deg = 30.0f;  // the sun's glow reaches this far from its centre
   float sun_curve = 0.15f;
+  // Over the gradient: clouds drifting on a high sheet (0 none, 1 overcast), their sunlit colour
+  // as the screen shows it (sRGB), the stars toward the zenith (0 none, 1 full), and the clock
+  // that moves the clouds (seconds; whoever owns the sky advances it).
+  float cloud_cover = 0.0f;
+  glm::vec3 cloud_color{0.96f, 0.9f, 0.84f};
+  float star_strength = 0.0f;
+  float sky_time = 0.0f;
 
   float ambient_energy = 1.0f;  // ambient light taken from the sky
 

@@ -193,6 +193,9 @@ void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& su
   }
   fu.sky_levels =
       glm::vec4(1.0f / SkyField::LEVEL_STEP, SkyField::LEVEL_BASE, gl::SKY_HIDDEN_KEEP, 0.0f);
+  fu.sky_detail = glm::vec4(env.sky_time, std::clamp(env.cloud_cover, 0.0f, 1.0f),
+                            std::clamp(env.star_strength, 0.0f, 1.0f), 0.0f);
+  fu.cloud_color = glm::vec4(env.cloud_color, 1.0f);
   frame_block.upload(fu, stats);
   gl::bind_uniform_blocks(frame_block, lights);
 }

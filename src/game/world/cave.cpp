@@ -10,7 +10,7 @@ namespace game {
 namespace {
 
 void cave_torch(World& w, eng::Node* cave, const glm::vec3& pos) {
-  Util::sphere(cave, pos, 0.14f, Util::emissive({1.0f, 0.6f, 0.2f}, 3.0f), 8);
+  w.flames.push_back(Util::sphere(cave, pos, 0.14f, Util::emissive({1.0f, 0.6f, 0.2f}, 3.0f), 8));
   w.torches.push_back(Util::omni(cave, pos, {1.0f, 0.64f, 0.28f}, 2.0f, 11.0f));
 }
 

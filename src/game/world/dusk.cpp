@@ -13,6 +13,10 @@ eng::Environment dusk_environment() {
   env.ground_horizon_color = {0.7f, 0.53f, 0.36f};
   env.sun_angle_max_deg = 25.0f;
   env.sun_curve = 0.12f;
+  // A few high clouds caught by the low sun, and the first stars overhead.
+  env.cloud_cover = 0.45f;
+  env.cloud_color = {1.0f, 0.86f, 0.74f};
+  env.star_strength = 0.8f;
   env.ambient_energy = 0.65f;
   env.tonemap_filmic = true;
   env.exposure = 1.05f;

@@ -54,7 +54,8 @@ void World::_materials() {
 }
 
 void World::_environment() {
-  add<eng::WorldEnvironment>("WorldEnvironment")->environment = dusk_environment();
+  environment = add<eng::WorldEnvironment>("WorldEnvironment");
+  environment->environment = dusk_environment();
   sun = add_dusk_sun(*this);
 }
 
@@ -140,6 +141,15 @@ void World::process(double /*dt*/) {
   if (!tree()) return;
   const double t = double(tree()->ticks_msec()) / 1000.0;
   for (std::size_t i = 0; i < torches.size(); ++i) torches[i]->energy = flicker(t, i);
+  // A flame stretches up as its light swells and sways a little on its own beat.
+  for (std::size_t i = 0; i < flames.size(); ++i) {
+    const float swell = (flicker(t, i) - 1.6f) / 0.34f;  // -1..1
+    const double k = double(i);
+    const float sway = float(std::sin(t * (5.3 + 0.7 * k) + 1.3 * k));
+    flames[i]->set_scale({0.85f - 0.08f * swell, 1.7f + 0.35f * swell, 0.85f - 0.08f * swell});
+    flames[i]->set_rotation({0.12f * sway, 0.0f, 0.1f * float(std::cos(t * 4.1 + k))});
+  }
+  if (environment) environment->environment.sky_time = float(t);
 }
 
 }  // namespace game

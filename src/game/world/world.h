@@ -62,7 +62,10 @@ class World : public eng::Node3D {
 
   // The lights that flicker, in build order; the world's groups own them.
   std::vector<eng::OmniLight3D*> torches;
+  // The torches' flames, one a torch in the same order: they lick upward with its flicker.
+  std::vector<eng::Node3D*> flames;
   eng::DirectionalLight3D* sun = nullptr;
+  eng::WorldEnvironment* environment = nullptr;  // its clock drives the clouds' drift
 
  protected:
   void process(double dt) override;

@@ -74,7 +74,8 @@ class DuskFrames : public RenderFixture {
   // The view drawn now, as the frame-cost tool draws it (three frames of warm-up, each after a
   // frame of the world, then the one kept), and the reference frame of the same view; both
   // written to the artifacts.
-  void shoot(const char* name) {
+  // Views made after the old renderer have no reference frame: `with_reference` false.
+  void shoot(const char* name, bool with_reference = true) {
     const game::StillView* view = game::find_still_view(name);
     ASSERT_NE(view, nullptr) << name;
     world_->look_from(*view);
@@ -85,6 +86,10 @@ class DuskFrames : public RenderFixture {
     }
     target_.read(drawn_.rgba);
     cam_ = eng::camera_matrices(world_->camera(), float(W) / float(H));
+    const std::filesystem::path out = QARM_ARTIFACT_DIR;
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(eng::write_png(out / ("dusk_drawn_" + std::string(name) + ".png"), W, H, drawn_.rgba));
+    if (!with_reference) return;
 
     PngImage ref;
     const std::filesystem::path ref_path =
@@ -94,10 +99,7 @@ class DuskFrames : public RenderFixture {
     ASSERT_EQ(ref.height, H);
     reference_.rgba = std::move(ref.rgba);
 
-    const std::filesystem::path out = QARM_ARTIFACT_DIR;
-    std::filesystem::create_directories(out);
     EXPECT_TRUE(eng::write_png(out / ("dusk_reference_" + std::string(name) + ".png"), W, H, reference_.rgba));
-    EXPECT_TRUE(eng::write_png(out / ("dusk_drawn_" + std::string(name) + ".png"), W, H, drawn_.rgba));
   }
 
   // Where p lands in the frame, when it lies in front of the camera and `margin` pixels inside.
@@ -365,6 +367,93 @@ TEST_F(DuskFrames, AHedgeInShadeIsNotNearBlack) {
     }
   }
   EXPECT_GE(faces, 2) << "no shaded hedge face in sight";
+}
+
+// The sky over the south-east: the sun's disc stands where its light comes from, brighter than
+// the glow around it, which is brighter than the sky farther off; away from the sun the sky
+// darkens overhead; and clouds lie over part of it, not all, and drift with the sky's clock.
+TEST_F(DuskFrames, TheSkyShowsTheSunWhereItsLightComesFrom) {
+  shoot("sky", false);
+  if (HasFatalFailure()) return;
+  const glm::vec3 to_sun = -sunlight();
+  ASSERT_GT(glm::length(to_sun), 0.5f);
+  const float sun_az = std::atan2(to_sun.x, to_sun.z), sun_el = std::asin(to_sun.y);
+  // Where the sky lies at that azimuth and elevation (degrees, from the sun's).
+  auto sky_px = [&](float az, float el, glm::vec2& px) {
+    const float a = sun_az + glm::radians(az), e = glm::radians(el);
+    const glm::vec3 d(std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a));
+    return project(cam_.eye + 200.0f * d, px) && !ray_through(px.x, px.y);
+  };
+  const float sun_deg = glm::degrees(sun_el);
+  glm::vec2 sun, glow, off, high, low;
+  ASSERT_TRUE(sky_px(0.0f, sun_deg, sun)) << "the sun is out of the view";
+  ASSERT_TRUE(sky_px(0.0f, sun_deg - 3.0f, glow));
+  ASSERT_TRUE(sky_px(0.0f, sun_deg - 30.0f, off));
+  const Frame& f = drawn_;
+  const float s = luma(f.at(sun, 0)), g = luma(f.at(glow, 1)), o = luma(f.at(off, 1));
+  EXPECT_GT(s, 0.9f) << "no disc";
+  EXPECT_GT(s, g + 0.08f) << "the disc does not stand out of its glow";
+  EXPECT_GT(g, o + 0.05f) << "no glow";
+  EXPECT_LT(f.at(sun, 0).b, f.at(sun, 0).r) << "a white disc, not the low sun's";
+  ASSERT_TRUE(sky_px(-42.0f, 50.0f, high));
+  ASSERT_TRUE(sky_px(-42.0f, 12.0f, low));
+  EXPECT_LT(luma(f.at(high, 1)), luma(f.at(low, 1)) - 0.05f) << "no darker sky overhead";
+
+  // The same sky without clouds, and with them a minute on.
+  ASSERT_NE(world_->world().environment, nullptr);
+  eng::Environment& env = world_->world().environment->environment;
+  const float cover = env.cloud_cover;
+  env.cloud_cover = 0.0f;
+  const Frame clear = redraw();
+  env.cloud_cover = cover;
+  env.sky_time += 60.0f;
+  const Frame later = redraw();
+  int sky = 0, clouded = 0, moved = 0;
+  for (int y = 0; y < H; y += 2) {
+    for (int x = 0; x < W; x += 2) {
+      if (ray_through(float(x) + 0.5f, float(y) + 0.5f)) continue;
+      ++sky;
+      clouded += glm::length(f.px(x, y) - clear.px(x, y)) > 0.04f ? 1 : 0;
+      moved += glm::length(f.px(x, y) - later.px(x, y)) > 0.04f ? 1 : 0;
+    }
+  }
+  ASSERT_GE(sky, 1000);
+  EXPECT_GT(float(clouded), 0.1f * float(sky)) << "no clouds";
+  EXPECT_LT(float(clouded), 0.8f * float(sky)) << "an overcast, not a few clouds";
+  EXPECT_GT(float(moved), 0.05f * float(sky)) << "the clouds stand still";
+}
+
+// Whatever the disc's light falls on as the statue turns (the well and its statue, the dials'
+// wall, the plaza) takes it without washing out: of the pixels that its light brightens, found by
+// drawing each turn again without it, nearly none come near full scale.
+TEST_F(DuskFrames, NothingUnderTheSpotNearsClipping) {
+  shoot("plaza");
+  if (HasFatalFailure()) return;
+  auto& disc = puzzle<game::LightDisc>("disc");
+  eng::SpotLight3D& spot = *disc.spot;
+  const float energy = spot.energy;
+  int lit = 0, near_clip = 0, worst = 0;
+  for (int turn = 0; turn < game::LightDisc::TURNS_PER_ROUND; ++turn) {
+    disc.turn_statue();
+    const Frame on = redraw();
+    spot.energy = 0.0f;
+    const Frame off = redraw();
+    spot.energy = energy;
+    int here = 0;
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        const glm::vec3 c = on.px(x, y);
+        if (luma(c) - luma(off.px(x, y)) < 0.04f) continue;
+        ++lit;
+        here += std::max({c.r, c.g, c.b}) >= 0.92f ? 1 : 0;
+      }
+    }
+    near_clip += here;
+    worst = std::max(worst, here);
+  }
+  ASSERT_GE(lit, 1000) << "the spot's light is out of sight";
+  EXPECT_LT(float(near_clip), 0.02f * float(lit)) << near_clip << " of " << lit;
+  EXPECT_LT(worst, 150) << "pixels near full scale at one turn";
 }
 
 }  // namespace

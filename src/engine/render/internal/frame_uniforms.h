@@ -40,6 +40,9 @@ struct FrameUniforms {
   // x 1 / the field's height step, y its lowest height, z the share of the sky's light kept
   // where none of the sky is seen
   glm::vec4 sky_levels{1.0f, 0.0f, 1.0f, 0.0f};
+  // x the clouds' clock, seconds; y their cover; z the stars' strength
+  glm::vec4 sky_detail{0.0f};
+  glm::vec4 cloud_color{0.0f};  // rgb the clouds' sunlit colour as the screen shows it
 };
 
 // Where the lights are and how they shine: written when the lights are placed anew. Spot lights,
@@ -127,6 +130,7 @@ inline constexpr UniformMember FRAME_MEMBERS[] = {
     QARM_UNIFORM(FrameUniforms, shadow),         QARM_UNIFORM(FrameUniforms, grid),
     QARM_UNIFORM(FrameUniforms, grid_size),      QARM_UNIFORM(FrameUniforms, grade),
     QARM_UNIFORM(FrameUniforms, sky_place),      QARM_UNIFORM(FrameUniforms, sky_levels),
+    QARM_UNIFORM(FrameUniforms, sky_detail),     QARM_UNIFORM(FrameUniforms, cloud_color),
 };
 inline constexpr UniformMember LIGHTS_MEMBERS[] = {
     QARM_UNIFORM(LightUniforms, light_position),

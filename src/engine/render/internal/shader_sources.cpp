@@ -448,15 +448,59 @@ void main() {
 }
 )";
 
+// Over the table's colours, what moves or is too fine for it: the clouds, a sheet of value noise
+// high above, drifting with the sky's clock, thinning toward the horizon and lit on the sun's
+// side; and the stars, one in a few hundred cells of a grid over the directions, coming out
+// toward the zenith where no cloud hides them.
 const char* const SKY_FS = R"(
 in vec4 v_dir;
 uniform sampler2D u_sky_screen;
 uniform float u_chord_inverse;  // 1 / the chord of the glow's reach
 layout(location = 0) out vec4 o_color;
+
+uint sky_hash(uvec3 q) {
+  uint h = q.x * 1597334677u ^ q.y * 3812015801u ^ q.z * 2798796415u;
+  h ^= h >> 15;
+  return h * 2246822519u;
+}
+float cell_value(vec2 cell) {
+  return float(sky_hash(uvec3(ivec2(cell) + 65536, 7)) >> 8) * (1.0 / 16777216.0);
+}
+float value_noise(vec2 p) {
+  vec2 i = floor(p), f = p - i;
+  f = f * f * (3.0 - 2.0 * f);
+  float a = cell_value(i), b = cell_value(i + vec2(1.0, 0.0));
+  float c = cell_value(i + vec2(0.0, 1.0)), d = cell_value(i + vec2(1.0, 1.0));
+  return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
+}
+
 void main() {
   vec3 dir = normalize(v_dir.xyz) * sign(v_dir.w);
   float u = clamp(length(dir - u_sun_direction.xyz) * u_chord_inverse, 0.0, 1.0);
   vec3 c = texture(u_sky_screen, vec2(u, dir.y * 0.5 + 0.5)).rgb;
+  float cover = u_sky_detail.y, hidden = 0.0;
+  if (cover > 0.0 && dir.y > 0.015) {
+    // Where the view meets the sheet, in its own units; the wind blows it east by north.
+    vec2 q = dir.xz * (1.6 / (dir.y + 0.08)) + u_sky_detail.x * vec2(0.011, 0.004);
+    float n = 0.55 * value_noise(q) + 0.3 * value_noise(q * 2.3 + 5.2) +
+              0.15 * value_noise(q * 5.1 + 1.7);
+    float density = smoothstep(1.0 - cover, 1.15 - 0.6 * cover, n);
+    hidden = density * smoothstep(0.015, 0.2, dir.y);
+    // Thick parts in their own shade; those toward the sun take its light.
+    vec3 lit = mix(u_cloud_color.rgb * vec3(0.74, 0.7, 0.8), u_cloud_color.rgb,
+                   0.5 + 0.5 * (1.0 - u) - 0.35 * density);
+    c = mix(c, lit, 0.85 * hidden);
+  }
+  if (u_sky_detail.z > 0.0 && dir.y > 0.3) {
+    vec3 s = dir * 70.0, cell = floor(s);
+    uint h = sky_hash(uvec3(ivec3(cell) + 4096));
+    if ((h & 1023u) < 3u) {
+      vec3 at = cell + 0.5 + 0.3 * (vec3(uvec3(h >> 10, h >> 16, h >> 22) & 63u) / 63.0 - 0.5);
+      float shine = 1.0 - smoothstep(0.03, 0.14, length(s - at));
+      c += shine * u_sky_detail.z * smoothstep(0.3, 0.75, dir.y) * (1.0 - hidden) *
+           vec3(0.85, 0.88, 1.0);
+    }
+  }
   o_color = vec4(clamp(c + screen_noise(), 0.0, 1.0), 1.0);
 }
 )";
