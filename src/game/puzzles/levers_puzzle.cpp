@@ -32,9 +32,9 @@ LeversPuzzle::LeversPuzzle(Game& game, Sfx& sfx, Notices* notices, std::string n
 void LeversPuzzle::build(const glm::vec3& pos) {
   set_position(pos);
   // A pale limestone wall and dark iron handles: the levers read against it even in its shade.
-  Util::solid(this, {0.0f, 1.3f, 0.0f}, {7.0f, 2.6f, 0.7f}, Util::mat({0.7f, 0.64f, 0.55f}, 0.85f));
-  const eng::MaterialRef metal = Util::mat({0.2f, 0.19f, 0.18f}, 0.45f, 0.6f);
-  const eng::MaterialRef grip = Util::mat({0.78f, 0.6f, 0.3f}, 0.4f, 0.6f);  // brass, to catch the eye
+  Util::solid(this, {0.0f, 1.3f, 0.0f}, {7.0f, 2.6f, 0.7f}, Util::mat({0.84f, 0.78f, 0.68f}, 0.85f));
+  const eng::MaterialRef metal = Util::mat({0.16f, 0.15f, 0.14f}, 0.6f, 0.3f);
+  const eng::MaterialRef grip = Util::mat({0.62f, 0.42f, 0.16f}, 0.4f, 0.6f);  // brass, to catch the eye
   for (int i = 0; i < 3; ++i) {
     auto* node = add<eng::Node3D>("Lever" + std::to_string(i));
     node->set_position({-2.2f + 2.2f * float(i), 1.2f, -0.45f});
@@ -56,7 +56,7 @@ void LeversPuzzle::build(const glm::vec3& pos) {
   // The wall faces away from the evening sun: a lantern over the middle lever lights its face.
   Util::box(this, {0.0f, 2.25f, -0.42f}, {0.2f, 0.26f, 0.14f},
             Util::emissive({1.0f, 0.74f, 0.42f}, 1.1f))->set_name("LeversLantern");
-  Util::omni(this, {0.0f, 2.2f, -1.0f}, {1.0f, 0.8f, 0.56f}, 1.3f, 5.5f)->set_name("LeversLight");
+  Util::omni(this, {0.0f, 2.2f, -1.0f}, {1.0f, 0.84f, 0.64f}, 2.0f, 6.0f)->set_name("LeversLight");
 }
 
 void LeversPuzzle::toggle_lever(int i) { _cycle(i); }

@@ -21,6 +21,7 @@
 #include "engine/render/nodes.h"
 #include "engine/render_fixture.h"
 #include "game/puzzles/hedge_maze.h"
+#include "game/puzzles/levers_puzzle.h"
 #include "game/puzzles/light_disc.h"
 #include "game/puzzles/mirror_beam.h"
 #include "game/player/player.h"
@@ -454,6 +455,33 @@ TEST_F(DuskFrames, NothingUnderTheSpotNearsClipping) {
   ASSERT_GE(lit, 1000) << "the spot's light is out of sight";
   EXPECT_LT(float(near_clip), 0.02f * float(lit)) << near_clip << " of " << lit;
   EXPECT_LT(worst, 150) << "pixels near full scale at one turn";
+}
+
+// From where the player pulls them, each lever's handle and grip stand out from the wall behind:
+// the wall's face beside the lever and the handle differ clearly in luma, and the wall is not
+// lost in shade.
+TEST_F(DuskFrames, TheLeversReadAgainstTheirWall) {
+  shoot("levers", false);
+  if (HasFatalFailure()) return;
+  auto& levers = puzzle<game::LeversPuzzle>("levers");
+  const glm::mat4 frame = levers.global_transform();
+  for (std::size_t i = 0; i < levers.handles.size(); ++i) {
+    SCOPED_TRACE(i);
+    const glm::mat4 h = levers.handles[i]->global_transform();
+    const glm::vec3 grip(h * glm::vec4(0.0f, 0.0f, -game::LeversPuzzle::HANDLE_LENGTH, 1.0f));
+    const glm::vec3 bar(h * glm::vec4(0.0f, 0.0f, -0.45f * game::LeversPuzzle::HANDLE_LENGTH, 1.0f));
+    const glm::vec3 knob(h[3]);
+    // The wall's face 0.6 m to the lever's side, at the knob's height, just off the stone.
+    const glm::vec3 local(glm::inverse(frame) * glm::vec4(knob, 1.0f));
+    const glm::vec3 wall(frame * glm::vec4(local.x + 0.6f, local.y + 0.2f, -0.37f, 1.0f));
+    glm::vec2 pg, pb, pw;
+    ASSERT_TRUE(project(grip, pg) && project(bar, pb) && project(wall, pw));
+    ASSERT_TRUE(seen(wall));
+    const float w = luma(after_.at(pw, 1));
+    EXPECT_GT(w, 0.3f) << "the wall lies in deep shade";
+    EXPECT_GT(std::abs(luma(after_.at(pg, 1)) - w), 0.15f) << "grip";
+    EXPECT_GT(std::abs(luma(after_.at(pb, 0)) - w), 0.15f) << "handle";
+  }
 }
 
 }  // namespace
