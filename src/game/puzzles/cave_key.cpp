@@ -1,7 +1,10 @@
 #include "game/puzzles/cave_key.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include <glm/gtc/constants.hpp>
 
 #include "engine/render/nodes.h"
 #include "engine/scene/scene_tree.h"
@@ -45,6 +48,13 @@ void CaveKey::build(const glm::vec3& pos) {
   Util::box(key, {0.0f, -0.55f, 0.0f}, {0.09f, 0.75f, 0.09f}, gold)->set_name("Shaft");
   Util::box(key, {0.13f, -0.85f, 0.0f}, {0.22f, 0.09f, 0.09f}, gold)->set_name("LowerTooth");
   Util::box(key, {0.13f, -0.7f, 0.0f}, {0.18f, 0.09f, 0.09f}, gold)->set_name("UpperTooth");
+  // A glint on the ring's rim that flares now and then as the key turns: a small cross of light.
+  glint = key->add<eng::Node3D>("Glint");
+  glint->set_position({0.28f, 0.06f, 0.0f});
+  const eng::MaterialRef shine = Util::emissive({1.0f, 0.93f, 0.7f}, 3.0f);
+  Util::box(glint, glm::vec3(0.0f), {0.025f, 0.3f, 0.025f}, shine);
+  Util::box(glint, glm::vec3(0.0f), {0.3f, 0.025f, 0.025f}, shine);
+  glint->set_scale(glm::vec3(0.001f));
 
   // The light and the point belong to the puzzle and stay still.
   Util::omni(this, {0.0f, 1.7f, 0.0f}, {1.0f, 0.82f, 0.35f}, 2.2f, 8.0f)->set_name("KeyLight");
@@ -60,6 +70,10 @@ void CaveKey::process(double dt) {
   glm::vec3 p = key->position();
   p.y = HEIGHT + BOB * float(std::sin(t / BOB_MSEC));
   key->set_position(p);
+  // A flare of a third of a second every GLINT_MSEC.
+  const double phase = std::fmod(t, GLINT_MSEC) / 350.0;
+  const float flare = phase < 1.0 ? float(std::sin(glm::pi<double>() * phase)) : 0.0f;
+  glint->set_scale(glm::vec3(std::max(flare, 0.001f)));
 }
 
 void CaveKey::take_key() {

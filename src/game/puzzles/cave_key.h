@@ -40,6 +40,8 @@ class CaveKey : public Puzzle {
   void restore(const Game& game) override;
 
   eng::Node3D* key = nullptr;  // the figure that turns and bobs
+  eng::Node3D* glint = nullptr;  // on the key's ring: flares now and then
+  static constexpr double GLINT_MSEC = 2600.0;
   Interactable* point = nullptr;
   bool taken = false;
 
