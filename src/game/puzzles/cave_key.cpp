@@ -52,8 +52,9 @@ void CaveKey::build(const glm::vec3& pos) {
   glint = key->add<eng::Node3D>("Glint");
   glint->set_position({0.28f, 0.06f, 0.0f});
   const eng::MaterialRef shine = Util::emissive({1.0f, 0.93f, 0.7f}, 3.0f);
-  Util::box(glint, glm::vec3(0.0f), {0.025f, 0.3f, 0.025f}, shine);
-  Util::box(glint, glm::vec3(0.0f), {0.3f, 0.025f, 0.025f}, shine);
+  // Casting no shadow: the shadow map is not drawn again for its every flare.
+  Util::box(glint, glm::vec3(0.0f), {0.025f, 0.3f, 0.025f}, shine)->cast_shadow = false;
+  Util::box(glint, glm::vec3(0.0f), {0.3f, 0.025f, 0.025f}, shine)->cast_shadow = false;
   glint->set_scale(glm::vec3(0.001f));
 
   // The light and the point belong to the puzzle and stay still.

@@ -32,9 +32,11 @@ LeversPuzzle::LeversPuzzle(Game& game, Sfx& sfx, Notices* notices, std::string n
 void LeversPuzzle::build(const glm::vec3& pos) {
   set_position(pos);
   // A pale limestone wall and dark iron handles: the levers read against it even in its shade.
-  Util::solid(this, {0.0f, 1.3f, 0.0f}, {7.0f, 2.6f, 0.7f}, Util::mat({0.84f, 0.78f, 0.68f}, 0.85f));
+  const eng::MaterialRef stone = Util::mat({0.84f, 0.78f, 0.68f}, 0.85f);
+  Util::solid(this, {0.0f, 1.3f, 0.0f}, {7.0f, 2.6f, 0.7f}, stone);
   const eng::MaterialRef metal = Util::mat({0.16f, 0.15f, 0.14f}, 0.6f, 0.3f);
-  const eng::MaterialRef grip = Util::mat({0.62f, 0.42f, 0.16f}, 0.4f, 0.6f);  // brass, to catch the eye
+  // Brass, to catch the eye.
+  const eng::MaterialRef grip = Util::mat({0.62f, 0.42f, 0.16f}, 0.4f, 0.6f);
   for (int i = 0; i < 3; ++i) {
     auto* node = add<eng::Node3D>("Lever" + std::to_string(i));
     node->set_position({-2.2f + 2.2f * float(i), 1.2f, -0.45f});

@@ -38,7 +38,7 @@ void LightDisc::build(const glm::vec3& pos, Player* /*player*/) {
   // Along the statue's -z, 10 degrees below the horizontal.
   spot->set_rotation({glm::radians(-10.0f), 0.0f, 0.0f});
   spot->color = {1.0f, 0.85f, 0.45f};
-  spot->energy = 3.6f;
+  spot->energy = 3.2f;
   spot->range = 30.0f;
   spot->angle_deg = 16.0f;
   spot->shadow = false;

@@ -57,6 +57,16 @@ void World::_environment() {
   environment = add<eng::WorldEnvironment>("WorldEnvironment");
   environment->environment = dusk_environment();
   sun = add_dusk_sun(*this);
+  // A few motes of dust that hang in the evening light over the plaza and drift.
+  const eng::MaterialRef dust = Util::emissive({1.0f, 0.86f, 0.62f}, 1.4f);
+  for (int i = 0; i < MOTES; ++i) {
+    const float a = 2.4f * float(i), r = 1.5f + 0.45f * float(i % 5);
+    const glm::vec3 home(r * std::cos(a), 1.2f + 0.3f * float(i % 4), r * std::sin(a) + 2.0f);
+    mote_homes.push_back(home);
+    eng::MeshInstance3D* mote = Util::sphere(this, home, 0.022f, dust, 4);
+    mote->cast_shadow = false;  // what moves each frame would redraw the sun's shadow map
+    motes.push_back(mote);
+  }
 }
 
 bool World::over_ground(const glm::vec3& p) {
@@ -148,6 +158,12 @@ void World::process(double /*dt*/) {
     const float sway = float(std::sin(t * (5.3 + 0.7 * k) + 1.3 * k));
     flames[i]->set_scale({0.85f - 0.08f * swell, 1.7f + 0.35f * swell, 0.85f - 0.08f * swell});
     flames[i]->set_rotation({0.12f * sway, 0.0f, 0.1f * float(std::cos(t * 4.1 + k))});
+  }
+  for (std::size_t i = 0; i < motes.size(); ++i) {
+    const double k = double(i);
+    motes[i]->set_position(mote_homes[i] + 0.4f * glm::vec3(float(std::sin(0.31 * t + k)),
+                                                            float(std::sin(0.23 * t + 2.0 * k)),
+                                                            float(std::cos(0.27 * t + 1.7 * k))));
   }
   if (environment) environment->environment.sky_time = float(t);
 }

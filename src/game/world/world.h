@@ -63,7 +63,11 @@ class World : public eng::Node3D {
   // The lights that flicker, in build order; the world's groups own them.
   std::vector<eng::OmniLight3D*> torches;
   // The torches' flames, one a torch in the same order: they lick upward with its flicker.
-  std::vector<eng::Node3D*> flames;
+  std::vector<eng::MeshInstance3D*> flames;
+  // Dust drifting in the light about the plaza, each about its home.
+  static constexpr int MOTES = 10;
+  std::vector<eng::MeshInstance3D*> motes;
+  std::vector<glm::vec3> mote_homes;
   eng::DirectionalLight3D* sun = nullptr;
   eng::WorldEnvironment* environment = nullptr;  // its clock drives the clouds' drift
 
