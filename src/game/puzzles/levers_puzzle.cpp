@@ -32,11 +32,11 @@ LeversPuzzle::LeversPuzzle(Game& game, Sfx& sfx, Notices* notices, std::string n
 void LeversPuzzle::build(const glm::vec3& pos) {
   set_position(pos);
   // A pale limestone wall and dark iron handles: the levers read against it even in its shade.
-  const eng::MaterialRef stone = Util::mat({0.84f, 0.78f, 0.68f}, 0.85f);
+  const eng::MaterialRef stone = Util::mat({0.58f, 0.53f, 0.46f}, 0.85f);
   Util::solid(this, {0.0f, 1.3f, 0.0f}, {7.0f, 2.6f, 0.7f}, stone);
   const eng::MaterialRef metal = Util::mat({0.16f, 0.15f, 0.14f}, 0.6f, 0.3f);
   // Brass, to catch the eye.
-  const eng::MaterialRef grip = Util::mat({0.62f, 0.42f, 0.16f}, 0.4f, 0.6f);
+  const eng::MaterialRef grip = Util::mat({0.98f, 0.78f, 0.4f}, 0.35f, 0.25f);
   for (int i = 0; i < 3; ++i) {
     auto* node = add<eng::Node3D>("Lever" + std::to_string(i));
     node->set_position({-2.2f + 2.2f * float(i), 1.2f, -0.45f});
@@ -55,10 +55,11 @@ void LeversPuzzle::build(const glm::vec3& pos) {
   // Clear of the wall's east end, so the wall hides none of it from the levers' side.
   stele(this, notices_, {4.3f, 0.0f, 1.8f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
   _build_lamp(this, {0.0f, 2.6f + 0.14f, 0.0f});
-  // The wall faces away from the evening sun: a lantern over the middle lever lights its face.
-  Util::box(this, {0.0f, 2.25f, -0.42f}, {0.2f, 0.26f, 0.14f},
+  // The wall faces away from the evening sun: a lantern on its crest, and its light thrown from
+  // well out in front, so that the wall is lit evenly and a grip up reads as plainly as one down.
+  Util::box(this, {0.0f, 2.73f, -0.3f}, {0.2f, 0.26f, 0.14f},
             Util::emissive({1.0f, 0.74f, 0.42f}, 1.1f))->set_name("LeversLantern");
-  Util::omni(this, {0.0f, 2.2f, -1.0f}, {1.0f, 0.84f, 0.64f}, 2.0f, 6.0f)->set_name("LeversLight");
+  Util::omni(this, {0.0f, 1.7f, -2.4f}, {1.0f, 0.84f, 0.64f}, 2.6f, 7.5f)->set_name("LeversLight");
 }
 
 void LeversPuzzle::toggle_lever(int i) { _cycle(i); }
