@@ -55,9 +55,10 @@ void LeversPuzzle::build(const glm::vec3& pos) {
   // Clear of the wall's east end, so the wall hides none of it from the levers' side.
   stele(this, notices_, {4.3f, 0.0f, 1.8f}, STELE_TEXT, TITLE, STELE_BODY, 0.0f, NOTE_TITLE);
   _build_lamp(this, {0.0f, 2.6f + 0.14f, 0.0f});
-  // The wall faces away from the evening sun: a lantern on its crest, and its light thrown from
-  // well out in front, so that the wall is lit evenly and a grip up reads as plainly as one down.
-  Util::box(this, {0.0f, 2.73f, -0.3f}, {0.2f, 0.26f, 0.14f},
+  // The wall faces away from the evening sun: a lantern by its west end (clear of the lamp on
+  // its crest), and the light thrown from well out in front, so that the wall is lit evenly and
+  // a grip up reads as plainly as one down.
+  Util::box(this, {-3.1f, 2.2f, -0.42f}, {0.2f, 0.26f, 0.14f},
             Util::emissive({1.0f, 0.74f, 0.42f}, 1.1f))->set_name("LeversLantern");
   Util::omni(this, {0.0f, 1.7f, -2.4f}, {1.0f, 0.84f, 0.64f}, 2.6f, 7.5f)->set_name("LeversLight");
 }
