@@ -477,10 +477,10 @@ TEST_F(DuskFrames, TheLeversReadAgainstTheirWall) {
     glm::vec2 pg, pb, pw;
     ASSERT_TRUE(project(grip, pg) && project(bar, pb) && project(wall, pw));
     ASSERT_TRUE(seen(wall));
-    const float w = luma(after_.at(pw, 1));
+    const float w = luma(drawn_.at(pw, 1));
     EXPECT_GT(w, 0.3f) << "the wall lies in deep shade";
-    EXPECT_GT(std::abs(luma(after_.at(pg, 1)) - w), 0.1f) << "grip";
-    EXPECT_GT(std::abs(luma(after_.at(pb, 0)) - w), 0.15f) << "handle";
+    EXPECT_GT(std::abs(luma(drawn_.at(pg, 1)) - w), 0.1f) << "grip";
+    EXPECT_GT(std::abs(luma(drawn_.at(pb, 0)) - w), 0.15f) << "handle";
   }
 }
 
