@@ -29,7 +29,7 @@ std::string arabic_body(std::size_t chars) {
 
 void fill_finished_game(game::Game& g) {
   const char* ids[] = {"plates", "push", "mirror", "dials", "numbers",
-                       "disc", "maze", "levers", "seals", "cave_key"};
+                       "disc",   "maze", "levers", "seals", "cave_key"};
   for (const char* id : ids) g.solve(id, std::string("لغز ") + id, 80);
   for (int i = 0; i < 17; ++i)
     g.add_note("دليل رقم " + std::to_string(i + 1), arabic_body(300 + std::size_t(i) * 18));

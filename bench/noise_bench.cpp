@@ -43,7 +43,7 @@ BENCHMARK(BM_NoiseTexture256)->Unit(benchmark::kMillisecond);
 
 static void BM_NoisePointSamples256(benchmark::State& state) {
   const eng::FractalNoise noise(game::Util::NOISE_SEED, game::palette::SAND.freq,
-                               game::Util::NOISE_OCTAVES);
+                                game::Util::NOISE_OCTAVES);
   for (auto _ : state) {
     float acc = 0.0f;
     for (int y = 0; y < 256; ++y)

@@ -1,7 +1,8 @@
 // The 3D renderer at 1280 x 720 on whatever GLES 3 the machine has (Mesa's llvmpipe here, through
 // SDL's offscreen driver): draw calls, triangles, attributes pointed and stores written per
-// frame, the CPU time of walking the tree and submitting it, and frames per second. Two scenes: a synthetic village (600 boxes, 45 point
-// lights, the sun) and the game's own world; and the world's build with its upload to the GPU.
+// frame, the CPU time of walking the tree and submitting it, and frames per second. Two scenes: a
+// synthetic village (600 boxes, 45 point lights, the sun) and the game's own world; and the world's
+// build with its upload to the GPU.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

@@ -14,9 +14,9 @@
 #include "bench_world.h"
 #include "engine/render/renderer.h"
 #include "game/player/camera_rig.h"
-#include "harness/harness.h"
 #include "game/player/player.h"
 #include "game/session/session.h"
+#include "harness/harness.h"
 
 namespace {
 
@@ -93,7 +93,10 @@ void BM_SessionStartupWithRenderer(benchmark::State& state) {
   state.counters["first_frame_ms"] = first_ms / double(state.iterations());
   state.counters["next_frame_ms"] = second_ms / double(state.iterations());
 }
-BENCHMARK(BM_SessionStartupWithRenderer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_SessionStartupWithRenderer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 // New game with the intro closed, then frames with the player standing or walking a circle.
 void BM_SessionFrame(benchmark::State& state) {
@@ -153,8 +156,8 @@ void BM_SessionFrameRendered(benchmark::State& state) {
       break;
     }
   }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SessionFrameRendered)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "bench_world.h"
@@ -27,8 +27,8 @@ fs::path startup_program() {
 // One run of the program; false with a reason when it did not report.
 bool run_once(bool headless, const fs::path& dir, eng::Json& out, std::string& why) {
   const std::string cmd = "SDL_VIDEODRIVER=offscreen '" + startup_program().string() +
-                          "' --data-dir '" + dir.string() + "'" +
-                          (headless ? " --headless" : "") + " 2>/dev/null";
+                          "' --data-dir '" + dir.string() + "'" + (headless ? " --headless" : "") +
+                          " 2>/dev/null";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) {
     why = "cannot start " + startup_program().string();

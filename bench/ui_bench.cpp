@@ -32,7 +32,8 @@ FlatStyle flat(Color bg, float radius, Color border = {0, 0, 0, 0}, float width 
   return s;
 }
 
-Label* label(eng::Node* parent, std::string_view text, float size, Color color, HAlign align = HAlign::Right) {
+Label* label(eng::Node* parent, std::string_view text, float size, Color color,
+             HAlign align = HAlign::Right) {
   auto* l = parent->add<Label>(text);
   l->set_font_size(size);
   l->set_color(color);
@@ -40,7 +41,6 @@ Label* label(eng::Node* parent, std::string_view text, float size, Color color, 
   l->set_shadow({0, 0, 0, 0.8f}, {1, 1});
   return l;
 }
-
 
 // A HUD: two status panels, a menu row, a prompt, a toast, the touch buttons and a hidden dialog.
 struct Hud {
@@ -106,15 +106,19 @@ struct Hud {
     auto* modal = layer->add<Control>("modal");
     modal->set_anchor_preset(AnchorPreset::FullRect);
     modal->hide();
-    modal->add<ColorRect>(Color{0.02f, 0.02f, 0.02f, 0.78f})->set_anchor_preset(AnchorPreset::FullRect);
+    modal->add<ColorRect>(Color{0.02f, 0.02f, 0.02f, 0.78f})
+        ->set_anchor_preset(AnchorPreset::FullRect);
     auto* centre = modal->add<CenterBox>();
     centre->set_anchor_preset(AnchorPreset::FullRect);
-    auto* frame = centre->add<Panel>(flat({0.1f, 0.08f, 0.055f, 0.98f}, 14, darkened(GOLD, 0.2f), 2));
+    auto* frame =
+        centre->add<Panel>(flat({0.1f, 0.08f, 0.055f, 0.98f}, 14, darkened(GOLD, 0.2f), 2));
     frame->set_min_size({760, 0});
     auto* stack = frame->add<VStack>();
     stack->set_separation(14);
     label(stack, "دفتر الأدلة", 30, GOLD, HAlign::Center);
-    stack->add<RichTextLabel>("[center]الدفتر فارغ. اقرأ النقوش واللوحات الحجرية لتسجّل الأدلة.[/center]")
+    stack
+        ->add<RichTextLabel>(
+            "[center]الدفتر فارغ. اقرأ النقوش واللوحات الحجرية لتسجّل الأدلة.[/center]")
         ->set_min_size({700, 240});
     auto* buttons = stack->add<HStack>();
     buttons->set_alignment(StackAlign::Center);
@@ -134,11 +138,13 @@ struct Hud {
       const char* text;
       float side, right, bottom;
     };
-    for (const Round& r : {Round{"تفاعل", 132, 40, 40}, Round{"قفز", 108, 190, 56}, Round{"جري", 96, 56, 176}}) {
+    for (const Round& r :
+         {Round{"تفاعل", 132, 40, 40}, Round{"قفز", 108, 190, 56}, Round{"جري", 96, 56, 176}}) {
       auto* b = touch->add<Button>(r.text);
       b->place(AnchorPreset::BottomRight, {r.side, r.side}, {r.right, r.bottom});
       b->set_font_size(float(int(0.28f * r.side)));
-      b->set_look(ButtonLook::Normal, flat({0.5f, 0.5f, 0.5f, 0.6f}, r.side / 2, {1, 1, 1, 0.7f}, 2));
+      b->set_look(ButtonLook::Normal,
+                  flat({0.5f, 0.5f, 0.5f, 0.6f}, r.side / 2, {1, 1, 1, 0.7f}, 2));
     }
     count(*layer);
     ui.frame();

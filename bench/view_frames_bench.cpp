@@ -63,8 +63,8 @@ void view_frames(benchmark::State& state, const char* view) {
 
 const bool registered = [] {
   for (const game::StillView& v : game::still_views()) {
-    benchmark::RegisterBenchmark((std::string("ViewFrames2Threads/") + v.name).c_str(),
-                                 view_frames, v.name)
+    benchmark::RegisterBenchmark((std::string("ViewFrames2Threads/") + v.name).c_str(), view_frames,
+                                 v.name)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(2);

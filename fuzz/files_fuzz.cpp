@@ -3,6 +3,7 @@
 // back as the same game and is written again the same. For the settings: the map is the defaults
 // with the file's object merged over them, the volume applied stays in range, and what
 // save_settings writes loads back the same. Any breach aborts with a message.
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 #include "engine/audio/recording_device.h"
 #include "engine/core/json.h"
@@ -40,8 +40,9 @@ struct Services {
 
   Services() {
     std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                           ? "/dev/shm"
+                                           : std::filesystem::temp_directory_path();
     std::string tmpl = (base / "qarm-fuzz-XXXXXX").string();
     require(::mkdtemp(tmpl.data()) != nullptr, "no temporary folder");
     root = tmpl;
@@ -125,11 +126,14 @@ void check_ranges(const game::Game& g) {
     require(i == 0 || g.inventory[i - 1].id < e.id, "the inventory is not by ascending id");
   }
   for (std::size_t i = 0; i < g.notes.size(); ++i)
-    for (std::size_t j = 0; j < i; ++j) require(g.notes[i].title != g.notes[j].title, "two notes share a title");
+    for (std::size_t j = 0; j < i; ++j)
+      require(g.notes[i].title != g.notes[j].title, "two notes share a title");
   for (const auto& [id, done] : g.solved) require(done, "a solved entry that is not true");
-  for (int i = 0; i < 3; ++i) require(finite_within(g.player_pos[i], 1e6), "a position out of range");
+  for (int i = 0; i < 3; ++i)
+    require(finite_within(g.player_pos[i], 1e6), "a position out of range");
   require(finite_within(g.player_yaw, 1e6), "the yaw out of range");
-  require(std::isfinite(g.playtime) && g.playtime >= 0.0 && g.playtime <= 1e9, "the play time out of range");
+  require(std::isfinite(g.playtime) && g.playtime >= 0.0 && g.playtime <= 1e9,
+          "the play time out of range");
 }
 
 void fuzz_save(std::string_view bytes) {
@@ -157,7 +161,8 @@ void fuzz_save(std::string_view bytes) {
   require(again.load_game(), "the save just written does not load");
   eng::Json want = progress(g), got = progress(again);
   require(got == want, "the save just written loads as another game");
-  require(again.save_game() && contents(game::save_path()) == written, "the save is written differently twice");
+  require(again.save_game() && contents(game::save_path()) == written,
+          "the save is written differently twice");
 }
 
 void fuzz_settings(std::string_view bytes) {

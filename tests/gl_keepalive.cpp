@@ -14,7 +14,8 @@ struct PinGlDrivers {
       dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
     glob_t found{};
     if (glob("/usr/lib/*/dri/swrast_dri.so", 0, nullptr, &found) == 0)
-      for (size_t i = 0; i < found.gl_pathc; ++i) dlopen(found.gl_pathv[i], RTLD_LAZY | RTLD_NODELETE);
+      for (size_t i = 0; i < found.gl_pathc; ++i)
+        dlopen(found.gl_pathv[i], RTLD_LAZY | RTLD_NODELETE);
     globfree(&found);
   }
 } pin_gl_drivers;

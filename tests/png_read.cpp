@@ -17,8 +17,7 @@ bool read_png(const std::filesystem::path& path, PngImage& out) {
                                          std::istreambuf_iterator<char>()};
   if (bytes.empty()) return false;
   int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels =
-      stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
+  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
   if (!pixels) return false;
   out.width = w;
   out.height = h;

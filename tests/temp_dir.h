@@ -15,7 +15,8 @@ class TempDir {
  public:
   explicit TempDir(std::string_view tag) {
     std::string tmpl =
-        (std::filesystem::temp_directory_path() / ("qarm-" + std::string(tag) + "-XXXXXX")).string();
+        (std::filesystem::temp_directory_path() / ("qarm-" + std::string(tag) + "-XXXXXX"))
+            .string();
     if (::mkdtemp(tmpl.data()))
       path_ = tmpl;
     else

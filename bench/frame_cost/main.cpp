@@ -22,9 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -40,14 +40,15 @@
 #include "game/hud/hud.h"
 #include "harness/still_world.h"
 
-extern "C" void measured_painted_frame(eng::FramePainter& p, eng::Node& root,
-                                       eng::ui::UiRoot& ui, int w, int h, unsigned fb);
+extern "C" void measured_painted_frame(eng::FramePainter& p, eng::Node& root, eng::ui::UiRoot& ui,
+                                       int w, int h, unsigned fb);
 
 namespace {
 
 // A fresh folder for the game's data dir, removed when the tool ends.
 struct ScratchDir {
-  ScratchDir() : path((std::filesystem::temp_directory_path() / "qarm-frame-cost-XXXXXX").string()) {
+  ScratchDir()
+      : path((std::filesystem::temp_directory_path() / "qarm-frame-cost-XXXXXX").string()) {
     made = ::mkdtemp(path.data()) != nullptr;
   }
   ~ScratchDir() {
@@ -152,8 +153,8 @@ extern "C" __attribute__((noinline)) void measured_frame(eng::Renderer& r, eng::
 // The same with the interface over it, through the frame painter.
 extern "C" __attribute__((noinline)) void measured_painted_frame(eng::FramePainter& p,
                                                                  eng::Node& root,
-                                                                 eng::ui::UiRoot& ui, int w,
-                                                                 int h, unsigned fb) {
+                                                                 eng::ui::UiRoot& ui, int w, int h,
+                                                                 unsigned fb) {
   p.paint(root, ui, w, h, fb);
   glFinish();
 }
@@ -178,18 +179,30 @@ int main(int argc, char** argv) {
   std::string png;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--warmup") warmup = std::atoi(argv[i + 1]);
-    else if (a == "--frames") frames = std::atoi(argv[i + 1]);
-    else if (a == "--png") png = argv[i + 1];
-    else if (a == "--size") std::sscanf(argv[i + 1], "%dx%d", &w, &h);
-    else if (a == "--glow") glow = std::atoi(argv[i + 1]);
-    else if (a == "--scale") scale = std::strtof(argv[i + 1], nullptr);
-    else if (a == "--overdraw") overdraw = std::atoi(argv[i + 1]);
-    else if (a == "--prepass") prepass = std::atoi(argv[i + 1]);
-    else if (a == "--hud") hud = std::atoi(argv[i + 1]);
-    else if (a == "--turn") turn = std::strtof(argv[i + 1], nullptr);
-    else if (a == "--focus") focus = std::strtof(argv[i + 1], nullptr);
-    else if (a == "--walk") walk = std::strtof(argv[i + 1], nullptr);
+    if (a == "--warmup")
+      warmup = std::atoi(argv[i + 1]);
+    else if (a == "--frames")
+      frames = std::atoi(argv[i + 1]);
+    else if (a == "--png")
+      png = argv[i + 1];
+    else if (a == "--size")
+      std::sscanf(argv[i + 1], "%dx%d", &w, &h);
+    else if (a == "--glow")
+      glow = std::atoi(argv[i + 1]);
+    else if (a == "--scale")
+      scale = std::strtof(argv[i + 1], nullptr);
+    else if (a == "--overdraw")
+      overdraw = std::atoi(argv[i + 1]);
+    else if (a == "--prepass")
+      prepass = std::atoi(argv[i + 1]);
+    else if (a == "--hud")
+      hud = std::atoi(argv[i + 1]);
+    else if (a == "--turn")
+      turn = std::strtof(argv[i + 1], nullptr);
+    else if (a == "--focus")
+      focus = std::strtof(argv[i + 1], nullptr);
+    else if (a == "--walk")
+      walk = std::strtof(argv[i + 1], nullptr);
   }
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -239,8 +252,8 @@ int main(int argc, char** argv) {
     measured_frame(r, root, w, h, target.framebuffer());
     const eng::RenderStats& s = r.stats();
     std::printf("view %s %dx%d draw_calls %d shadow_draws %d batches %d uploads %d lights %d%s\n",
-                view->name, w, h, s.draw_calls, s.shadow_draw_calls, s.batches, s.uploads,
-                s.lights, shadow_detail(s).c_str());
+                view->name, w, h, s.draw_calls, s.shadow_draw_calls, s.batches, s.uploads, s.lights,
+                shadow_detail(s).c_str());
     std::printf("sky_bake_ms %.1f (warm-up) %.1f (measured)\n", bake_ms, sky_bake_ms(s));
     std::printf("ground_anisotropy %.0f\n", ground_anisotropy(s));
     if (!png.empty()) {

@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -18,14 +18,14 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/logging_device.h"
 #include "engine/core/parallel.h"
-#include "engine/platform/files.h"
 #include "engine/painter/frame_painter.h"
+#include "engine/platform/files.h"
 #include "engine/render/gl_window.h"
 #include "engine/ui/input.h"
 #include "game/assets.h"
 #include "game/audio/sfx.h"
-#include "game/player/camera_rig.h"
 #include "game/hud/hud.h"
+#include "game/player/camera_rig.h"
 #include "game/session/host.h"
 #include "game/session/input_actions.h"
 #include "game/session/session.h"
@@ -46,13 +46,20 @@ struct KeyScancode {
   game::Key key;
 };
 constexpr KeyScancode KEY_SCANCODES[] = {
-    {SDL_SCANCODE_ESCAPE, game::Key::Escape}, {SDL_SCANCODE_RETURN, game::Key::Enter},
-    {SDL_SCANCODE_KP_ENTER, game::Key::Enter}, {SDL_SCANCODE_SPACE, game::Key::Space},
-    {SDL_SCANCODE_UP, game::Key::Up},         {SDL_SCANCODE_DOWN, game::Key::Down},
-    {SDL_SCANCODE_LEFT, game::Key::Left},     {SDL_SCANCODE_RIGHT, game::Key::Right},
-    {SDL_SCANCODE_E, game::Key::E},           {SDL_SCANCODE_W, game::Key::W},
-    {SDL_SCANCODE_A, game::Key::A},           {SDL_SCANCODE_S, game::Key::S},
-    {SDL_SCANCODE_D, game::Key::D},           {SDL_SCANCODE_LSHIFT, game::Key::Shift},
+    {SDL_SCANCODE_ESCAPE, game::Key::Escape},
+    {SDL_SCANCODE_RETURN, game::Key::Enter},
+    {SDL_SCANCODE_KP_ENTER, game::Key::Enter},
+    {SDL_SCANCODE_SPACE, game::Key::Space},
+    {SDL_SCANCODE_UP, game::Key::Up},
+    {SDL_SCANCODE_DOWN, game::Key::Down},
+    {SDL_SCANCODE_LEFT, game::Key::Left},
+    {SDL_SCANCODE_RIGHT, game::Key::Right},
+    {SDL_SCANCODE_E, game::Key::E},
+    {SDL_SCANCODE_W, game::Key::W},
+    {SDL_SCANCODE_A, game::Key::A},
+    {SDL_SCANCODE_S, game::Key::S},
+    {SDL_SCANCODE_D, game::Key::D},
+    {SDL_SCANCODE_LSHIFT, game::Key::Shift},
     {SDL_SCANCODE_RSHIFT, game::Key::Shift},
 };
 
@@ -81,7 +88,7 @@ void on_end_signal(int sig) { g_end_signal = sig; }
 
 void take_end_signals() {
 #ifndef __EMSCRIPTEN__
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = on_end_signal;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
@@ -161,8 +168,10 @@ void App::handle_pad(const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEADDED: {
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
         const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-        if (pads_.count(id)) SDL_GameControllerClose(pad);  // told twice: already open
-        else pads_[id] = pad;
+        if (pads_.count(id))
+          SDL_GameControllerClose(pad);  // told twice: already open
+        else
+          pads_[id] = pad;
       }
       break;
     }
@@ -184,13 +193,26 @@ void App::handle_pad(const SDL_Event& e) {
       using A = game::PadAxis;
       A a;
       switch (e.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: a = A::LeftX; break;
-        case SDL_CONTROLLER_AXIS_LEFTY: a = A::LeftY; break;
-        case SDL_CONTROLLER_AXIS_RIGHTX: a = A::RightX; break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: a = A::RightY; break;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: a = A::TriggerLeft; break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: a = A::TriggerRight; break;
-        default: return;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+          a = A::LeftX;
+          break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+          a = A::LeftY;
+          break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+          a = A::RightX;
+          break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+          a = A::RightY;
+          break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+          a = A::TriggerLeft;
+          break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+          a = A::TriggerRight;
+          break;
+        default:
+          return;
       }
       session.pad_axis(a, std::max(-1.0f, float(e.caxis.value) / 32767.0f));
       break;
@@ -275,8 +297,8 @@ bool App::open() {
     // while the menu's first frames show).
     painter_->render_settings().sky_bake_in_background = true;
     settings_ = game::read_settings(*game_);
-    settings_conn_ = game_->settings_changed.connect(
-        [this] { settings_ = game::read_settings(*game_); });
+    settings_conn_ =
+        game_->settings_changed.connect([this] { settings_ = game::read_settings(*game_); });
   }
 
   host_ = std::make_unique<game::GameHost>(*game_, *sfx_);
@@ -308,7 +330,7 @@ bool App::frame() {
     game::Session& session = host_->session();
     switch (e.type) {
       case SDL_QUIT:
-      case SDL_APP_TERMINATING:  // the phone ends the app
+      case SDL_APP_TERMINATING:       // the phone ends the app
         if (running) save_on_exit();  // keeps the play since the last save
         running = false;
         break;
@@ -324,13 +346,20 @@ bool App::frame() {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST: (void)session.save_now(); break;  // as above too
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            (void)session.save_now();
+            break;  // as above too
           case SDL_WINDOWEVENT_MINIMIZED:
-          case SDL_WINDOWEVENT_HIDDEN: set_background(true); break;
+          case SDL_WINDOWEVENT_HIDDEN:
+            set_background(true);
+            break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED:
-          case SDL_WINDOWEVENT_SHOWN: set_background(false); break;
-          default: break;
+          case SDL_WINDOWEVENT_SHOWN:
+            set_background(false);
+            break;
+          default:
+            break;
         }
         break;
       case SDL_KEYDOWN:
@@ -362,7 +391,8 @@ bool App::frame() {
   session.set_key_run(game::key_run(key_held));
 
   const Uint64 now = SDL_GetPerformanceCounter();
-  const double dt = std::min(double(now - last_) / double(SDL_GetPerformanceFrequency()), MAX_FRAME_SECONDS);
+  const double dt =
+      std::min(double(now - last_) / double(SDL_GetPerformanceFrequency()), MAX_FRAME_SECONDS);
   last_ = now;
   host_->advance(dt);
   audio_->update();  // sounds decoded in the background go in
@@ -378,8 +408,8 @@ bool App::frame() {
   using Scene = eng::FramePainter::Scene;
   // Behind an open dialog (the menu, a stele, the pause screen) the scene is held still.
   game::Session& shown = host_->session();
-  const Scene scene = hold_.next(shown.hud().blocking,
-                                 shown.camera().get_camera()->global_transform(), w, h);
+  const Scene scene =
+      hold_.next(shown.hud().blocking, shown.camera().get_camera()->global_transform(), w, h);
   // The time since the last frame counts only between two frames that drew the scene afresh.
   const bool governed = scene != Scene::Kept && painter_->scene_ready();
   if (governed && governed_last_) governor_.frame(dt);

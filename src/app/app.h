@@ -4,9 +4,9 @@
 // interface; the keys steer too: WASD or the arrows for the stick, Space to jump, Shift held to
 // run, E to interact, Escape to close a dialog or pause, F11 or Alt+Enter for fullscreen; the
 // right mouse button drags the look. Game controllers are taken as they are plugged in (see
-// game/session/pad.h). Going to the background, losing focus or closing the window saves a running game; while the
-// window is minimized or the app is in the background the game's time stands still and its
-// sound is held.
+// game/session/pad.h). Going to the background, losing focus or closing the window saves a running
+// game; while the window is minimized or the app is in the background the game's time stands still
+// and its sound is held.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -14,9 +14,9 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "engine/render/frame_governor.h"
 #include "engine/core/signal.h"
 #include "engine/painter/frame_painter.h"
+#include "engine/render/frame_governor.h"
 #include "game/state/settings.h"
 
 struct SDL_KeyboardEvent;
@@ -41,7 +41,7 @@ class Sfx;
 namespace app {
 
 struct AppOptions {
-  bool log_sounds = false;  // keep a list of the sounds played, for a state report
+  bool log_sounds = false;         // keep a list of the sounds played, for a state report
   std::filesystem::path data_dir;  // empty: the per-user data directory
   bool fullscreen = false;
   int width = 1280, height = 720;
@@ -111,7 +111,7 @@ class App {
   // The 3D picture's render scale, fed the time of every frame drawn with the scene.
   eng::FrameGovernor governor_;
   bool governed_last_ = false;  // the last frame drew the scene: the next one's time is fair
-  eng::SceneHold hold_;  // the 3D picture kept behind a dialog
+  eng::SceneHold hold_;         // the 3D picture kept behind a dialog
   bool paused_ = false;
   bool drew_ = false;
   bool background_ = false;  // minimized, hidden or in the background

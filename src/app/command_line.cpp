@@ -11,7 +11,8 @@ namespace {
 constexpr int MIN_SIDE = 320, MAX_SIDE = 16384;
 
 bool parse_side(const std::string& s, int& out) {
-  if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   const long v = std::strtol(s.c_str(), nullptr, 10);
   if (v < MIN_SIDE || v > MAX_SIDE) return false;
   out = int(v);

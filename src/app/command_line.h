@@ -11,7 +11,7 @@ namespace app {
 struct CommandLine {
   enum class Action { Run, Help, Version, Usage };
   Action action = Action::Run;
-  std::string error;  // with Usage: what was wrong
+  std::string error;               // with Usage: what was wrong
   std::filesystem::path data_dir;  // empty: the per-user data directory
   bool fullscreen = false;
   int width = 1280, height = 720;  // the window's size when not fullscreen

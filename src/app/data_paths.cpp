@@ -77,8 +77,8 @@ void tell_data_dir_state(const char* program) {
   const std::string& why = eng::platform::data_dir_problem();
   switch (eng::platform::data_dir_access()) {
     case DataDirAccess::Busy:
-      std::fprintf(stderr, "%s: the game is already running on %s; nothing will be saved\n", program,
-                   eng::platform::data_dir().c_str());
+      std::fprintf(stderr, "%s: the game is already running on %s; nothing will be saved\n",
+                   program, eng::platform::data_dir().c_str());
       break;
     case DataDirAccess::Missing:
       std::fprintf(stderr, "%s: cannot make the data folder (%s); nothing will be saved\n", program,
@@ -93,8 +93,10 @@ void tell_data_dir_state(const char* program) {
         std::fprintf(stderr, "%s: cannot write to the data folder (%s); nothing will be saved\n",
                      program, why.c_str());
       else if (!game::saves_can_be_written())
-        std::fprintf(stderr, "%s: a folder stands at %s, which no save can replace; nothing will be "
-                     "saved\n", program, game::save_path().c_str());
+        std::fprintf(stderr,
+                     "%s: a folder stands at %s, which no save can replace; nothing will be "
+                     "saved\n",
+                     program, game::save_path().c_str());
       break;
   }
 }
@@ -105,8 +107,10 @@ void tell_failed_save(const char* program) {
   const std::string why = path.empty()      ? "there is no data folder"
                           : problem.empty() ? "it could not be written"
                                             : problem;
-  std::fprintf(stderr, "%s: the game could not be saved to %s (%s); the play since the last save "
-               "is lost\n", program, path.empty() ? "its data folder" : path.c_str(), why.c_str());
+  std::fprintf(stderr,
+               "%s: the game could not be saved to %s (%s); the play since the last save "
+               "is lost\n",
+               program, path.empty() ? "its data folder" : path.c_str(), why.c_str());
 }
 
 }  // namespace app

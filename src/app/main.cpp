@@ -24,7 +24,8 @@ constexpr std::uint32_t IDLE_WAIT_MS = 100;
 class FramePacer {
  public:
   explicit FramePacer(int hz)
-      : period_(std::uint64_t(double(SDL_GetPerformanceFrequency()) / double(hz > 0 ? hz : FALLBACK_HZ))),
+      : period_(std::uint64_t(double(SDL_GetPerformanceFrequency()) /
+                              double(hz > 0 ? hz : FALLBACK_HZ))),
         next_(SDL_GetPerformanceCounter() + period_) {}
 
   void wait() {
@@ -47,7 +48,8 @@ class FramePacer {
 
 int main(int argc, char** argv) {
   app::CommandLine line;
-  if (const int status = app::handle_command_line(argc, argv, QARM_VERSION, line); status >= 0) return status;
+  if (const int status = app::handle_command_line(argc, argv, QARM_VERSION, line); status >= 0)
+    return status;
   if (!app::use_data_dir("qarmandis")) return 1;
 
   app::AppOptions options;

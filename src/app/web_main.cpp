@@ -87,8 +87,8 @@ EMSCRIPTEN_KEEPALIVE const char* qarmandis_points() {
   eng::Json buttons = eng::Json::object(), sizes = eng::Json::object();
   for (const auto& [label, at] : p.buttons) buttons[label] = {at.x, at.y};
   for (const auto& [label, size] : p.sizes) sizes[label] = {size.x, size.y};
-  text = eng::dump_json(
-      {{"buttons", buttons}, {"sizes", sizes}, {"stick", {p.stick.x, p.stick.y}}});
+  text =
+      eng::dump_json({{"buttons", buttons}, {"sizes", sizes}, {"stick", {p.stick.x, p.stick.y}}});
   return text.c_str();
 }
 
@@ -133,7 +133,8 @@ int main() {
   }
   const std::string dir = eng::platform::data_dir().string();
   if (!page_keeps(dir.c_str()))
-    std::fprintf(stderr, "qarmandis: %s is not kept in IndexedDB; progress lasts one visit\n", dir.c_str());
+    std::fprintf(stderr, "qarmandis: %s is not kept in IndexedDB; progress lasts one visit\n",
+                 dir.c_str());
   g_resume = page_resumes() != 0;
   emscripten_set_main_loop(frame, 0, false);
   page_running();

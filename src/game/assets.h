@@ -9,8 +9,7 @@ inline constexpr const char* FONT_FILE = "fonts/Amiri-Regular.ttf";
 inline constexpr const char* BOLD_FONT_FILE = "fonts/Amiri-Bold.ttf";
 // What either face must draw before it is trusted: the Arabic letters of the game's texts and
 // the Arabic-Indic digits of its panels.
-inline constexpr char32_t FONT_MUST_DRAW[] =
-    U"ءآأؤإئابةتثجحخدذرزسشصضطظعغفقكلمنهوىي٠١٢٣٤٥٦٧٨٩";
+inline constexpr char32_t FONT_MUST_DRAW[] = U"ءآأؤإئابةتثجحخدذرزسشصضطظعغفقكلمنهوىي٠١٢٣٤٥٦٧٨٩";
 // The effects and the ambient loop.
 inline constexpr const char* AUDIO_DIR = "audio";
 

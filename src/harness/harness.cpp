@@ -10,18 +10,18 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
-#include "engine/platform/files.h"
 #include "engine/painter/frame_painter.h"
+#include "engine/platform/files.h"
 #include "engine/render/gl_window.h"
 #include "engine/ui/button.h"
 #include "game/assets.h"
-#include "game/player/camera_rig.h"
 #include "game/hud/tap_points.h"
+#include "game/hud/touch_controls.h"
+#include "game/player/camera_rig.h"
 #include "game/player/player.h"
+#include "game/session/pad.h"
 #include "game/session/session.h"
 #include "game/session/state_report.h"
-#include "game/hud/touch_controls.h"
-#include "game/session/pad.h"
 #include "game/state/settings.h"
 
 namespace game {
@@ -61,8 +61,9 @@ Harness::Harness(HarnessOptions options)
       host_(game_, sfx_, SessionOptions{options_.seed}) {
   host_.use_manual_clock(true);
   const bool render = options_.render_width > 0 && options_.render_height > 0;
-  const glm::vec2 size = render ? glm::vec2(options_.render_width, options_.render_height)
-                                : glm::vec2(eng::ui::UiRoot::BASE_WIDTH, eng::ui::UiRoot::BASE_HEIGHT);
+  const glm::vec2 size = render
+                             ? glm::vec2(options_.render_width, options_.render_height)
+                             : glm::vec2(eng::ui::UiRoot::BASE_WIDTH, eng::ui::UiRoot::BASE_HEIGHT);
   if (options_.pixel_ratio > 0) {
     ui().set_pixel_mm(25.4f / 160.0f / options_.pixel_ratio);
     ui().set_window(size / options_.pixel_ratio, size);
@@ -100,7 +101,9 @@ Harness::~Harness() = default;
 
 bool Harness::rendering() const { return gpu_ != nullptr; }
 
-glm::vec2 Harness::logical_size() const { return {host_.ui().logical_size().x, host_.ui().logical_size().y}; }
+glm::vec2 Harness::logical_size() const {
+  return {host_.ui().logical_size().x, host_.ui().logical_size().y};
+}
 
 void Harness::frames(int n) {
   for (int i = 0; i < n; ++i) {
@@ -117,7 +120,8 @@ void Harness::frames(int n) {
 void Harness::drag(glm::vec2 from, glm::vec2 to) {
   const int f = free_finger();
   touch(eng::ui::TouchPhase::Down, f, from);
-  for (int i = 1; i <= 10; ++i) touch(eng::ui::TouchPhase::Move, f, from + (to - from) * (float(i) / 10.0f));
+  for (int i = 1; i <= 10; ++i)
+    touch(eng::ui::TouchPhase::Move, f, from + (to - from) * (float(i) / 10.0f));
   touch(eng::ui::TouchPhase::Up, f, to);
   frames(1);
 }

@@ -35,9 +35,9 @@ class Button;
 namespace game {
 
 struct HarnessOptions {
-  std::filesystem::path data_dir;      // the per-user data directory; made when missing
-  std::optional<std::uint64_t> seed;   // none: an unpredictable seed, as in the game
-  int render_width = 0;                // both above 0: draw with the renderer
+  std::filesystem::path data_dir;     // the per-user data directory; made when missing
+  std::optional<std::uint64_t> seed;  // none: an unpredictable seed, as in the game
+  int render_width = 0;               // both above 0: draw with the renderer
   int render_height = 0;
   // Above 0: the window is a browser page at this device pixel ratio (its points are CSS pixels
   // of a phone, about 1/160 inch); otherwise a desktop window of a 96 dpi screen.
@@ -137,7 +137,7 @@ class Harness {
   std::unique_ptr<Gpu> gpu_;  // before the host: GL objects die after the scene
   GameHost host_;
   std::map<int, glm::vec2> fingers_;  // held fingers and where they are
-  std::set<Key> keys_held_;  // the steering keys held down
+  std::set<Key> keys_held_;           // the steering keys held down
   int stick_finger_ = -1;
   std::size_t sounds_seen_ = 0;
   eng::FrameGovernor governor_;

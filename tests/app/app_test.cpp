@@ -1,6 +1,6 @@
 // The game program's own frame, in a window on SDL's offscreen driver: closing the window saves.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <csignal>
@@ -15,9 +15,9 @@
 #include "app/app.h"
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
+#include "game/hud/hud.h"
 #include "game/hud/tap_points.h"
 #include "game/session/host.h"
-#include "game/hud/hud.h"
 #include "game/session/session.h"
 #include "game/state/files.h"
 #include "game/state/game.h"
@@ -47,7 +47,8 @@ class AppWindow : public ::testing::Test {
   // A left click at the centre of the visible button with this text, then a frame.
   static bool click(app::App& app, const std::string& text) {
     game::GameHost& host = app.host();
-    const game::TapPoints p = game::tap_points(host.tree().root(), host.ui(), host.session().touch());
+    const game::TapPoints p =
+        game::tap_points(host.tree().root(), host.ui(), host.session().touch());
     const auto it = p.buttons.find(text);
     if (it == p.buttons.end()) return false;
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
@@ -91,7 +92,8 @@ TEST_F(AppWindow, EveryWayOfEndingSavesTheRunningGame) {
     ASSERT_TRUE(click(app, "لعبة جديدة"));
     ASSERT_TRUE(app.host().session().started());
     app.game().add_xp(xp += 40);  // progress since New game's save
-    ASSERT_NE(eng::platform::read_file(game::save_path()).value().find("\"xp\":0"), std::string::npos);
+    ASSERT_NE(eng::platform::read_file(game::save_path()).value().find("\"xp\":0"),
+              std::string::npos);
 
     end();
     EXPECT_FALSE(app.frame());
@@ -116,7 +118,8 @@ TEST_F(AppWindow, AFailedSaveOnTheWayOutIsToldAndEndsWithItsStatus) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(app.frame());
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("could not be saved to " + game::save_path().string()), std::string::npos) << said;
+  EXPECT_NE(said.find("could not be saved to " + game::save_path().string()), std::string::npos)
+      << said;
   EXPECT_EQ(app.exit_status(), app::App::SAVE_FAILED_STATUS);
 }
 

@@ -32,7 +32,8 @@ TEST(CommandLine, OptionsAndRefusals) {
     EXPECT_EQ(got.action, c.action);
     EXPECT_NE(got.error.find(c.error_has), std::string::npos) << got.error;
   }
-  const CommandLine run = app::parse_command_line({"--data-dir", "/tmp/q", "--windowed", "1024x768"});
+  const CommandLine run =
+      app::parse_command_line({"--data-dir", "/tmp/q", "--windowed", "1024x768"});
   EXPECT_EQ(run.action, Action::Run);
   EXPECT_EQ(run.data_dir, "/tmp/q");
   EXPECT_EQ(run.width, 1024);

@@ -129,7 +129,8 @@ TEST_F(SoundFile, RefusesWhatIsNoSound) {
   // A pipe at a sound's path, which would block the start-up in open() were it opened to wait.
   const fs::path pipe = dir_ / "pipe.wav";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-  for (const fs::path& path : {dir_ / "missing.wav", text_file("text.wav"), empty, cut, dir_, pipe}) {
+  for (const fs::path& path :
+       {dir_ / "missing.wav", text_file("text.wav"), empty, cut, dir_, pipe}) {
     SCOPED_TRACE(path.filename().string());
     eng::PcmSound pcm;
     pcm.channels = 1;

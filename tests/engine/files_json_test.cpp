@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,9 +100,12 @@ TEST_F(Files, ReadTellsWhyItGaveNothing) {
     std::size_t limit;
     platform::ReadError why;
   } cases[] = {
-      {"whole", 100, platform::ReadError::None},     {"link", 100, platform::ReadError::None},
-      {"missing", 100, platform::ReadError::Missing}, {"folder", 100, platform::ReadError::NotAFile},
-      {"pipe", 100, platform::ReadError::NotAFile},   {"whole", 1, platform::ReadError::TooLarge},
+      {"whole", 100, platform::ReadError::None},
+      {"link", 100, platform::ReadError::None},
+      {"missing", 100, platform::ReadError::Missing},
+      {"folder", 100, platform::ReadError::NotAFile},
+      {"pipe", 100, platform::ReadError::NotAFile},
+      {"whole", 1, platform::ReadError::TooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,7 +178,8 @@ TEST_F(Files, ASecondCopyOnTheDataFolderWritesNothingThere) {
   const fs::path f = dir_ / "save.json";
   write_text(f, "the first copy's");
   // The first copy holds the folder's lock.
-  const int other = ::open((dir_ / std::string(platform::LOCK_FILE_NAME)).c_str(), O_RDWR | O_CREAT, 0644);
+  const int other =
+      ::open((dir_ / std::string(platform::LOCK_FILE_NAME)).c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
 
@@ -265,9 +269,10 @@ TEST_F(Files, ALockFileOfAnotherUsersServesOrIsSetAsideButNeverTwice) {
     platform::DataDirAccess access;
     bool set_aside;
   };
-  for (const Case& c : {Case{"readable", 0444, false, platform::DataDirAccess::Open, false},
-                        Case{"unreadable", 0000, false, platform::DataDirAccess::Open, true},
-                        Case{"unreadable and held", 0000, true, platform::DataDirAccess::Busy, false}}) {
+  for (const Case& c :
+       {Case{"readable", 0444, false, platform::DataDirAccess::Open, false},
+        Case{"unreadable", 0000, false, platform::DataDirAccess::Open, true},
+        Case{"unreadable and held", 0000, true, platform::DataDirAccess::Busy, false}}) {
     SCOPED_TRACE(c.what);
     fs::remove_all(data);
     fs::create_directory(data);
@@ -288,8 +293,10 @@ TEST_F(Files, ALockFileOfAnotherUsersServesOrIsSetAsideButNeverTwice) {
       const platform::DataDirAccess got = platform::claim_data_dir();
       int code = got == c.access ? 0 : 10 + int(got);
       if (code == 0 && got == platform::DataDirAccess::Open && !lock_held(lock)) code = 20;
-      if (code == 0 && got == platform::DataDirAccess::Open && !platform::data_dir_writable()) code = 21;
-      if (code == 0 && got != platform::DataDirAccess::Open && platform::write_file_atomic(data / "x", "x"))
+      if (code == 0 && got == platform::DataDirAccess::Open && !platform::data_dir_writable())
+        code = 21;
+      if (code == 0 && got != platform::DataDirAccess::Open &&
+          platform::write_file_atomic(data / "x", "x"))
         code = 22;
       ::_exit(code);
     }
@@ -354,7 +361,8 @@ TEST_F(Files, DataDirCanBePointedAnywhere) {
 
 TEST(Json, DumpsCompactSortedAndUtf8) {
   eng::Json j = {{"z", 1}, {"a", {{"name", "ختم الشمس"}, {"count", 1}}}, {"m", {1.5, true}}};
-  EXPECT_EQ(eng::dump_json(j), "{\"a\":{\"count\":1,\"name\":\"ختم الشمس\"},\"m\":[1.5,true],\"z\":1}");
+  EXPECT_EQ(eng::dump_json(j),
+            "{\"a\":{\"count\":1,\"name\":\"ختم الشمس\"},\"m\":[1.5,true],\"z\":1}");
 }
 
 TEST(Json, DumpNeverThrowsOnInvalidUtf8) {
@@ -394,10 +402,10 @@ TEST(Json, LimitsCountOnlyTheBracketsOutsideStrings) {
   } cases[] = {
       {R"([{"a":1}])", true},
       {R"([[[]]])", false},
-      {R"(["\"[[["])", true},           // an escaped quote does not end the string
-      {R"(["\\",[[]]])", false},        // an escaped backslash does not escape the quote
-      {R"(["\\\"[[[",{}])", true},      // nor does it keep the quote after it from being escaped
-      {R"(["[[[)", true},               // an open string: the parser refuses it
+      {R"(["\"[[["])", true},       // an escaped quote does not end the string
+      {R"(["\\",[[]]])", false},    // an escaped backslash does not escape the quote
+      {R"(["\\\"[[[",{}])", true},  // nor does it keep the quote after it from being escaped
+      {R"(["[[[)", true},           // an open string: the parser refuses it
       {R"({"k\\\\":[[1]]})", false},
   };
   for (const auto& c : cases) {

@@ -32,11 +32,11 @@ const char* last() { return named.load(); }
 }  // namespace gl_waits
 
 // Each counts, then hands the call on with the same arguments.
-#define GL_WAIT(ret, name, params, args)                                      \
-  ret name params {                                                           \
-    static const auto driver_fn = gl_waits::driver<decltype(&name)>(#name);           \
-    gl_waits::counted(#name);                                                 \
-    return driver_fn args;                                                          \
+#define GL_WAIT(ret, name, params, args)                                    \
+  ret name params {                                                         \
+    static const auto driver_fn = gl_waits::driver<decltype(&name)>(#name); \
+    gl_waits::counted(#name);                                               \
+    return driver_fn args;                                                  \
   }
 
 extern "C" {
@@ -51,17 +51,16 @@ GL_WAIT(void, glGetProgramiv, (GLuint p, GLenum n, GLint* d), (p, n, d))
 GL_WAIT(void, glGetShaderiv, (GLuint s, GLenum n, GLint* d), (s, n, d))
 GL_WAIT(GLint, glGetUniformLocation, (GLuint p, const GLchar* n), (p, n))
 GL_WAIT(GLuint, glGetUniformBlockIndex, (GLuint p, const GLchar* n), (p, n))
-GL_WAIT(void, glGetInternalformativ,
-        (GLenum t, GLenum f, GLenum n, GLsizei c, GLint* d), (t, f, n, c, d))
+GL_WAIT(void, glGetInternalformativ, (GLenum t, GLenum f, GLenum n, GLsizei c, GLint* d),
+        (t, f, n, c, d))
 GL_WAIT(void, glGetQueryObjectuiv, (GLuint q, GLenum n, GLuint* d), (q, n, d))
 GL_WAIT(void, glGetBufferParameteriv, (GLenum t, GLenum n, GLint* d), (t, n, d))
 GL_WAIT(void, glGetTexParameteriv, (GLenum t, GLenum n, GLint* d), (t, n, d))
-GL_WAIT(void, glGetFramebufferAttachmentParameteriv,
-        (GLenum t, GLenum a, GLenum n, GLint* d), (t, a, n, d))
+GL_WAIT(void, glGetFramebufferAttachmentParameteriv, (GLenum t, GLenum a, GLenum n, GLint* d),
+        (t, a, n, d))
 GL_WAIT(GLenum, glCheckFramebufferStatus, (GLenum t), (t))
 GL_WAIT(GLenum, glClientWaitSync, (GLsync s, GLbitfield b, GLuint64 t), (s, b, t))
-GL_WAIT(void, glReadPixels,
-        (GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum t, void* p),
+GL_WAIT(void, glReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum t, void* p),
         (x, y, w, h, f, t, p))
 GL_WAIT(void, glFinish, (void), ())
 }  // extern "C"

@@ -88,7 +88,8 @@ TEST(FractalNoise, IsSmoothAtItsFrequency) {
   eng::FractalNoise noise(1337, 0.02f, 4);
   float worst = 0.0f;
   for (int x = 0; x < 255; ++x)
-    worst = std::max(worst, std::fabs(noise.sample(float(x + 1), 40.0f) - noise.sample(float(x), 40.0f)));
+    worst = std::max(worst,
+                     std::fabs(noise.sample(float(x + 1), 40.0f) - noise.sample(float(x), 40.0f)));
   EXPECT_LT(worst, 0.25f);
 }
 

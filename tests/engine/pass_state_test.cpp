@@ -20,11 +20,15 @@ TEST_F(PassStates, EachPassSetsAllItsStateWhateverCameBefore) {
   const struct {
     const char* name;
     eng::gl::PassState state;
-  } passes[] = {{"shadow", pass::SHADOW},       {"sky table", pass::SKY_TABLE},
-                {"prepass", pass::DEPTH_PREPASS}, {"opaque", pass::OPAQUE_SURFACES},
+  } passes[] = {{"shadow", pass::SHADOW},
+                {"sky table", pass::SKY_TABLE},
+                {"prepass", pass::DEPTH_PREPASS},
+                {"opaque", pass::OPAQUE_SURFACES},
                 {"sky", pass::SKY},
-                {"glow", pass::GLOW},           {"blended", pass::BLENDED_SURFACES},
-                {"labels", pass::LABELS},       {"post", pass::POST},
+                {"glow", pass::GLOW},
+                {"blended", pass::BLENDED_SURFACES},
+                {"labels", pass::LABELS},
+                {"post", pass::POST},
                 {"output", pass::OUTPUT}};
   eng::gl::PassTargets targets;
   targets[eng::gl::PassTarget::Scene] = {0, 8, 6};

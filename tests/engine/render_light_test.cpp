@@ -20,9 +20,9 @@ TEST(RenderLightColors, APackedColourKeepsItsHueWithinAStepOfItsBrightest) {
     glm::vec3 color;
   };
   const Case cases[] = {
-      {{0.0f, 0.0f, 0.0f}},         {{8.0f, 6.8f, 3.6f}},       {{1.6f, 0.96f, 0.32f}},
-      {{0.01f, 0.02f, 0.003f}},     {{1.0f, 1.0f, 1.0f}},       {{255.5f, 0.0f, 0.7f}},
-      {{3e-5f, 1e-5f, 0.0f}},       {{1e5f, 2e4f, 1e3f}},
+      {{0.0f, 0.0f, 0.0f}},     {{8.0f, 6.8f, 3.6f}}, {{1.6f, 0.96f, 0.32f}},
+      {{0.01f, 0.02f, 0.003f}}, {{1.0f, 1.0f, 1.0f}}, {{255.5f, 0.0f, 0.7f}},
+      {{3e-5f, 1e-5f, 0.0f}},   {{1e5f, 2e4f, 1e3f}},
   };
   for (const Case& c : cases) {
     const glm::vec3 back = LightColors::unpack(LightColors::pack(c.color));

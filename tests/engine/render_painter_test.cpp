@@ -35,7 +35,7 @@ struct SkyUnderInterface {
 
 TEST_F(FramePainterTest, DrawsTheSceneThenTheUiIntoTheTargetAtItsSize) {
   constexpr int W = 320, H = 180;  // the window is 64 x 64
-  SkyUnderInterface setup(W, H);  // laid out at 1280 x 720, drawn at a quarter
+  SkyUnderInterface setup(W, H);   // laid out at 1280 x 720, drawn at a quarter
   eng::SceneTree& tree = setup.tree;
   eng::ui::UiRoot& ui = setup.ui;
   eng::ui::CanvasLayer* layer = setup.layer;
@@ -50,7 +50,8 @@ TEST_F(FramePainterTest, DrawsTheSceneThenTheUiIntoTheTargetAtItsSize) {
   std::vector<std::uint8_t> rgba;
   target.read(rgba);
   std::filesystem::create_directories(QARM_ARTIFACT_DIR);
-  EXPECT_TRUE(eng::write_png(std::filesystem::path(QARM_ARTIFACT_DIR) / "frame_painter.png", W, H, rgba));
+  EXPECT_TRUE(
+      eng::write_png(std::filesystem::path(QARM_ARTIFACT_DIR) / "frame_painter.png", W, H, rgba));
 
   auto px = [&](int x, int y) {
     const std::size_t i = (std::size_t(y) * W + std::size_t(x)) * 4;

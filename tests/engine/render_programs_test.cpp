@@ -37,8 +37,8 @@ class RenderPrograms : public RenderFixture {
       auto sand = std::make_shared<eng::Texture>();
       sand->width = sand->height = 8;
       for (int i = 0; i < 64; ++i)
-        for (std::uint8_t c : {std::uint8_t((i + i / 8) % 2 ? 200 : 150), std::uint8_t(170),
-                               std::uint8_t(120)})
+        for (std::uint8_t c :
+             {std::uint8_t((i + i / 8) % 2 ? 200 : 150), std::uint8_t(170), std::uint8_t(120)})
           sand->rgb.push_back(c);
       auto ground = std::make_shared<eng::Material>(*flat({0.7f, 0.6f, 0.4f}));
       ground->albedo_texture = sand;

@@ -194,7 +194,10 @@ TEST_F(RenderReuse, TheSkyShareIsBakedOnceAndAgainWhenAMovedBoxRests) {
     return bakes;
   };
   // The tower slides for a while: no bake while it moves; then it rests and one bake follows.
-  EXPECT_EQ(bakes_over(20, [&](int i) { yard.tower->set_position({0.1f * float(i), 1.5f, 0}); }),
+  EXPECT_EQ(bakes_over(20,
+                       [&](int i) {
+                         yard.tower->set_position({0.1f * float(i), 1.5f, 0});
+                       }),
             0);
   EXPECT_EQ(bakes_over(20, [](int) {}), 1);
   // The small crate does not stop the sky's light: moving it and setting it down bakes nothing.
@@ -305,9 +308,8 @@ TEST_F(RenderReuse, FadingInstancesDitherTheirPixelsAway) {
         if (luma(at(x, y, 0)) < 0.25f) ++dark;
     return double(dark) / double(n);
   };
-  for (const auto& [fade, lo, hi] :
-       {std::tuple{1.0f, 0.99, 1.0}, std::tuple{0.5f, 0.4, 0.6}, std::tuple{0.25f, 0.15, 0.35},
-        std::tuple{0.0f, 0.0, 0.0}}) {
+  for (const auto& [fade, lo, hi] : {std::tuple{1.0f, 0.99, 1.0}, std::tuple{0.5f, 0.4, 0.6},
+                                     std::tuple{0.25f, 0.15, 0.35}, std::tuple{0.0f, 0.0, 0.0}}) {
     wall->set_fade(fade);
     shoot(root, "reuse_fade");
     const double share = wall_share();

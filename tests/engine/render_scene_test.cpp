@@ -78,8 +78,7 @@ TEST_F(RenderScene, TheDepthDrawnFirstShadesEachPixelOnceForTheSamePicture) {
     shoot(yard.root, prepass ? "render_overdraw_prepass" : "render_overdraw");
     renderer().settings.count_overdraw = false;
     std::array<int, 4> n{};  // pixels shaded 0, 1, 2, 3 or more times
-    for (std::size_t i = 0; i < pixels().size(); i += 4)
-      ++n[std::min<std::size_t>(pixels()[i], 3)];
+    for (std::size_t i = 0; i < pixels().size(); i += 4) ++n[std::min<std::size_t>(pixels()[i], 3)];
     return n;
   };
   const std::array<int, 4> before = counts(false), after = counts(true);
@@ -426,8 +425,8 @@ TEST_F(RenderScene, AFadedSurfaceLeavesOutItsShareOfPixelsAndKeepsItsShadow) {
   struct Case {
     float fade, shown;  // the fade set, the share of red wanted
   };
-  for (const Case& k : {Case{1.0f, 0.0f}, Case{0.75f, 0.25f}, Case{0.5f, 0.5f},
-                        Case{0.2f, 0.8f}, Case{0.0f, 1.0f}, Case{-3.0f, 1.0f}, Case{7.0f, 0.0f}}) {
+  for (const Case& k : {Case{1.0f, 0.0f}, Case{0.75f, 0.25f}, Case{0.5f, 0.5f}, Case{0.2f, 0.8f},
+                        Case{0.0f, 1.0f}, Case{-3.0f, 1.0f}, Case{7.0f, 0.0f}}) {
     left->set_fade(k.fade);
     shoot(root, "render_fade", 320, 180);
     EXPECT_NEAR(red_share(*left), k.shown, 0.07f) << "fade " << k.fade;

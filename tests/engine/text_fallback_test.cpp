@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-
 #include "engine/render/gl_window.h"
 #include "engine/text/text_image.h"
 #include "engine/ui/glyph_atlas.h"

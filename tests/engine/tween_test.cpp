@@ -67,7 +67,10 @@ TEST(Tween, ParallelStepsRunTogether) {
   auto* node = tree.root().add<eng::Node>("door");
   glm::vec3 pos(0.0f);
   float energy = 0.0f;
-  node->create_tween().property(&pos, glm::vec3(0, -4, 0), 1.0).parallel().property(&energy, 2.0f, 0.5);
+  node->create_tween()
+      .property(&pos, glm::vec3(0, -4, 0), 1.0)
+      .parallel()
+      .property(&energy, 2.0f, 0.5);
   run(tree, 30);
   EXPECT_NEAR(pos.y, -2.0f, 1e-4f);
   EXPECT_FLOAT_EQ(energy, 2.0f);

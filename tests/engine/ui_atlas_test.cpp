@@ -25,8 +25,8 @@ bool same_pixels(const GlyphAtlas& atlas, const GlyphAtlas::Entry& e, const eng:
   if (e.w != b.width || e.h != b.height) return false;
   for (int y = 0; y < e.h; ++y)
     for (int x = 0; x < e.w; ++x)
-      if (atlas.pixels()[std::size_t(e.y + y) * std::size_t(atlas.width()) + std::size_t(e.x + x)] !=
-          b.alpha[std::size_t(y * b.width + x)])
+      if (atlas.pixels()[std::size_t(e.y + y) * std::size_t(atlas.width()) +
+                         std::size_t(e.x + x)] != b.alpha[std::size_t(y * b.width + x)])
         return false;
   return true;
 }
@@ -60,11 +60,13 @@ TEST(UiAtlas, PacksOnceGrowsWhenFullAndStartsOverAtItsLargest) {
       grew = true;
       EXPECT_EQ(atlas.height(), before * 2);
       EXPECT_TRUE(atlas.take_dirty().resized);
-      EXPECT_TRUE(same_pixels(atlas, kept, game_font()->glyph_bitmap({ids[0], 24}))) << "growing keeps what was packed";
+      EXPECT_TRUE(same_pixels(atlas, kept, game_font()->glyph_bitmap({ids[0], 24})))
+          << "growing keeps what was packed";
     }
     // Entries never overlap the first one.
     if (e.w > 0) {
-      EXPECT_TRUE(e.x >= kept.x + kept.w || e.y >= kept.y + kept.h || e.y + e.h <= kept.y || e.x + e.w <= kept.x);
+      EXPECT_TRUE(e.x >= kept.x + kept.w || e.y >= kept.y + kept.h || e.y + e.h <= kept.y ||
+                  e.x + e.w <= kept.x);
     }
   }
   EXPECT_TRUE(grew);
@@ -97,7 +99,8 @@ TEST(UiAtlas, AFrameDrawnAcrossAFreshStartPointsAtRealInk) {
     const eng::ui::Vertex& w = list.vertices[q + 2];
     int ink = 0;
     for (int y = int(v.ly); y < int(w.ly); ++y)
-      for (int x = int(v.lx); x < int(w.lx); ++x) ink += ui.atlas().pixels()[std::size_t(y) * 128 + std::size_t(x)] > 0;
+      for (int x = int(v.lx); x < int(w.lx); ++x)
+        ink += ui.atlas().pixels()[std::size_t(y) * 128 + std::size_t(x)] > 0;
     EXPECT_GT(ink, 0) << "quad " << q / 4;
     ++glyph_quads;
   }

@@ -131,8 +131,10 @@ TEST_F(UiControls, InterfaceScaleShrinksTheLogicalSpaceAndFollowsTheWindow) {
     float scale;
     Vec2 logical;
   };
-  for (const Case& c : {Case{{1280, 720}, 1.0f, {1280, 720}}, Case{{1280, 720}, 1.5f, {1280 / 1.5f, 480}},
-                        Case{{2400, 1080}, 1.5f, {1600 / 1.5f, 480}}, Case{{2400, 1080}, 9.0f, {1600 / 3.0f, 240}}}) {
+  for (const Case& c :
+       {Case{{1280, 720}, 1.0f, {1280, 720}}, Case{{1280, 720}, 1.5f, {1280 / 1.5f, 480}},
+        Case{{2400, 1080}, 1.5f, {1600 / 1.5f, 480}},
+        Case{{2400, 1080}, 9.0f, {1600 / 3.0f, 240}}}) {
     ui.set_interface_scale(1);
     ui.set_window(c.window);
     std::vector<Vec2> told;

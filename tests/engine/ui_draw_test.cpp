@@ -51,7 +51,8 @@ TEST_F(UiDraw, OpacityMultipliesDownTheTreeAndHiddenControlsDrawNothing) {
   // A fade (a toast's timeline) reaches everything under the faded control.
   panel->set_opacity(1);
   panel->create_tween().property<float>([panel] { return panel->opacity(); },
-                                        [panel](const float& v) { panel->set_opacity(v); }, 0.0f, 1.0);
+                                        [panel](const float& v) { panel->set_opacity(v); }, 0.0f,
+                                        1.0);
   tree.advance(0.5);
   boxes = quads(ui.frame(), ShapeKind::Box);
   ASSERT_EQ(boxes.size(), 3u);

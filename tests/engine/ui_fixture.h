@@ -54,7 +54,8 @@ class UiFixture : public ::testing::Test {
 // Records every touch that no control took.
 struct ListenerLog {
   explicit ListenerLog(eng::ui::UiRoot& ui)
-      : conn(ui.unhandled_touch.connect([this](const eng::ui::TouchEvent& e) { events.push_back(e); })) {}
+      : conn(ui.unhandled_touch.connect(
+            [this](const eng::ui::TouchEvent& e) { events.push_back(e); })) {}
   std::vector<eng::ui::TouchEvent> events;
   eng::Connection conn;
 };

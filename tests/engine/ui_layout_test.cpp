@@ -27,9 +27,8 @@ TEST_F(UiLayout, LogicalSpaceScalesTheConstrainingSideAndWidensTheOther) {
     float scale;
   };
   const Case cases[] = {
-      {{1280, 720}, {1280, 720}, 1.0f},
-      {{1920, 1080}, {1280, 720}, 1.5f},
-      {{2400, 1080}, {1600, 720}, 1.5f},     // a wide phone: more room to the sides
+      {{1280, 720}, {1280, 720}, 1.0f},           {{1920, 1080}, {1280, 720}, 1.5f},
+      {{2400, 1080}, {1600, 720}, 1.5f},           // a wide phone: more room to the sides
       {{1080, 2400}, {1280, 2844.44f}, 0.84375f},  // portrait: more room below
       {{1024, 768}, {1280, 960}, 0.8f},
   };
@@ -164,7 +163,7 @@ TEST_F(UiLayout, MinimumSizeGrowsAwayFromTheAnchoredEdges) {
   left->place(AnchorPreset::TopLeft, {100, 20}, {12, 12});
   left->set_min_size({150, 0});
   layout();
-  expect_rect(right->global_rect(), {{768, 12}, {500, 60}});  // right edge and top stay
+  expect_rect(right->global_rect(), {{768, 12}, {500, 60}});    // right edge and top stay
   expect_rect(bottom->global_rect(), {{340, 540}, {600, 50}});  // centred across, bottom stays
   expect_rect(left->global_rect(), {{12, 12}, {150, 20}});
 }
@@ -181,7 +180,7 @@ TEST_F(UiLayout, StacksPlaceChildrenApartAndShareSpareRoom) {
   auto* c = col->add<Control>();
   c->set_min_size({0, 10});
   layout();
-  expect_rect(a->rect(), {{0, 0}, {200, 40}});  // fills the width
+  expect_rect(a->rect(), {{0, 0}, {200, 40}});   // fills the width
   expect_rect(b->rect(), {{60, 46}, {80, 20}});  // keeps its width, centred
   expect_rect(c->rect(), {{0, 72}, {200, 10}});
   EXPECT_EQ(col->minimum_size(), Vec2(120, 82));
@@ -254,7 +253,8 @@ TEST_F(UiLayout, PanelMarginsAndCentringContainer) {
 }
 
 TEST_F(UiLayout, WrappedTextMakesItsContainerTallerWhenNarrower) {
-  const std::string text = "تم العثور على مفتاح برونزي قديم في الصندوق الحجري عند طرف القرية المنسية";
+  const std::string text =
+      "تم العثور على مفتاح برونزي قديم في الصندوق الحجري عند طرف القرية المنسية";
   auto* panel = add<eng::ui::Panel>();
   panel->place(AnchorPreset::TopRight, {418, 0}, {12, 12});
   auto* label = panel->add<eng::ui::Label>(text);

@@ -1,13 +1,12 @@
 // The canvas drawn by GL on Mesa's software renderer: panels with rounded borders, Arabic labels
 // with shadows, buttons in their looks, a progress bar, rich text with a gold span, circles, arcs
 // and a clipped scroll box, in one PNG under the test artifacts, plus pixel facts about it.
-#include <SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL.h>
 
 #include <cmath>
 #include <filesystem>
 #include <numbers>
-
 
 #include "engine/render/gl_window.h"
 #include "engine/ui/canvas_gl.h"
@@ -38,7 +37,8 @@ class GlWindow {
   GlWindow() {
     // Video and the GL driver stay loaded until the program ends (SDL unloads the driver with the
     // last GL window otherwise), so the leak checker can still name the driver's own allocations.
-    static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    static const bool video =
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     if (!video) return;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -74,7 +74,9 @@ class Target {
     glDeleteRenderbuffers(1, &color_);
     glDeleteFramebuffers(1, &fbo_);
   }
-  bool complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+  bool complete() const {
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
   // Rows top to bottom, as the picture is seen.
   std::vector<unsigned char> read() const {
     std::vector<unsigned char> up(std::size_t(W) * H * 4), out(up.size());
@@ -155,7 +157,8 @@ TEST_F(UiRender, HudPiecesDrawCrispAndInTheRightPlaces) {
   auto* lines = area_panel->add<eng::ui::VStack>();
   lines->set_separation(6);
   auto* area = label(lines, "القرية المنسية", 20, GOLD);
-  auto* objective = label(lines, "ابحث عن مدخل الكهف شمال القرية، ثم اقرأ النقش عند البوابة الغربية", 19, PARCH);
+  auto* objective =
+      label(lines, "ابحث عن مدخل الكهف شمال القرية، ثم اقرأ النقش عند البوابة الغربية", 19, PARCH);
   objective->set_wrap(true);
 
   // Top left: level, experience bar, and the menu row in its four looks.
@@ -190,7 +193,8 @@ TEST_F(UiRender, HudPiecesDrawCrispAndInTheRightPlaces) {
   }
 
   // The centre: a dialog frame with rich text, a gold span inside an Arabic sentence.
-  auto* frame = add<eng::ui::Panel>(style({0.1f, 0.08f, 0.055f, 0.98f}, 14, darkened(GOLD, 0.2f), 2));
+  auto* frame =
+      add<eng::ui::Panel>(style({0.1f, 0.08f, 0.055f, 0.98f}, 14, darkened(GOLD, 0.2f), 2));
   frame->place(AnchorPreset::Center, {560, 0});
   auto* stack = frame->add<eng::ui::VStack>();
   stack->set_separation(14);
@@ -209,7 +213,8 @@ TEST_F(UiRender, HudPiecesDrawCrispAndInTheRightPlaces) {
   scroll->set_max_height(90);
   auto* notes = scroll->add<eng::ui::VStack>();
   for (int i = 0; i < 6; ++i) {
-    auto* note = notes->add<eng::ui::ColorRect>(i % 2 ? Color{0.6f, 0.2f, 0.2f, 1} : Color{0.2f, 0.5f, 0.3f, 1});
+    auto* note = notes->add<eng::ui::ColorRect>(i % 2 ? Color{0.6f, 0.2f, 0.2f, 1}
+                                                      : Color{0.2f, 0.5f, 0.3f, 1});
     note->set_min_size({0, 30});
   }
 
@@ -221,9 +226,10 @@ TEST_F(UiRender, HudPiecesDrawCrispAndInTheRightPlaces) {
     c.draw_circle(base, 96, {0, 0, 0, 0.25f});
     c.draw_circle(base + Vec2(30, -20), 42, {1, 0.96f, 0.86f, 0.55f});
     c.draw_ring(base + Vec2(30, -20), 42, 1.5f, {1, 1, 1, 1});
-    c.draw_arc({420, size.y - 160}, 50, -std::numbers::pi_v<float> * 0.75f, std::numbers::pi_v<float> * 0.25f, 8,
-               GOLD);
-    c.draw_arc({420, size.y - 160}, 30, 0, std::numbers::pi_v<float> * 1.5f, 3, {0.45f, 0.85f, 0.45f, 1});
+    c.draw_arc({420, size.y - 160}, 50, -std::numbers::pi_v<float> * 0.75f,
+               std::numbers::pi_v<float> * 0.25f, 8, GOLD);
+    c.draw_arc({420, size.y - 160}, 30, 0, std::numbers::pi_v<float> * 1.5f, 3,
+               {0.45f, 0.85f, 0.45f, 1});
     c.draw_line({360, size.y - 60}, {480, size.y - 100}, {1, 1, 1, 0.9f}, 2);
     c.draw_string({540, size.y - 150}, "الكهف", 16, {0.95f, 0.9f, 0.78f, 1});
   });
@@ -269,7 +275,8 @@ TEST_F(UiRender, HudPiecesDrawCrispAndInTheRightPlaces) {
   const eng::ui::Rect p = area_panel->global_rect();
   EXPECT_TRUE(near(at({p.left() + 6, p.bottom() - 4}), over(DARK, BACKGROUND)));
   EXPECT_TRUE(near(at({p.center().x, p.top() + 0.4f}), darkened(GOLD, 0.2f), 16));
-  EXPECT_TRUE(near(at({p.left() + 0.5f, p.top() + 0.5f}), BACKGROUND, 4)) << "cut off by the radius";
+  EXPECT_TRUE(near(at({p.left() + 0.5f, p.top() + 0.5f}), BACKGROUND, 4))
+      << "cut off by the radius";
 
   // The area name in gold, flush with its label's right edge; its shadow below it.
   const eng::ui::Rect a = area->global_rect();
@@ -281,7 +288,8 @@ TEST_F(UiRender, HudPiecesDrawCrispAndInTheRightPlaces) {
 
   // The experience bar: gold over the first 30%, track after it.
   const eng::ui::Rect bar = xp->global_rect();
-  EXPECT_TRUE(near(at({bar.left() + bar.size.x * 0.15f, bar.center().y}), over(GOLD, over(DARK, BACKGROUND)), 6));
+  EXPECT_TRUE(near(at({bar.left() + bar.size.x * 0.15f, bar.center().y}),
+                   over(GOLD, over(DARK, BACKGROUND)), 6));
   EXPECT_TRUE(near(at({bar.left() + bar.size.x * 0.6f, bar.center().y}),
                    over({0.2f, 0.16f, 0.1f, 0.9f}, over(DARK, BACKGROUND)), 6));
 
@@ -310,7 +318,10 @@ TEST_F(UiRender, HudPiecesDrawCrispAndInTheRightPlaces) {
 
   // Discs: their colour at the centre, the background just outside.
   const Vec2 knob{150 + 30, 720 - 160 - 20};
-  EXPECT_TRUE(near(at(knob), over({1, 0.96f, 0.86f, 0.55f}, over({0, 0, 0, 0.25f}, over({0, 0, 0, 0.25f}, BACKGROUND))), 8));
+  EXPECT_TRUE(near(
+      at(knob),
+      over({1, 0.96f, 0.86f, 0.55f}, over({0, 0, 0, 0.25f}, over({0, 0, 0, 0.25f}, BACKGROUND))),
+      8));
   EXPECT_TRUE(near(at({150, 720 - 160 - 113}), BACKGROUND, 4));
 
   // The scroll box shows only its frame's worth of notes.

@@ -17,7 +17,8 @@ using eng::ui::Vec2;
 
 class UiRouting : public UiFixture {
  protected:
-  Probe* probe(Vec2 pos, Vec2 size, TouchFilter filter = TouchFilter::Take, eng::Node* parent = nullptr) {
+  Probe* probe(Vec2 pos, Vec2 size, TouchFilter filter = TouchFilter::Take,
+               eng::Node* parent = nullptr) {
     auto* p = (parent ? parent : layer)->add<Probe>();
     p->place(AnchorPreset::TopLeft, size, pos);
     p->set_touch_filter(filter);
@@ -65,11 +66,14 @@ TEST_F(UiRouting, PressGoesToTheTopMostControlThatDoesNotIgnoreIt) {
     EXPECT_EQ(!top->events.empty(), c.top_sees);
     EXPECT_EQ(!bottom->events.empty(), c.bottom_sees);
     EXPECT_EQ(!log.events.empty(), c.listener_sees);
-    const eng::ui::Control* want = std::string(c.holder) == "top" ? top : std::string(c.holder) == "bottom" ? bottom : nullptr;
+    const eng::ui::Control* want = std::string(c.holder) == "top"      ? top
+                                   : std::string(c.holder) == "bottom" ? bottom
+                                                                       : nullptr;
     EXPECT_EQ(ui.finger_holder(3), want);
     EXPECT_TRUE(ui.finger_held(3));
     if (!top->events.empty()) {
-      EXPECT_EQ(top->events[0].position, Vec2(10, 10)) << "positions reach a control in its own space";
+      EXPECT_EQ(top->events[0].position, Vec2(10, 10))
+          << "positions reach a control in its own space";
       EXPECT_EQ(top->events[0].global_position, Vec2(160, 160));
     }
     up({160, 160}, 3);
@@ -294,7 +298,8 @@ TEST_F(UiRouting, SdlFingersAndTheMouseBecomeTouchesInLogicalPixels) {
   eng::ui::SdlInput input(ui);
   ListenerLog log(ui);
   Button* b = button({1500, 600});
-  const SDL_FingerID big = SDL_FingerID(0x7fffffff00000001LL), other = SDL_FingerID(0x7fffffff00000002LL);
+  const SDL_FingerID big = SDL_FingerID(0x7fffffff00000001LL),
+                     other = SDL_FingerID(0x7fffffff00000002LL);
 
   input.handle(finger(SDL_FINGERDOWN, big, 0.25f, 0.5f));
   input.handle(finger(SDL_FINGERDOWN, other, 0.95f, 0.85f));  // on the button

@@ -44,10 +44,8 @@ TEST_F(UiText, ArabicRunsRightToLeftAndStartsOnTheRight) {
     float want_x;  // where the text's box starts in a 418-wide label; -1: flush right
   };
   const Case cases[] = {
-      {"القرية المنسية", HAlign::Start, -1},
-      {"القرية المنسية", HAlign::Right, -1},
-      {"القرية المنسية", HAlign::Left, 0},
-      {"Level 1", HAlign::Start, 0},
+      {"القرية المنسية", HAlign::Start, -1}, {"القرية المنسية", HAlign::Right, -1},
+      {"القرية المنسية", HAlign::Left, 0},   {"Level 1", HAlign::Start, 0},
       {"Level 1", HAlign::Right, -1},
   };
   for (const Case& c : cases) {
@@ -88,7 +86,8 @@ TEST_F(UiText, DigitsKeepTheirOrderInsideArabic) {
   label->place(AnchorPreset::TopLeft, {220, 40});
   layout();
   const auto& l = label->text_layout();
-  const Span one = span_of(l, text, "1"), two = span_of(l, text, "2"), word = span_of(l, text, "المستوى");
+  const Span one = span_of(l, text, "1"), two = span_of(l, text, "2"),
+             word = span_of(l, text, "المستوى");
   ASSERT_EQ(one.glyphs, 1);
   ASSERT_EQ(two.glyphs, 1);
   EXPECT_LT(one.right, two.left) << "12 reads left to right";
@@ -162,7 +161,8 @@ TEST_F(UiText, RichTextIsAsTallAsItsTextAndShowsUnknownTagsAsWritten) {
   // Seventeen notes: title line, body line, blank line each.
   std::string notes;
   for (int i = 0; i < 17; ++i)
-    notes += "[color=#d9b45a][b]نقش " + std::to_string(i + 1) + "[/b][/color]\nقف على البلاطات بالترتيب الذي يقوله النقش.\n\n";
+    notes += "[color=#d9b45a][b]نقش " + std::to_string(i + 1) +
+             "[/b][/color]\nقف على البلاطات بالترتيب الذي يقوله النقش.\n\n";
   body->set_text(notes);
   layout();
   const auto& many = body->text_layout();
@@ -206,7 +206,8 @@ TEST_F(UiText, TextIsShapedWhenItChangesNotWhenItIsLaidOutAgain) {
   }
   label->set_color({1, 1, 0, 1});
   ui.frame();
-  EXPECT_EQ(label->text_block().shape_count(), shaped) << "re-wrapping and recolouring need no shaping";
+  EXPECT_EQ(label->text_block().shape_count(), shaped)
+      << "re-wrapping and recolouring need no shaping";
   label->set_text("نص جديد");
   ui.frame();
   ui.frame();

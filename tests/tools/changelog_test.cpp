@@ -26,10 +26,11 @@ class Changelog : public ::testing::Test {
   std::string make(const std::string& markdown, int& status) {
     write_text(dir_ / "CHANGELOG.md", markdown);
     fs::remove(dir_ / "changelog");
-    status = status_of("'" + std::string(QARM_CMAKE_COMMAND) + "' -DCHANGELOG='" +
-                       (dir_ / "CHANGELOG.md").string() + "' -DOUT='" + (dir_ / "changelog").string() +
-                       "' '-DPACKAGER=A Packager <a@example.org>' -P '" QARM_SOURCE_DIR
-                       "/dist/changelog.cmake' > /dev/null 2>&1");
+    status =
+        status_of("'" + std::string(QARM_CMAKE_COMMAND) + "' -DCHANGELOG='" +
+                  (dir_ / "CHANGELOG.md").string() + "' -DOUT='" + (dir_ / "changelog").string() +
+                  "' '-DPACKAGER=A Packager <a@example.org>' -P '" QARM_SOURCE_DIR
+                  "/dist/changelog.cmake' > /dev/null 2>&1");
     return read_text(dir_ / "changelog");
   }
   TempDir dir_{"changelog"};

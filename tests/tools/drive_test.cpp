@@ -1,11 +1,11 @@
 // The headless driver as a program: a scripted scenario from New game into the cave and back by
 // Continue, and the errors it reports.
-#include <gtest/gtest.h>
-#include <stdlib.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,9 +40,12 @@ class DriveTest : public ::testing::Test {
     std::ofstream(root_ / "script") << script;
     // A drawing driver leaves the GL driver's own allocations at exit, which are not the game's
     // to free: the leak checker of a sanitizer build is kept out of those runs.
-    const std::string env = args.find("--render") != std::string::npos ? "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " : "";
-    const std::string cmd = env + "'" + drive_.string() + "' --data-dir '" + (root_ / "data").string() + "' " + args +
-                            " < '" + (root_ / "script").string() + "' > '" + (root_ / "out").string() +
+    const std::string env = args.find("--render") != std::string::npos
+                                ? "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+                                : "";
+    const std::string cmd = env + "'" + drive_.string() + "' --data-dir '" +
+                            (root_ / "data").string() + "' " + args + " < '" +
+                            (root_ / "script").string() + "' > '" + (root_ / "out").string() +
                             "' 2> '" + (root_ / "err").string() + "'";
     DriveRun r;
     const int raw = std::system(cmd.c_str());
@@ -110,7 +113,8 @@ state
   EXPECT_EQ(saved["save"]["area_name"], "كهف المفتاح");
 
   const eng::Json& menu = r.states[3];
-  EXPECT_EQ(menu["hud"]["modal"]["buttons"], eng::Json::array({"استكمال اللعبة", "لعبة جديدة", "عن اللعبة"}));
+  EXPECT_EQ(menu["hud"]["modal"]["buttons"],
+            eng::Json::array({"استكمال اللعبة", "لعبة جديدة", "عن اللعبة"}));
   EXPECT_EQ(menu["hud"]["area"], "كهف المفتاح");
   EXPECT_EQ(menu["player"]["pos"], eng::Json::array({0.0, 1.3, 17.0}));
 
@@ -181,16 +185,20 @@ TEST_F(DriveTest, ACommandThatCannotBeDoneEndsTheRun) {
   const Case cases[] = {
       {"state\nfly 1 2\nstate\n", "error: line 2: unknown command: fly\n"},
       // An echo is cut short, and what is not printable is escaped.
-      {std::string(100000, 'x') + " 1\n", "error: line 1: unknown command: " + std::string(80, 'x') + "...\n"},
-      {std::string("f\x01l\xff\x1b[2Jy\n"), "error: line 1: unknown command: f\\x01l\\xff\\x1b[2Jy\n"},
+      {std::string(100000, 'x') + " 1\n",
+       "error: line 1: unknown command: " + std::string(80, 'x') + "...\n"},
+      {std::string("f\x01l\xff\x1b[2Jy\n"),
+       "error: line 1: unknown command: f\\x01l\\xff\\x1b[2Jy\n"},
       {"press \xd8\xa8\xd8\n", "error: line 1: no visible button to tap: \xd8\xa8\\xd8\n"},
       {"look 3e39 0\n", "error: line 1: not a number: 3e39\n"},
-      {"screenshot /dev/full\n", "error: line 1: cannot write /dev/full\n", "--seed 5 --render 64x64"},
+      {"screenshot /dev/full\n", "error: line 1: cannot write /dev/full\n",
+       "--seed 5 --render 64x64"},
       {"\n# nothing yet\npress إيقاف\n", "error: line 3: no visible button to tap: إيقاف\n"},
       {"frames -2\n", "error: line 1: not a frame count: -2\n"},
       {"touch move 3 10 10\n", "error: line 1: finger 3 is not down\n"},
       {"screenshot a.png\n", "error: line 1: screenshot needs --render WxH\n"},
-      {"walk_to 0 -20\n", "error: line 1: did not reach (0, -20) within 60 s\n"},  // frozen at the menu
+      {"walk_to 0 -20\n",
+       "error: line 1: did not reach (0, -20) within 60 s\n"},  // frozen at the menu
       {"pad z down\n", "error: line 1: no such gamepad button: z\n"},
       {"pad_axis left_x 2\n", "error: line 1: an axis lies within -1..1, not 2\n"},
       {"key f13 down\n", "error: line 1: no such key: f13\n"},
@@ -199,13 +207,15 @@ TEST_F(DriveTest, ACommandThatCannotBeDoneEndsTheRun) {
       {"key \x1b[2J" + std::string(5000, 'k') + " down\n",
        "error: line 1: no such key: \\x1b[2J" + std::string(73, 'k') + "...\n"},
       {"pad a \x1b" + std::string(5000, 'u') + "\n",
-       "error: line 1: pad is followed by a name and down or up, not \\x1b" + std::string(76, 'u') + "...\n"},
+       "error: line 1: pad is followed by a name and down or up, not \\x1b" + std::string(76, 'u') +
+           "...\n"},
       {"pad_axis \x07" + std::string(5000, 'x') + " 0.5\n",
        "error: line 1: no such gamepad axis: \\x07" + std::string(76, 'x') + "...\n"},
       {"setting volume " + std::string(5000, '[') + "\n",
        "error: line 1: not a JSON value: " + std::string(80, '[') + "...\n"},
       // A line past a mebibyte is refused without being held whole.
-      {"state\nframes " + std::string(3 << 20, '1') + "\n", "error: line 2: longer than 1048576 bytes\n"},
+      {"state\nframes " + std::string(3 << 20, '1') + "\n",
+       "error: line 2: longer than 1048576 bytes\n"},
   };
   for (const Case& c : cases) {
     const DriveRun r = run(c.script, c.args);
@@ -236,8 +246,8 @@ TEST_F(DriveTest, HelpNamesEveryOptionAndCommand) {
     if (command_line && words >> first) named.push_back(first);
   }
   const std::vector<std::string> commands = {
-      "frames", "seconds", "tap", "touch", "drag", "press", "stick", "look", "key",
-      "pad", "pad_axis", "setting", "walk_to", "teleport", "state", "screenshot", "quit"};
+      "frames", "seconds",  "tap",     "touch",   "drag",     "press", "stick",      "look", "key",
+      "pad",    "pad_axis", "setting", "walk_to", "teleport", "state", "screenshot", "quit"};
   EXPECT_EQ(named, commands);
   for (const std::string& c : named) {
     const DriveRun r = run(c + " x y z w v u\n");  // too many arguments, or not numbers
@@ -307,8 +317,9 @@ TEST_F(DriveTest, AnEndingSignalSavesTheRunningGame) {
     bool save_blocked;  // a folder takes the save's name once New game has saved
     int status;
   };
-  for (const Case& c : {Case{"SIGHUP", SIGHUP, false, 0}, Case{"SIGTERM", SIGTERM, false, 0},
-                        Case{"SIGINT", SIGINT, false, 0}, Case{"SIGHUP, save fails", SIGHUP, true, 3}}) {
+  for (const Case& c :
+       {Case{"SIGHUP", SIGHUP, false, 0}, Case{"SIGTERM", SIGTERM, false, 0},
+        Case{"SIGINT", SIGINT, false, 0}, Case{"SIGHUP, save fails", SIGHUP, true, 3}}) {
     SCOPED_TRACE(c.what);
     const fs::path data = root_ / c.what;
     int in[2], out[2];
@@ -326,7 +337,8 @@ TEST_F(DriveTest, AnEndingSignalSavesTheRunningGame) {
     }
     ::close(in[0]);
     ::close(out[1]);
-    const std::string script = "press لعبة جديدة\nkey escape down\nkey escape up\nseconds 10\nstate\n";
+    const std::string script =
+        "press لعبة جديدة\nkey escape down\nkey escape up\nseconds 10\nstate\n";
     ASSERT_EQ(::write(in[1], script.data(), script.size()), ssize_t(script.size()));
     std::string line;  // the state: every command before it is done
     for (char ch; line.find('\n') == std::string::npos && ::read(out[0], &ch, 1) == 1;) line += ch;
@@ -351,7 +363,8 @@ TEST_F(DriveTest, AnEndingSignalSavesTheRunningGame) {
 
 // A number too small for a float's full precision is still a number (it reads as the nearest).
 TEST_F(DriveTest, TinyNumbersAreNumbers) {
-  const DriveRun r = run("look 1e-45 0\nstick 1e-45 -1e-45\nteleport 0 1e-50 17\nframes 1\nstate\n");
+  const DriveRun r =
+      run("look 1e-45 0\nstick 1e-45 -1e-45\nteleport 0 1e-50 17\nframes 1\nstate\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.states.size(), 1u);
@@ -369,7 +382,8 @@ TEST_F(DriveTest, ASecondCopyOnTheSameDataFolderWritesNothing) {
   EXPECT_NE(r.err.find("already running"), std::string::npos) << r.err;
   ASSERT_EQ(r.states.size(), 2u);
   // Said in a lasting line over the main menu and after it, and marked once play begins.
-  for (const eng::Json& st : r.states) EXPECT_EQ(st["hud"]["notice"], "اللعبة تعمل في نافذة أخرى، ولن يحفظ شيء هنا");
+  for (const eng::Json& st : r.states)
+    EXPECT_EQ(st["hud"]["notice"], "اللعبة تعمل في نافذة أخرى، ولن يحفظ شيء هنا");
   EXPECT_EQ(r.states[1]["hud"]["save_mark"], true);
   EXPECT_EQ(r.states[1]["saving"]["writable"], false);
   EXPECT_TRUE(r.states[1]["save"].is_null());

@@ -33,10 +33,11 @@ struct Ran {
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // Runs a shell command in `cwd` with standard input from `input`, keeping what it writes.
-Ran run(const fs::path& scratch, const fs::path& cwd, const std::string& cmd, const std::string& input = "") {
+Ran run(const fs::path& scratch, const fs::path& cwd, const std::string& cmd,
+        const std::string& input = "") {
   write_text(scratch / "in", input);
-  const std::string full = "cd " + quoted(cwd) + " && " + cmd + " < " + quoted(scratch / "in") + " > " +
-                           quoted(scratch / "out") + " 2> " + quoted(scratch / "err");
+  const std::string full = "cd " + quoted(cwd) + " && " + cmd + " < " + quoted(scratch / "in") +
+                           " > " + quoted(scratch / "out") + " 2> " + quoted(scratch / "err");
   Ran r;
   const int raw = std::system(full.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -48,7 +49,8 @@ Ran run(const fs::path& scratch, const fs::path& cwd, const std::string& cmd, co
 // The width and height a PNG's header gives; zeros when it is not a PNG.
 std::pair<std::uint32_t, std::uint32_t> png_size(const fs::path& path) {
   const std::string b = read_text(path);
-  if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0) return {0, 0};
+  if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0)
+    return {0, 0};
   auto be32 = [&](std::size_t at) {
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | std::uint8_t(b[at + i]);
@@ -78,8 +80,8 @@ class InstallTest : public ::testing::Test {
   // tree's own list, which a developer's install keeps).
   static std::string install_command(const fs::path& dest, const fs::path& list) {
     return "QARM_INSTALLED_LIST=" + quoted(list) + " DESTDIR=" + quoted(dest) + " " +
-           quoted(QARM_CMAKE_COMMAND) + " --install " + quoted(QARM_BINARY_DIR) +
-           " --prefix " + PREFIX;
+           quoted(QARM_CMAKE_COMMAND) + " --install " + quoted(QARM_BINARY_DIR) + " --prefix " +
+           PREFIX;
   }
 
   static fs::path prefix() { return root_->path() / "dest" / fs::path(PREFIX).relative_path(); }
@@ -94,8 +96,10 @@ class InstallTest : public ::testing::Test {
 
   // The installed driver under `pfx`, run from a folder that holds nothing of the game.
   static Ran drive(const fs::path& pfx, const std::string& script) {
-    return run(root(), root() / "elsewhere",
-               quoted(pfx / "bin/qarmandis-drive") + " --seed 3 --data-dir " + quoted(root() / "userdata"), script);
+    return run(
+        root(), root() / "elsewhere",
+        quoted(pfx / "bin/qarmandis-drive") + " --seed 3 --data-dir " + quoted(root() / "userdata"),
+        script);
   }
 
   static std::unique_ptr<TempDir> root_;
@@ -127,8 +131,9 @@ TEST_F(InstallTest, LaysOutTheProgramDataEntryIconsMetadataManualAndLicences) {
   EXPECT_FALSE(driver_in_default_install_) << "the driver is installed only when asked for";
 
   for (const std::uint32_t size : {64u, 128u, 256u, 512u}) {
-    const fs::path icon = prefix() / "share/icons/hicolor" / (std::to_string(size) + "x" + std::to_string(size)) /
-                          "apps" / (id + ".png");
+    const fs::path icon = prefix() / "share/icons/hicolor" /
+                          (std::to_string(size) + "x" + std::to_string(size)) / "apps" /
+                          (id + ".png");
     EXPECT_EQ(png_size(icon), std::make_pair(size, size)) << icon;
   }
 
@@ -138,7 +143,8 @@ TEST_F(InstallTest, LaysOutTheProgramDataEntryIconsMetadataManualAndLicences) {
   EXPECT_NE(entry.find("\nCategories=Game;AdventureGame;\n"), std::string::npos) << entry;
   const std::string meta = read_text(prefix() / "share/metainfo" / (id + ".metainfo.xml"));
   EXPECT_NE(meta.find("<id>" + id + "</id>"), std::string::npos);
-  EXPECT_NE(meta.find("<launchable type=\"desktop-id\">" + id + ".desktop</launchable>"), std::string::npos);
+  EXPECT_NE(meta.find("<launchable type=\"desktop-id\">" + id + ".desktop</launchable>"),
+            std::string::npos);
   EXPECT_NE(meta.find("<release version=\"" QARM_VERSION "\""), std::string::npos) << meta;
 }
 
@@ -150,7 +156,8 @@ TEST_F(InstallTest, TheInstalledDriverFindsTheFontAndSoundsFromAnotherFolder) {
   ASSERT_TRUE(state && state->is_object()) << r.out;
   bool clicked = false;
   for (const auto& s : (*state)["sounds"]) clicked = clicked || s["name"] == "click";
-  EXPECT_TRUE(clicked) << "the button's click was loaded from the installed sounds: " << (*state)["sounds"];
+  EXPECT_TRUE(clicked) << "the button's click was loaded from the installed sounds: "
+                       << (*state)["sounds"];
 }
 
 // Every font and sound the build tree's program reads is installed: the About dialog (bold
@@ -190,8 +197,9 @@ TEST_F(InstallTest, WithoutTheFontEitherProgramSaysWhereItLookedAndEndsWithOne) 
     const Ran r = run(root(), root() / "elsewhere", quoted(broken / "bin" / program), "state\n");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(std::string(program) + ": cannot find the game's font fonts/Amiri-Regular.ttf"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(std::string(program) + ": cannot find the game's font fonts/Amiri-Regular.ttf"),
+        std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find((broken / "share/qarmandis").string()), std::string::npos) << r.err;
   }
@@ -218,8 +226,7 @@ TEST_F(InstallTest, TheUninstallRemovesEveryComponentInstalled) {
   ASSERT_TRUE(fs::exists(dest / fs::path(PREFIX).relative_path() / "bin/qarmandis-drive"));
   const fs::path uninstall = fs::path(QARM_SOURCE_DIR) / "dist/uninstall.cmake";
   const std::string cmake = quoted(QARM_CMAKE_COMMAND);
-  const Ran undo =
-      run(root(), root(), cmake + " -P " + quoted(uninstall) + " " + quoted(list));
+  const Ran undo = run(root(), root(), cmake + " -P " + quoted(uninstall) + " " + quoted(list));
   ASSERT_EQ(undo.status, 0) << undo.err;
   std::vector<std::string> left;
   for (const auto& e : fs::recursive_directory_iterator(dest))
@@ -231,11 +238,13 @@ TEST_F(InstallTest, TheUninstallRemovesEveryComponentInstalled) {
 TEST_F(InstallTest, TheMenuEntryAndTheMetadataPassTheirValidators) {
   const std::string id = APP_ID;
   const Ran desktop =
-      run(root(), root(), "desktop-file-validate " + quoted(prefix() / "share/applications" / (id + ".desktop")));
+      run(root(), root(),
+          "desktop-file-validate " + quoted(prefix() / "share/applications" / (id + ".desktop")));
   EXPECT_EQ(desktop.status, 0) << desktop.out << desktop.err;
   EXPECT_EQ(desktop.out + desktop.err, "") << "no hints either";
   const Ran meta = run(root(), root(),
-                       "appstreamcli validate --no-net " + quoted(prefix() / "share/metainfo" / (id + ".metainfo.xml")));
+                       "appstreamcli validate --no-net " +
+                           quoted(prefix() / "share/metainfo" / (id + ".metainfo.xml")));
   EXPECT_EQ(meta.status, 0) << meta.out << meta.err;
 }
 

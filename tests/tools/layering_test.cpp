@@ -88,9 +88,11 @@ struct OutsideLibrary {
 const std::vector<OutsideLibrary>& outside_libraries() {
   static const std::vector<OutsideLibrary> libs = {
       {"GL", std::regex(GL_HEADERS), {"engine/render", "engine/ui", "engine/painter"}},
-      {"SDL", std::regex(R"(^SDL2?/|^SDL[^/]*\.h$)"),
+      {"SDL",
+       std::regex(R"(^SDL2?/|^SDL[^/]*\.h$)"),
        {"engine/platform", "engine/render", "engine/ui", "app", "harness"}},
-      {"Bullet", std::regex(R"(^(bt[A-Z][^/]*\.h$|BulletCollision/|BulletDynamics/|LinearMath/))"),
+      {"Bullet",
+       std::regex(R"(^(bt[A-Z][^/]*\.h$|BulletCollision/|BulletDynamics/|LinearMath/))"),
        {"engine/physics"}},
       {"FreeType", std::regex(R"(^(ft2build\.h$|freetype2?/))"), {"engine/text"}},
       {"HarfBuzz", std::regex(R"(^(hb(-[a-z0-9-]+)?\.h$|harfbuzz/))"), {"engine/text"}},
@@ -170,7 +172,8 @@ std::vector<std::string> layering_faults(const fs::path& root) {
         const bool public_header =
             own && !file.starts_with(home + "internal/") && fs::path(file).extension() == ".h";
         if (public_header)
-          faults.push_back(file + " includes " + inc.path + ": a public header shows an internal one");
+          faults.push_back(file + " includes " + inc.path +
+                           ": a public header shows an internal one");
         else if (!own && !file.starts_with("tests/engine/"))
           faults.push_back(file + " includes " + inc.path + ": internal to engine/" + m);
       }
@@ -238,7 +241,8 @@ TEST_F(LayeringRules, EachBrokenRuleIsReportedAndAllowedIncludesAreNot) {
   write("src/engine/m/internal/gl_part.h", "#include <GLES3/gl3.h>\n");
   write("src/engine/n/n.h", "#include \"engine/n/window.h\"\n");
   write("src/engine/n/window.h", "#include <SDL_opengles2.h>\n");
-  write("src/engine/n/use.cpp", "#include \"engine/m/internal/part.h\"\n#include \"harness/h.h\"\n");
+  write("src/engine/n/use.cpp",
+        "#include \"engine/m/internal/part.h\"\n#include \"harness/h.h\"\n");
   write("src/engine/k/one.h", "");
   write("src/game/thing.h", "#include \"engine/m/m.h\"\n");
   write("src/game/draw.cpp", "#include \"engine/n/n.h\"\n");

@@ -14,8 +14,8 @@
 #include <signal.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -102,7 +102,8 @@ bool parse_u64(const std::string& s, std::uint64_t& out) {
 bool parse_size(const std::string& s, int& w, int& h) {
   const auto x = s.find('x');
   std::uint64_t a = 0, b = 0;
-  if (x == std::string::npos || !parse_u64(s.substr(0, x), a) || !parse_u64(s.substr(x + 1), b)) return false;
+  if (x == std::string::npos || !parse_u64(s.substr(0, x), a) || !parse_u64(s.substr(x + 1), b))
+    return false;
   if (a < 16 || b < 16 || a > 8192 || b > 8192) return false;
   w = int(a);
   h = int(b);
@@ -129,9 +130,14 @@ std::string echo(const std::string& s) {
   while (i < s.size()) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     // A whole UTF-8 character (Arabic button texts are echoed as they are), or one byte.
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+    std::size_t len = c < 0x80           ? 1
+                      : (c >> 5) == 0x6  ? 2
+                      : (c >> 4) == 0xe  ? 3
+                      : (c >> 3) == 0x1e ? 4
+                                         : 0;
     bool ok = len > 0 && i + len <= s.size();
-    for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) >> 6) == 0x2;
+    for (std::size_t k = 1; ok && k < len; ++k)
+      ok = (static_cast<unsigned char>(s[i + k]) >> 6) == 0x2;
     if (ok && len > 1) {  // no overlong forms, surrogates or code points past U+10FFFF
       const unsigned char d = static_cast<unsigned char>(s[i + 1]);
       ok = !(c == 0xc0 || c == 0xc1 || (c == 0xe0 && d < 0xa0) || (c == 0xed && d >= 0xa0) ||
@@ -178,7 +184,7 @@ enum class LineRead { Line, End, TooLong, Signal };
 volatile std::sig_atomic_t g_end_signal = 0;
 void on_end_signal(int sig) { g_end_signal = sig; }
 void take_end_signals() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = on_end_signal;  // no SA_RESTART: a read waiting for input is broken off
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
@@ -220,7 +226,8 @@ class Driver {
     const std::size_t n = w.size() - 1;
     auto want = [&](std::size_t lo, std::size_t hi) {
       if (n >= lo && n <= hi) return true;
-      why = "'" + cmd + "' takes " + (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
+      why = "'" + cmd + "' takes " +
+            (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
             " argument" + (hi == 1 ? "" : "s");
       return false;
     };
@@ -233,7 +240,8 @@ class Driver {
     if (cmd == "frames") {
       long count = 0;
       if (!want(1, 1)) return false;
-      if (!parse_int(w[1], count, 0, 10'000'000)) return why = "not a frame count: " + echo(w[1]), false;
+      if (!parse_int(w[1], count, 0, 10'000'000))
+        return why = "not a frame count: " + echo(w[1]), false;
       h_.frames(int(count));
     } else if (cmd == "seconds") {
       float s = 0;
@@ -243,16 +251,22 @@ class Driver {
     } else if (cmd == "touch") {
       if (!want(4, 4)) return false;
       eng::ui::TouchPhase phase;
-      if (w[1] == "down") phase = eng::ui::TouchPhase::Down;
-      else if (w[1] == "move") phase = eng::ui::TouchPhase::Move;
-      else if (w[1] == "up") phase = eng::ui::TouchPhase::Up;
-      else return why = "touch is down, move or up, not " + echo(w[1]), false;
+      if (w[1] == "down")
+        phase = eng::ui::TouchPhase::Down;
+      else if (w[1] == "move")
+        phase = eng::ui::TouchPhase::Move;
+      else if (w[1] == "up")
+        phase = eng::ui::TouchPhase::Up;
+      else
+        return why = "touch is down, move or up, not " + echo(w[1]), false;
       long finger = 0;
       float x = 0, y = 0;
       if (!parse_int(w[2], finger, 0, 63)) return why = "not a finger: " + echo(w[2]), false;
       if (!real(3, x) || !real(4, y)) return false;
       if (!h_.touch(phase, int(finger), {x, y}))
-        return why = "finger " + echo(w[2]) + (phase == eng::ui::TouchPhase::Down ? " is down already" : " is not down"), false;
+        return why = "finger " + echo(w[2]) +
+                     (phase == eng::ui::TouchPhase::Down ? " is down already" : " is not down"),
+               false;
     } else if (cmd == "tap") {
       float x = 0, y = 0;
       if (!want(2, 2) || !real(1, x) || !real(2, y)) return false;
@@ -281,7 +295,9 @@ class Driver {
         return why = cmd + " is followed by a name and down or up, not " + echo(w[2]), false;
       const bool down = w[2] == "down";
       if (cmd == "key" ? !h_.key(w[1], down) : !h_.pad(w[1], down))
-        return why = "no such " + std::string(cmd == "key" ? "key" : "gamepad button") + ": " + echo(w[1]), false;
+        return why = "no such " + std::string(cmd == "key" ? "key" : "gamepad button") + ": " +
+                     echo(w[1]),
+               false;
     } else if (cmd == "pad_axis") {
       float v = 0;
       if (!want(2, 2) || !real(2, v)) return false;
@@ -295,8 +311,10 @@ class Driver {
     } else if (cmd == "walk_to") {
       float x = 0, z = 0;
       if (!want(2, 3) || !real(1, x) || !real(2, z)) return false;
-      if (n == 3 && w[3] != "run") return why = "walk_to takes 'run' or nothing after the point", false;
-      if (!h_.walk_to(x, z, n == 3)) return why = "did not reach (" + echo(w[1]) + ", " + echo(w[2]) + ") within 60 s", false;
+      if (n == 3 && w[3] != "run")
+        return why = "walk_to takes 'run' or nothing after the point", false;
+      if (!h_.walk_to(x, z, n == 3))
+        return why = "did not reach (" + echo(w[1]) + ", " + echo(w[2]) + ") within 60 s", false;
     } else if (cmd == "teleport") {
       float x = 0, y = 0, z = 0, yaw = 0;
       if (!want(3, 4) || !real(1, x) || !real(2, y) || !real(3, z)) return false;
@@ -345,7 +363,8 @@ int main(int argc, char** argv) {
       if (!parse_u64(v, s)) return usage("--seed takes a whole number");
       args.seed = s;
     } else if (a == "--render") {
-      if (!parse_size(v, args.width, args.height)) return usage("--render takes WxH, e.g. 1280x720");
+      if (!parse_size(v, args.width, args.height))
+        return usage("--render takes WxH, e.g. 1280x720");
     } else if (a == "--pixel-ratio") {
       if (!parse_float(v, args.pixel_ratio) || args.pixel_ratio < 0.5f || args.pixel_ratio > 8.0f)
         return usage("--pixel-ratio takes a number from 0.5 to 8, e.g. 2.625");

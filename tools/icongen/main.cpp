@@ -36,12 +36,16 @@ constexpr float HORIZON = 0.7f;
 constexpr float TOP_ELEVATION_DEG = 32.0f;
 constexpr float CORNER = 0.18f;  // the rounded square's corner radius, of the side
 
-float srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float srgb_to_linear(float c) {
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
 float linear_to_srgb(float c) {
   c = std::clamp(c, 0.0f, 1.0f);
   return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
-glm::vec3 linear(glm::vec3 c) { return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)}; }
+glm::vec3 linear(glm::vec3 c) {
+  return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)};
+}
 
 struct Scene {
   eng::Environment env = game::dusk_environment();
@@ -110,7 +114,8 @@ bool draw(eng::Font& font, int size, const std::filesystem::path& path) {
       int covered = 0;
       for (int sy = 0; sy < SAMPLES; ++sy)
         for (int sx = 0; sx < SAMPLES; ++sx) {
-          const float x = (px + (sx + 0.5f) / SAMPLES) / size, y = (py + (sy + 0.5f) / SAMPLES) / size;
+          const float x = (px + (sx + 0.5f) / SAMPLES) / size,
+                      y = (py + (sy + 0.5f) / SAMPLES) / size;
           if (!inside_square(x, y)) continue;
           sum += scene.colour(x, y);
           ++covered;
@@ -147,7 +152,8 @@ bool draw(eng::Font& font, int size, const std::filesystem::path& path) {
 
   std::vector<std::uint8_t> out(rgba.size());
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
-    for (int k = 0; k < 3; ++k) out[i + k] = std::uint8_t(std::lround(linear_to_srgb(rgba[i + k]) * 255.0f));
+    for (int k = 0; k < 3; ++k)
+      out[i + k] = std::uint8_t(std::lround(linear_to_srgb(rgba[i + k]) * 255.0f));
     out[i + 3] = std::uint8_t(std::lround(std::clamp(rgba[i + 3], 0.0f, 1.0f) * 255.0f));
   }
   return eng::write_png(path, size, size, out);
@@ -179,7 +185,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!draw(font, int(size), dir / (id + ".png"))) {
-      std::fprintf(stderr, "icongen: cannot draw or write %s\n", (dir / (id + ".png")).string().c_str());
+      std::fprintf(stderr, "icongen: cannot draw or write %s\n",
+                   (dir / (id + ".png")).string().c_str());
       return 1;
     }
   }

@@ -23,7 +23,9 @@ class LoggingAudioDevice final : public AudioDevice {
   [[nodiscard]] SoundId load_sound(const std::filesystem::path& path) override;
   [[nodiscard]] VoiceId create_voice() override { return out_.create_voice(); }
   void play_voice(VoiceId voice, SoundId sound, float pitch, float gain_db, bool loop) override;
-  void set_voice_gain_db(VoiceId voice, float gain_db) override { out_.set_voice_gain_db(voice, gain_db); }
+  void set_voice_gain_db(VoiceId voice, float gain_db) override {
+    out_.set_voice_gain_db(voice, gain_db);
+  }
   void stop_voice(VoiceId voice) override { out_.stop_voice(voice); }
   void set_master_gain_db(float gain_db) override { out_.set_master_gain_db(gain_db); }
   void set_master_mute(bool muted) override { out_.set_master_mute(muted); }

@@ -31,8 +31,11 @@ bool depth_within(std::string_view text, int max_depth) {
         if (++depth > max_depth) return false;
         break;
       case ']':
-      case '}': --depth; break;
-      default: break;
+      case '}':
+        --depth;
+        break;
+      default:
+        break;
     }
   }
   return true;
@@ -40,13 +43,15 @@ bool depth_within(std::string_view text, int max_depth) {
 
 bool all_finite(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::number_float: return std::isfinite(v.get<double>());
+    case Json::value_t::number_float:
+      return std::isfinite(v.get<double>());
     case Json::value_t::array:
     case Json::value_t::object:
       for (const auto& item : v)
         if (!all_finite(item)) return false;
       return true;
-    default: return true;
+    default:
+      return true;
   }
 }
 

@@ -8,10 +8,9 @@ namespace eng {
 namespace {
 
 // Eight unit gradients around the circle.
-constexpr float GRAD[8][2] = {{1.0f, 0.0f},        {0.70710678f, 0.70710678f},
-                              {0.0f, 1.0f},        {-0.70710678f, 0.70710678f},
-                              {-1.0f, 0.0f},       {-0.70710678f, -0.70710678f},
-                              {0.0f, -1.0f},       {0.70710678f, -0.70710678f}};
+constexpr float GRAD[8][2] = {
+    {1.0f, 0.0f},  {0.70710678f, 0.70710678f},   {0.0f, 1.0f},  {-0.70710678f, 0.70710678f},
+    {-1.0f, 0.0f}, {-0.70710678f, -0.70710678f}, {0.0f, -1.0f}, {0.70710678f, -0.70710678f}};
 
 // Quintic fade: smooth in value, slope and curvature at the lattice.
 inline float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }

@@ -63,7 +63,8 @@ const std::string& FramePainter::error() const {
 
 RenderSettings& FramePainter::render_settings() { return parts_->renderer.settings; }
 
-void FramePainter::paint(Node& root, ui::UiRoot& ui, int width, int height, unsigned framebuffer, Scene scene) {
+void FramePainter::paint(Node& root, ui::UiRoot& ui, int width, int height, unsigned framebuffer,
+                         Scene scene) {
   if (!parts_ || width <= 0 || height <= 0) return;
   Parts& p = *parts_;
   // Until the renderer's programs are linked there is no scene to keep: its cleared frame goes

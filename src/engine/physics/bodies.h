@@ -32,8 +32,12 @@ struct Shape {
   float height = 2.0f;   // capsule: whole height, caps included; its axis is the shape's y
 
   static Shape box(const glm::vec3& size) { return {Kind::Box, size, 0.5f, 2.0f}; }
-  static Shape capsule(float radius, float height) { return {Kind::Capsule, glm::vec3(1.0f), radius, height}; }
-  static Shape sphere(float radius) { return {Kind::Sphere, glm::vec3(1.0f), radius, 2.0f * radius}; }
+  static Shape capsule(float radius, float height) {
+    return {Kind::Capsule, glm::vec3(1.0f), radius, height};
+  }
+  static Shape sphere(float radius) {
+    return {Kind::Sphere, glm::vec3(1.0f), radius, 2.0f * radius};
+  }
   bool operator==(const Shape&) const = default;
 };
 

@@ -92,7 +92,8 @@ bool write_all(int fd, std::string_view data) {
 
 // Six letters or digits that no other writer is likely to draw, for a temporary file's name.
 std::string random_tag() {
-  static constexpr char ALPHABET[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr char ALPHABET[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static std::atomic<std::uint64_t> counter{0};
   static const std::uint64_t seed = [] {
     std::uint64_t s = std::uint64_t(::getpid()) << 32;
@@ -142,7 +143,7 @@ void remove_stale_temps(const std::filesystem::path& dir) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    struct stat st{};
+    struct stat st {};
     if (is_temp_name(name) && ::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
       ::unlink(it->path().c_str());
   }
@@ -151,7 +152,8 @@ void remove_stale_temps(const std::filesystem::path& dir) {
 // Whether `path` names a file in the data directory while another copy holds it, or while this
 // copy could not take its lock.
 bool held_elsewhere(const std::filesystem::path& path) {
-  if (g_data.access != DataDirAccess::Busy && g_data.access != DataDirAccess::Unlocked) return false;
+  if (g_data.access != DataDirAccess::Busy && g_data.access != DataDirAccess::Unlocked)
+    return false;
   if (g_data.dir.empty()) return false;
   std::error_code ec;
   const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
@@ -174,7 +176,8 @@ bool locked_by_anyone(const struct stat& st) {
     unsigned long long inode = 0;
     // The device and inode are the first field of the form hex:hex:decimal.
     char* rest = nullptr;
-    for (char* tok = ::strtok_r(line, " \t\n", &rest); tok; tok = ::strtok_r(nullptr, " \t\n", &rest))
+    for (char* tok = ::strtok_r(line, " \t\n", &rest); tok;
+         tok = ::strtok_r(nullptr, " \t\n", &rest))
       if (std::sscanf(tok, "%x:%x:%llu", &major_dev, &minor_dev, &inode) == 3) {
         held = inode == std::uint64_t(st.st_ino);
         break;
@@ -196,7 +199,7 @@ int open_lock_file(const std::filesystem::path& lock, bool create) {
     if (fd < 0 && errno == ENOENT) errno = first;  // nothing there, and none can be made
   }
   if (fd < 0) return -1;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = ENOTSUP;
@@ -235,7 +238,7 @@ int repair_lock_file(const std::filesystem::path& dir, const std::filesystem::pa
     return -1;
   }
   // Looked at again under the folder's lock: another copy may have put it right meanwhile.
-  struct stat st{};
+  struct stat st {};
   if (::lstat(lock.c_str(), &st) == 0) {
     const int fd = open_lock_file(lock, false);
     if (fd >= 0) return fd;
@@ -377,7 +380,7 @@ std::optional<std::string> read_file(const std::filesystem::path& path, std::siz
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     error = ReadError::Failed;
     return std::nullopt;
@@ -427,8 +430,9 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view conte
   };
   if (!path.has_filename()) return fail("no file name");
   if (held_elsewhere(path))
-    return fail(g_data.access == DataDirAccess::Busy ? "another copy of the program holds the folder"
-                                                     : "the folder's lock could not be had");
+    return fail(g_data.access == DataDirAccess::Busy
+                    ? "another copy of the program holds the folder"
+                    : "the folder's lock could not be had");
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   // A name of its own, made here and now: never an old file, never the far end of a link.
@@ -459,19 +463,21 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view conte
 
 bool delete_file(const std::filesystem::path& path) {
   std::error_code ec;
-  if (held_elsewhere(path)) return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  if (held_elsewhere(path))
+    return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
   const bool removed = std::filesystem::remove(path, ec);
   const bool gone = !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
   if (removed && gone) tell_listener(path);
   return gone;
 }
 
-bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to, bool* taken) {
+bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to,
+                       bool* taken) {
   bool ignored = false;
   bool& is_taken = taken ? *taken : ignored;
   is_taken = false;
   if (held_elsewhere(from) || held_elsewhere(to)) return false;
-  struct stat st{};
+  struct stat st {};
   if (::lstat(from.c_str(), &st) != 0) return false;
   bool moved = false;
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
@@ -497,7 +503,7 @@ bool rename_no_replace(const std::filesystem::path& from, const std::filesystem:
   }
   if (!moved) {
     // Where links cannot be made (the browser's files): look, then move.
-    struct stat there{};
+    struct stat there {};
     if (::lstat(to.c_str(), &there) == 0) {
       is_taken = true;
       return false;

@@ -23,7 +23,7 @@ void set_app_name(std::string org, std::string app);
 
 // Whether this copy of the program may keep its files in the data directory.
 enum class DataDirAccess {
-  Open,     // it may (after claim_data_dir: it alone)
+  Open,      // it may (after claim_data_dir: it alone)
   Busy,      // another copy holds the directory: this one reads but never writes there
   Missing,   // the directory could not be made: nothing is read or written
   Unlocked,  // its lock could not be had (a folder that cannot be written, say): this copy
@@ -84,8 +84,8 @@ const std::string& last_write_problem();
 // Moves the file to `to` unless something (a file, a folder, a link) is there already, which is
 // never replaced; false when it did not move, with `taken` (when given) telling whether that was
 // because `to` was taken.
-[[nodiscard]] bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to,
-                                     bool* taken = nullptr);
+[[nodiscard]] bool rename_no_replace(const std::filesystem::path& from,
+                                     const std::filesystem::path& to, bool* taken = nullptr);
 
 // Told the path after every write_file_atomic that succeeded, every delete_file that removed a
 // file and both paths of every rename_no_replace that moved one, so a program whose files live
@@ -94,7 +94,8 @@ using WriteListener = std::function<void(const std::filesystem::path&)>;
 void set_write_listener(WriteListener listener);
 
 namespace testing {
-// Makes the next writes fail after `bytes` bytes of content (as a full disk would); -1 turns it off.
+// Makes the next writes fail after `bytes` bytes of content (as a full disk would); -1 turns it
+// off.
 void fail_writes_after(long long bytes);
 // Makes the next `count` calls of read_file fail as an I/O error would (EIO); 0 turns it off.
 void fail_next_reads(int count);

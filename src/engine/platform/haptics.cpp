@@ -18,7 +18,7 @@ int g_ticks = 0;
 EM_JS(void, page_vibrate, (int ms), {
   try {
     const active = !navigator.userActivation || navigator.userActivation.hasBeenActive;
-    if (active && typeof navigator.vibrate === 'function') navigator.vibrate(ms);
+    if (active&& typeof navigator.vibrate == = 'function') navigator.vibrate(ms);
   } catch (e) {
   }
 });

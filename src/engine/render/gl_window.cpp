@@ -58,7 +58,8 @@ int GlWindow::refresh_rate() const {
 }
 
 bool GlWindow::set_fullscreen(bool fullscreen) {
-  return window_ && SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  return window_ &&
+         SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 
 bool GlWindow::fullscreen() const {

@@ -22,9 +22,9 @@ bool Material::operator==(const Material& o) const {
 
 std::size_t MaterialHash::operator()(const Material& m) const {
   ValueHash h;
-  for (float f : {m.albedo.r, m.albedo.g, m.albedo.b, m.albedo.a, m.uv_scale.x, m.uv_scale.y,
-                  m.uv_scale.z, m.roughness, m.metallic, m.emission.r, m.emission.g, m.emission.b,
-                  m.emission_energy})
+  for (float f :
+       {m.albedo.r, m.albedo.g, m.albedo.b, m.albedo.a, m.uv_scale.x, m.uv_scale.y, m.uv_scale.z,
+        m.roughness, m.metallic, m.emission.r, m.emission.g, m.emission.b, m.emission_energy})
     h.mix_float(f);
   h.mix(m.albedo_texture ? m.albedo_texture->id : 0);
   h.mix((m.emission_enabled ? 1u : 0u) | (m.transparent ? 2u : 0u));

@@ -21,8 +21,8 @@ struct Texture {
 };
 
 struct Material {
-  glm::vec4 albedo{1.0f};                        // colour and alpha
-  std::shared_ptr<const Texture> albedo_texture; // multiplied with albedo
+  glm::vec4 albedo{1.0f};                         // colour and alpha
+  std::shared_ptr<const Texture> albedo_texture;  // multiplied with albedo
   glm::vec3 uv_scale{1.0f};
   float roughness = 1.0f;
   float metallic = 0.0f;

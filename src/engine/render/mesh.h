@@ -11,11 +11,11 @@ struct PrimitiveMesh {
   enum class Kind { Box, Cylinder, Capsule, Sphere, Torus };
 
   Kind kind = Kind::Box;
-  glm::vec3 size{1.0f};       // box: full extents
-  float top_radius = 0.5f;    // cylinder
-  float bottom_radius = 0.5f; // cylinder
-  float radius = 0.5f;        // sphere, capsule
-  float height = 1.0f;        // cylinder, capsule (whole height), sphere (2 x radius unless squashed)
+  glm::vec3 size{1.0f};        // box: full extents
+  float top_radius = 0.5f;     // cylinder
+  float bottom_radius = 0.5f;  // cylinder
+  float radius = 0.5f;         // sphere, capsule
+  float height = 1.0f;  // cylinder, capsule (whole height), sphere (2 x radius unless squashed)
   float inner_radius = 0.5f;  // torus
   float outer_radius = 1.0f;  // torus
   int radial_segments = 16;   // around the axis (torus: around the ring)

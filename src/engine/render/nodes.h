@@ -43,11 +43,11 @@ class Label3D : public Node3D {
   }
   std::uint64_t text_version() const { return text_version_; }
 
-  std::string font_path;       // relative: in the asset directory; empty: nothing is drawn
-  int font_size = 48;          // pixels
-  float pixel_size = 0.004f;   // metres per pixel
-  glm::vec4 modulate{1.0f};    // text colour
-  int outline_size = 6;        // pixels
+  std::string font_path;      // relative: in the asset directory; empty: nothing is drawn
+  int font_size = 48;         // pixels
+  float pixel_size = 0.004f;  // metres per pixel
+  glm::vec4 modulate{1.0f};   // text colour
+  int outline_size = 6;       // pixels
   glm::vec4 outline_modulate{0.0f, 0.0f, 0.0f, 0.85f};
 
  private:

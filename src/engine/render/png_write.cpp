@@ -26,7 +26,8 @@ bool write_png(const std::filesystem::path& path, int width, int height,
   // Encoded whole first, then written, so that a short write or a failed close (a full disk, a
   // device that takes nothing) is a failure and not a file reported written.
   std::vector<unsigned char> png;
-  if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0 || png.empty())
+  if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0 ||
+      png.empty())
     return false;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;

@@ -176,8 +176,8 @@ void Renderer::Impl::upload_frame(const CameraMatrices& cm, const ShadowView& su
   const float reach = std::min(sun.shadow_max_distance, cm.far_plane);
   // Pushed off the surface by a texel along its normal: no acne, and a shadow that still meets
   // the foot of what throws it.
-  fu.shadow = glm::vec4(1.0f / std::max(0.2f * reach, 1e-3f), 0.8f * reach, reach,
-                        1.0f * sun_view.texel);
+  fu.shadow =
+      glm::vec4(1.0f / std::max(0.2f * reach, 1e-3f), 0.8f * reach, reach, 1.0f * sun_view.texel);
   const LightGrid& grid = lights.grid();
   fu.grid = glm::vec4(grid.origin(), 1.0f / grid.cell_size(),
                       shadows ? 1.0f / float(shadow.size()) : 0.0f);
@@ -250,9 +250,7 @@ void Renderer::Impl::count_pass(const gl::PassTargets& targets, bool prepass) {
   if (prepass) surfaces.draw_depth(programs, meshes, stats);
   if (!count_program) {
     std::string log;
-    if (!gl::build_program(shaders::PREPASS_VS, shaders::COUNT_FS, count_program, log,
-                           ""))
-      return;
+    if (!gl::build_program(shaders::PREPASS_VS, shaders::COUNT_FS, count_program, log, "")) return;
     glUseProgram(count_program.get());
     u_count_first = glGetUniformLocation(count_program.get(), "u_first");
     glUniform1i(glGetUniformLocation(count_program.get(), "u_instances"), gl::UNIT_INSTANCES);
@@ -296,8 +294,7 @@ void Renderer::Impl::post_pass(const gl::PassTargets& targets) {
   glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
   if (!output_multisampled(out)) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_target.resolved_framebuffer());
-    const bool same_size =
-        scene_target.width() == out.width && scene_target.height() == out.height;
+    const bool same_size = scene_target.width() == out.width && scene_target.height() == out.height;
     glBlitFramebuffer(0, 0, scene_target.width(), scene_target.height(), 0, 0, out.width,
                       out.height, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
     ++stats.draw_calls;
@@ -354,9 +351,8 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   collector.collect(root, scene);
   upload_meshes();
   // The 3D part at the render scale's fraction of the screen, stretched over it at the end.
-  const float scale = std::isfinite(options.render_scale)
-                          ? std::clamp(options.render_scale, 0.25f, 2.0f)
-                          : 1.0f;
+  const float scale =
+      std::isfinite(options.render_scale) ? std::clamp(options.render_scale, 0.25f, 2.0f) : 1.0f;
   const int scene_w = std::max(1, int(std::lround(float(width) * scale)));
   const int scene_h = std::max(1, int(std::lround(float(height) * scale)));
   if (!scene_target.resize(scene_w, scene_h, options.msaa_samples)) return;
@@ -420,8 +416,7 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   gl::PassTargets targets;
   targets[gl::PassTarget::Scene] = {scene_target.framebuffer(), scene_w, scene_h};
   targets[gl::PassTarget::ShadowMap] = {shadow.framebuffer(), shadow.size(), shadow.size()};
-  targets[gl::PassTarget::SkyTable] = {sky.table_framebuffer(), gl::SKY_SCREEN_W,
-                                       gl::SKY_SCREEN_H};
+  targets[gl::PassTarget::SkyTable] = {sky.table_framebuffer(), gl::SKY_SCREEN_W, gl::SKY_SCREEN_H};
   targets[gl::PassTarget::Output] = {target, width, height};
   sky.update_table(fu, programs, targets, empty_vao.get(), stats);
   if (shadows) {

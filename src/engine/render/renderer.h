@@ -32,8 +32,8 @@ struct RenderStats {
   // The shadow map drawn whole, in all the frames this renderer has drawn (not this frame's
   // alone): a view that turns or walks should add few.
   std::int64_t shadow_full_redraws = 0;
-  int material_switches = 0;  // materials set in the main pass
-  int program_switches = 0;   // surface program variants switched to in the main pass
+  int material_switches = 0;   // materials set in the main pass
+  int program_switches = 0;    // surface program variants switched to in the main pass
   int batches = 0;             // instanced draws of surfaces in the main pass
   int instances = 0;           // surfaces drawn in the main pass, after culling
   std::int64_t triangles = 0;  // in all passes

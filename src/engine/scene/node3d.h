@@ -19,10 +19,22 @@ class Node3D : public Node {
   const glm::vec3& position() const { return position_; }
   const glm::vec3& rotation() const { return rotation_; }
   const glm::vec3& scale() const { return scale_; }
-  void set_position(const glm::vec3& p) { position_ = p; touch(); }
-  void set_rotation(const glm::vec3& r) { rotation_ = r; touch(); }
-  void set_scale(const glm::vec3& s) { scale_ = s; touch(); }
-  void rotate_y(float radians) { rotation_.y += radians; touch(); }
+  void set_position(const glm::vec3& p) {
+    position_ = p;
+    touch();
+  }
+  void set_rotation(const glm::vec3& r) {
+    rotation_ = r;
+    touch();
+  }
+  void set_scale(const glm::vec3& s) {
+    scale_ = s;
+    touch();
+  }
+  void rotate_y(float radians) {
+    rotation_.y += radians;
+    touch();
+  }
 
   bool visible() const { return visible_; }
   void set_visible(bool v) { visible_ = v; }

@@ -62,7 +62,9 @@ class SceneTree {
   }
 
   // Hooks run after every fixed step's node pass, in the order added.
-  void add_post_physics_hook(std::function<void()> hook) { post_physics_.push_back(std::move(hook)); }
+  void add_post_physics_hook(std::function<void()> hook) {
+    post_physics_.push_back(std::move(hook));
+  }
 
   std::uint64_t frames() const { return frames_; }
   std::uint64_t physics_steps() const { return physics_steps_; }

@@ -8,9 +8,11 @@ namespace eng {
 double ease(Ease e, double t) {
   t = std::clamp(t, 0.0, 1.0);
   switch (e) {
-    case Ease::SineInOut: return 0.5 - 0.5 * std::cos(t * 3.14159265358979323846);
+    case Ease::SineInOut:
+      return 0.5 - 0.5 * std::cos(t * 3.14159265358979323846);
     case Ease::Linear:
-    default: return t;
+    default:
+      return t;
   }
 }
 

@@ -17,8 +17,8 @@ class Tween {
  public:
   // Moves a property from its value when the step starts to `to` over `duration` seconds.
   template <class T>
-  Tween& property(std::function<T()> get, std::function<void(const T&)> set, T to,
-                  double duration, Ease e = Ease::Linear) {
+  Tween& property(std::function<T()> get, std::function<void(const T&)> set, T to, double duration,
+                  Ease e = Ease::Linear) {
     auto from = std::make_shared<T>();
     Step s;
     s.duration = duration;

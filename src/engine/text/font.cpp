@@ -126,7 +126,8 @@ std::string font_file_problem(const std::filesystem::path& path, std::u32string_
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) return "it cannot be read: " + ec.message();
   if (size == 0) return "it is empty";
-  if (size > MAX_FONT_BYTES) return "it is larger than any font (" + std::to_string(size) + " bytes)";
+  if (size > MAX_FONT_BYTES)
+    return "it is larger than any font (" + std::to_string(size) + " bytes)";
   std::string bytes;
   if (!read_font_file(path, bytes)) return "it cannot be read";
   // FreeType reads a face's tables as it needs them: a cut-off file can open and draw the first
@@ -165,7 +166,8 @@ std::string font_file_problem(const std::filesystem::path& path, std::u32string_
     if (glyph == 0) return std::string("it has no glyph for ") + code;
     if (FT_Load_Glyph(raw_face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
       return std::string("its glyph for ") + code + " is damaged";
-    if (raw_face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || raw_face->glyph->outline.n_points == 0)
+    if (raw_face->glyph->format != FT_GLYPH_FORMAT_OUTLINE ||
+        raw_face->glyph->outline.n_points == 0)
       return std::string("its glyph for ") + code + " draws nothing";
   }
   return {};

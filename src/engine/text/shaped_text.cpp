@@ -99,7 +99,8 @@ void choose_faces(const ShapeContext& c) {
     const std::uint32_t cp = m.codepoints[i];
     hb_codepoint_t glyph = 0;
     if (bold && in_bold_span(c, m.codepoint_bytes[i]) &&
-        (hb_font_get_nominal_glyph(bold->hb.get(), cp, &glyph) || stays_with_own_face(unicode, cp))) {
+        (hb_font_get_nominal_glyph(bold->hb.get(), cp, &glyph) ||
+         stays_with_own_face(unicode, cp))) {
       m.code_faces[i] = static_cast<std::uint8_t>(m.bold_face);
       continue;
     }

@@ -32,8 +32,8 @@ std::uint32_t Canvas::pack(const Color& c) const {
   return channel(c.r * a) | channel(c.g * a) << 8 | channel(c.b * a) << 16 | channel(a) << 24;
 }
 
-void Canvas::quad(const Corner (&c)[4], const float (&params)[4], std::uint32_t fill, std::uint32_t border,
-                  ShapeKind kind) {
+void Canvas::quad(const Corner (&c)[4], const float (&params)[4], std::uint32_t fill,
+                  std::uint32_t border, ShapeKind kind) {
   if (!clips_.empty()) {
     const ClipRect& k = clips_.back();
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
@@ -43,7 +43,8 @@ void Canvas::quad(const Corner (&c)[4], const float (&params)[4], std::uint32_t 
       y0 = std::min(y0, p.y);
       y1 = std::max(y1, p.y);
     }
-    if (x1 <= float(k.x) || y1 <= float(k.y) || x0 >= float(k.x + k.w) || y0 >= float(k.y + k.h)) return;
+    if (x1 <= float(k.x) || y1 <= float(k.y) || x0 >= float(k.x + k.w) || y0 >= float(k.y + k.h))
+      return;
   }
   if (new_command_ || out_.commands.empty()) {
     DrawCommand cmd;
@@ -74,15 +75,17 @@ void Canvas::quad(const Corner (&c)[4], const float (&params)[4], std::uint32_t 
   out_.commands.back().index_count += 6;
 }
 
-void Canvas::box(float x0, float y0, float x1, float y1, float radius, float border, std::uint32_t fill,
-                 std::uint32_t border_color) {
+void Canvas::box(float x0, float y0, float x1, float y1, float radius, float border,
+                 std::uint32_t fill, std::uint32_t border_color) {
   if (x1 <= x0 || y1 <= y0) return;
   if ((fill >> 24) == 0 && ((border_color >> 24) == 0 || border <= 0)) return;
   const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
   const float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
   const float r = std::clamp(radius, 0.0f, std::min(hx, hy));
   const float ax = x0 - FRINGE, ay = y0 - FRINGE, bx = x1 + FRINGE, by = y1 + FRINGE;
-  const Corner c[4] = {{ax, ay, ax - cx, ay - cy}, {bx, ay, bx - cx, ay - cy}, {bx, by, bx - cx, by - cy},
+  const Corner c[4] = {{ax, ay, ax - cx, ay - cy},
+                       {bx, ay, bx - cx, ay - cy},
+                       {bx, by, bx - cx, by - cy},
                        {ax, by, ax - cx, by - cy}};
   const float params[4] = {hx, hy, r, border};
   quad(c, params, fill, border_color, ShapeKind::Box);
@@ -90,10 +93,13 @@ void Canvas::box(float x0, float y0, float x1, float y1, float radius, float bor
 
 void Canvas::draw_rect(const Rect& r, Color color) { draw_rounded_rect(r, 0, color); }
 
-void Canvas::draw_rounded_rect(const Rect& r, float radius, Color fill, float border_width, Color border) {
+void Canvas::draw_rounded_rect(const Rect& r, float radius, Color fill, float border_width,
+                               Color border) {
   // Edges on whole window pixels keep flat sides crisp at any scale.
-  const float x0 = std::round((origin_.x + r.left()) * scale_), x1 = std::round((origin_.x + r.right()) * scale_);
-  const float y0 = std::round((origin_.y + r.top()) * scale_), y1 = std::round((origin_.y + r.bottom()) * scale_);
+  const float x0 = std::round((origin_.x + r.left()) * scale_),
+              x1 = std::round((origin_.x + r.right()) * scale_);
+  const float y0 = std::round((origin_.y + r.top()) * scale_),
+              y1 = std::round((origin_.y + r.bottom()) * scale_);
   const float bw = border_width > 0 ? std::max(1.0f, std::round(border_width * scale_)) : 0.0f;
   box(x0, y0, x1, y1, radius * scale_, bw, pack(fill), pack(border));
 }
@@ -116,14 +122,17 @@ void Canvas::draw_ring(Vec2 center, float radius, float width, Color color) {
   box(c.x - r, c.y - r, c.x + r, c.y + r, r, w, 0, pack(color));
 }
 
-void Canvas::draw_arc(Vec2 center, float radius, float start_angle, float end_angle, float width, Color color) {
+void Canvas::draw_arc(Vec2 center, float radius, float start_angle, float end_angle, float width,
+                      Color color) {
   const float sweep = end_angle - start_angle;
-  if (std::abs(sweep) >= 2 * std::numbers::pi_v<float>) return draw_ring(center, radius, width, color);
+  if (std::abs(sweep) >= 2 * std::numbers::pi_v<float>)
+    return draw_ring(center, radius, width, color);
   if (sweep == 0 || width <= 0) return;
   const Vec2 c = (origin_ + center) * scale_;
   const float ra = radius * scale_, rb = width * scale_ * 0.5f;
   const float mid = (start_angle + end_angle) * 0.5f, half = std::abs(sweep) * 0.5f;
-  // Local frame: the arc's middle direction is +y, so the shader only handles arcs symmetric about it.
+  // Local frame: the arc's middle direction is +y, so the shader only handles arcs symmetric about
+  // it.
   const Vec2 d(std::cos(mid), std::sin(mid)), n(-d.y, d.x);
   const float e = ra + rb + FRINGE;
   Corner k[4];
@@ -158,8 +167,8 @@ void Canvas::draw_polyline(std::span<const Vec2> points, Color color, float widt
   for (std::size_t i = 1; i < points.size(); ++i) draw_line(points[i - 1], points[i], color, width);
 }
 
-void Canvas::glyphs(Vec2 top_left, const std::shared_ptr<Font>& font, const TextLayout& layout, Vec2 offset,
-                    int outline, const Color* only, const Color& ink) {
+void Canvas::glyphs(Vec2 top_left, const std::shared_ptr<Font>& font, const TextLayout& layout,
+                    Vec2 offset, int outline, const Color* only, const Color& ink) {
   const float size = layout.size * scale_;
   const Vec2 o = (origin_ + top_left + offset) * scale_;
   const float params[4] = {0, 0, 0, 0};
@@ -170,12 +179,14 @@ void Canvas::glyphs(Vec2 top_left, const std::shared_ptr<Font>& font, const Text
     int x = 0, phase = 0;
     split_pen(o.x + g.x * scale_, x, phase);
     const float baseline = std::round(o.y + g.y * scale_);
-    const GlyphAtlas::Entry& e = atlas_.find_or_add(font, GlyphKey{g.id, size, g.embolden, outline, phase, g.face});
+    const GlyphAtlas::Entry& e =
+        atlas_.find_or_add(font, GlyphKey{g.id, size, g.embolden, outline, phase, g.face});
     if (e.w == 0) continue;
     if (g.color != last_color) {
       last_color = g.color;
       const Color& c = only ? *only : is_ink(g.color) ? ink : g.color;
-      last_fill = only ? pack({c.r, c.g, c.b, c.a * (is_ink(g.color) ? ink.a : g.color.a)}) : pack(c);
+      last_fill =
+          only ? pack({c.r, c.g, c.b, c.a * (is_ink(g.color) ? ink.a : g.color.a)}) : pack(c);
     }
     const std::uint32_t fill = last_fill;
     const float x0 = float(x + e.left), y0 = baseline - float(e.top);
@@ -186,12 +197,13 @@ void Canvas::glyphs(Vec2 top_left, const std::shared_ptr<Font>& font, const Text
   }
 }
 
-void Canvas::draw_text(Vec2 top_left, const std::shared_ptr<Font>& font_in, const TextLayout& layout,
-                       const TextPaint& paint) {
+void Canvas::draw_text(Vec2 top_left, const std::shared_ptr<Font>& font_in,
+                       const TextLayout& layout, const TextPaint& paint) {
   const std::shared_ptr<Font>& font = font_or_theme(font_in);
   if (!font || layout.glyphs.empty()) return;
   // Outline and shadow go under the whole text, so that they never cover a neighbour's fill.
-  const int outline = paint.outline > 0 ? std::max(1, int(std::lround(float(paint.outline) * scale_))) : 0;
+  const int outline =
+      paint.outline > 0 ? std::max(1, int(std::lround(float(paint.outline) * scale_))) : 0;
   if (paint.shadow && paint.shadow_color.a > 0)
     glyphs(top_left, font, layout, paint.shadow_offset, outline, &paint.shadow_color, paint.color);
   if (outline > 0 && paint.outline_color.a > 0)
@@ -215,8 +227,10 @@ Vec2 Canvas::string_size(std::string_view text, float size, const std::shared_pt
 }
 
 void Canvas::push_clip(const Rect& r) {
-  const float x0 = std::floor((origin_.x + r.left()) * scale_), y0 = std::floor((origin_.y + r.top()) * scale_);
-  const float x1 = std::ceil((origin_.x + r.right()) * scale_), y1 = std::ceil((origin_.y + r.bottom()) * scale_);
+  const float x0 = std::floor((origin_.x + r.left()) * scale_),
+              y0 = std::floor((origin_.y + r.top()) * scale_);
+  const float x1 = std::ceil((origin_.x + r.right()) * scale_),
+              y1 = std::ceil((origin_.y + r.bottom()) * scale_);
   ClipRect k{int(x0), int(y0), std::max(0, int(x1 - x0)), std::max(0, int(y1 - y0))};
   if (!clips_.empty()) {
     const ClipRect& p = clips_.back();

@@ -49,7 +49,8 @@ class Canvas {
   void draw_ring(Vec2 center, float radius, float width, Color color);
   // Angles in radians from +x toward +y (clockwise on screen); the stroke is centred on `radius`
   // and has round ends. A sweep of a full turn or more is a ring.
-  void draw_arc(Vec2 center, float radius, float start_angle, float end_angle, float width, Color color);
+  void draw_arc(Vec2 center, float radius, float start_angle, float end_angle, float width,
+                Color color);
   void draw_line(Vec2 a, Vec2 b, Color color, float width = 1);
   void draw_polyline(std::span<const Vec2> points, Color color, float width = 1);
 
@@ -71,10 +72,12 @@ class Canvas {
   struct Corner {
     float x, y, lx, ly;
   };
-  void quad(const Corner (&c)[4], const float (&params)[4], std::uint32_t fill, std::uint32_t border, ShapeKind kind);
-  void box(float x0, float y0, float x1, float y1, float radius, float border, std::uint32_t fill, std::uint32_t border_color);
-  void glyphs(Vec2 top_left, const std::shared_ptr<Font>& font, const TextLayout& layout, Vec2 offset, int outline,
-              const Color* only, const Color& ink);
+  void quad(const Corner (&c)[4], const float (&params)[4], std::uint32_t fill,
+            std::uint32_t border, ShapeKind kind);
+  void box(float x0, float y0, float x1, float y1, float radius, float border, std::uint32_t fill,
+           std::uint32_t border_color);
+  void glyphs(Vec2 top_left, const std::shared_ptr<Font>& font, const TextLayout& layout,
+              Vec2 offset, int outline, const Color* only, const Color& ink);
   std::uint32_t pack(const Color& c) const;
   const std::shared_ptr<Font>& font_or_theme(const std::shared_ptr<Font>& f) const {
     return f ? f : theme_.font;

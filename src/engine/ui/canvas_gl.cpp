@@ -223,7 +223,8 @@ void layer_squares(const DrawList& list, int width, int height, std::vector<floa
       const int r0 = std::clamp(int(y0) / LAYER_TILE, 0, rows - 1);
       const int r1 = std::clamp(int(y1) / LAYER_TILE, 0, rows - 1);
       for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) touched[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = 1;
+        for (int c = c0; c <= c1; ++c)
+          touched[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = 1;
     }
   }
   for (int r = 0; r < rows; ++r) {
@@ -354,8 +355,7 @@ void CanvasGL::render_layer(const DrawList& list, GlyphAtlas& atlas, int width, 
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, m.layer_fbo.get());
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m.layer.get(),
-                             0);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m.layer.get(), 0);
       m.layer_w = width;
       m.layer_h = height;
       // Asked once a size: where the layer cannot be drawn into, the list is drawn straight on.
@@ -414,16 +414,19 @@ bool CanvasGL::upload(const DrawList& list, GlyphAtlas& atlas) {
   glBindTexture(GL_TEXTURE_2D, m.atlas.get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const GlyphAtlas::Dirty dirty = atlas.take_dirty();
-  if (dirty.resized || m.atlas_height != atlas.height() || m.atlas_generation != atlas.generation()) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width(), atlas.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 atlas.pixels().data());
+  if (dirty.resized || m.atlas_height != atlas.height() ||
+      m.atlas_generation != atlas.generation()) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width(), atlas.height(), 0, GL_RED,
+                 GL_UNSIGNED_BYTE, atlas.pixels().data());
     m.atlas_height = atlas.height();
     m.atlas_generation = atlas.generation();
     atlas_changed = true;
   } else if (dirty.y0 < dirty.y1) {
     atlas_changed = true;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirty.y0, atlas.width(), dirty.y1 - dirty.y0, GL_RED, GL_UNSIGNED_BYTE,
-                    atlas.pixels().data() + static_cast<std::size_t>(dirty.y0) * static_cast<std::size_t>(atlas.width()));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirty.y0, atlas.width(), dirty.y1 - dirty.y0, GL_RED,
+                    GL_UNSIGNED_BYTE,
+                    atlas.pixels().data() + static_cast<std::size_t>(dirty.y0) *
+                                                static_cast<std::size_t>(atlas.width()));
   }
 
   glBindVertexArray(m.vao.get());
@@ -431,7 +434,8 @@ bool CanvasGL::upload(const DrawList& list, GlyphAtlas& atlas) {
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo.get());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex)),
                  list.vertices.data(), GL_DYNAMIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
                  list.indices.data(), GL_DYNAMIC_DRAW);
     m.uploaded_list = &list;
     m.uploaded_version = list.version;
@@ -471,7 +475,8 @@ void CanvasGL::draw(const DrawList& list, int width, int height) {
       glScissor(cmd.clip.x, height - (cmd.clip.y + cmd.clip.h), cmd.clip.w, cmd.clip.h);
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.index_count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<std::size_t>(cmd.first_index) * sizeof(std::uint32_t)));
+                   reinterpret_cast<const void*>(static_cast<std::size_t>(cmd.first_index) *
+                                                 sizeof(std::uint32_t)));
     ++draw_calls_;
   }
   glDisable(GL_SCISSOR_TEST);
@@ -483,7 +488,8 @@ void CanvasGL::draw(const DrawList& list, int width, int height) {
 
 void CanvasGL::render(UiRoot& ui) {
   const DrawList& list = ui.frame();
-  render(list, ui.atlas(), static_cast<int>(ui.pixel_size().x), static_cast<int>(ui.pixel_size().y));
+  render(list, ui.atlas(), static_cast<int>(ui.pixel_size().x),
+         static_cast<int>(ui.pixel_size().y));
 }
 
 }  // namespace eng::ui

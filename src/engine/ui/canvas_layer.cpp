@@ -5,7 +5,8 @@
 
 namespace eng::ui {
 
-CanvasLayer::CanvasLayer(std::string name, int draw_index) : Node(std::move(name)), draw_index_(draw_index) {}
+CanvasLayer::CanvasLayer(std::string name, int draw_index)
+    : Node(std::move(name)), draw_index_(draw_index) {}
 
 CanvasLayer::~CanvasLayer() = default;
 

@@ -12,9 +12,12 @@ namespace {
 float place_in(SizeMode mode, float share, float own) {
   switch (mode) {
     case SizeMode::Fill:
-    case SizeMode::Begin: return 0;
-    case SizeMode::Center: return (share - own) * 0.5f;
-    case SizeMode::End: return share - own;
+    case SizeMode::Begin:
+      return 0;
+    case SizeMode::Center:
+      return (share - own) * 0.5f;
+    case SizeMode::End:
+      return share - own;
   }
   return 0;
 }
@@ -163,7 +166,9 @@ void Stack::layout_children() {
 
 // --- CenterBox ---------------------------------------------------------------------------------
 
-CenterBox::CenterBox(std::string name) : Control(std::move(name)) { set_touch_filter(TouchFilter::Pass); }
+CenterBox::CenterBox(std::string name) : Control(std::move(name)) {
+  set_touch_filter(TouchFilter::Pass);
+}
 
 Vec2 CenterBox::content_min_size() {
   return largest_min([this](auto f) { for_each_child_control(f); });
@@ -180,7 +185,9 @@ void CenterBox::layout_children() {
 
 // --- MarginBox ---------------------------------------------------------------------------------
 
-MarginBox::MarginBox(std::string name) : Control(std::move(name)) { set_touch_filter(TouchFilter::Pass); }
+MarginBox::MarginBox(std::string name) : Control(std::move(name)) {
+  set_touch_filter(TouchFilter::Pass);
+}
 
 void MarginBox::set_margins(Margins margins) {
   if (margins == margins_) return;
@@ -212,7 +219,9 @@ void MarginBox::layout_children() {
 
 Panel::Panel(std::string name) : MarginBox(std::move(name)) { set_touch_filter(TouchFilter::Take); }
 
-Panel::Panel(const FlatStyle& style, std::string name) : Panel(std::move(name)) { set_style(style); }
+Panel::Panel(const FlatStyle& style, std::string name) : Panel(std::move(name)) {
+  set_style(style);
+}
 
 void Panel::set_style(const FlatStyle& style) {
   if (style == style_) return;

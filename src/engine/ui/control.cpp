@@ -36,20 +36,51 @@ void Control::set_offsets(float left, float top, float right, float bottom) {
 void Control::set_anchor_preset(AnchorPreset preset) {
   float l = 0, t = 0, r = 0, b = 0;
   switch (preset) {
-    case AnchorPreset::TopLeft: break;
-    case AnchorPreset::TopRight: l = r = 1; break;
-    case AnchorPreset::BottomLeft: t = b = 1; break;
-    case AnchorPreset::BottomRight: l = r = t = b = 1; break;
-    case AnchorPreset::CenterLeft: t = b = 0.5f; break;
-    case AnchorPreset::CenterTop: l = r = 0.5f; break;
-    case AnchorPreset::CenterRight: l = r = 1; t = b = 0.5f; break;
-    case AnchorPreset::CenterBottom: l = r = 0.5f; t = b = 1; break;
-    case AnchorPreset::Center: l = r = t = b = 0.5f; break;
-    case AnchorPreset::LeftWide: b = 1; break;
-    case AnchorPreset::TopWide: r = 1; break;
-    case AnchorPreset::RightWide: l = r = 1; b = 1; break;
-    case AnchorPreset::BottomWide: t = b = 1; r = 1; break;
-    case AnchorPreset::FullRect: r = b = 1; break;
+    case AnchorPreset::TopLeft:
+      break;
+    case AnchorPreset::TopRight:
+      l = r = 1;
+      break;
+    case AnchorPreset::BottomLeft:
+      t = b = 1;
+      break;
+    case AnchorPreset::BottomRight:
+      l = r = t = b = 1;
+      break;
+    case AnchorPreset::CenterLeft:
+      t = b = 0.5f;
+      break;
+    case AnchorPreset::CenterTop:
+      l = r = 0.5f;
+      break;
+    case AnchorPreset::CenterRight:
+      l = r = 1;
+      t = b = 0.5f;
+      break;
+    case AnchorPreset::CenterBottom:
+      l = r = 0.5f;
+      t = b = 1;
+      break;
+    case AnchorPreset::Center:
+      l = r = t = b = 0.5f;
+      break;
+    case AnchorPreset::LeftWide:
+      b = 1;
+      break;
+    case AnchorPreset::TopWide:
+      r = 1;
+      break;
+    case AnchorPreset::RightWide:
+      l = r = 1;
+      b = 1;
+      break;
+    case AnchorPreset::BottomWide:
+      t = b = 1;
+      r = 1;
+      break;
+    case AnchorPreset::FullRect:
+      r = b = 1;
+      break;
   }
   set_anchors(l, t, r, b);
 }
@@ -57,7 +88,8 @@ void Control::set_anchor_preset(AnchorPreset preset) {
 void Control::place(AnchorPreset preset, Vec2 size, Vec2 margin) {
   set_anchor_preset(preset);
   // For each axis: where the anchors sit decides which edge the margin counts from.
-  const auto axis = [](float a0, float a1, float length, float m, float& o0, float& o1, Grow& grow) {
+  const auto axis = [](float a0, float a1, float length, float m, float& o0, float& o1,
+                       Grow& grow) {
     if (a0 != a1) {  // wide: margin from both edges
       o0 = m;
       o1 = -m;

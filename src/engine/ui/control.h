@@ -31,9 +31,20 @@ enum class Grow : std::uint8_t { Begin, End, Both };
 enum class SizeMode : std::uint8_t { Fill, Begin, Center, End };
 
 enum class AnchorPreset : std::uint8_t {
-  TopLeft, TopRight, BottomLeft, BottomRight,
-  CenterLeft, CenterTop, CenterRight, CenterBottom, Center,
-  LeftWide, TopWide, RightWide, BottomWide, FullRect,
+  TopLeft,
+  TopRight,
+  BottomLeft,
+  BottomRight,
+  CenterLeft,
+  CenterTop,
+  CenterRight,
+  CenterBottom,
+  Center,
+  LeftWide,
+  TopWide,
+  RightWide,
+  BottomWide,
+  FullRect,
 };
 
 class Control : public Node {
@@ -142,7 +153,6 @@ class Control : public Node {
   virtual bool on_nav(NavKey /*key*/) { return false; }
 
  protected:
-
   // Subclasses hook into the tree here: enter_tree and exit_tree belong to Control.
   virtual void on_enter_tree() {}
   virtual void on_exit_tree() {}
@@ -213,7 +223,8 @@ class Control : public Node {
   std::uint64_t min_epoch_ = 0;
   Vec2 min_cache_{0, 0};
   std::uint64_t height_epoch_ = 0;
-  float height_width_ = 0, height_cache_ = 0;  // a child added by an enter hook is entered once, not twice
+  float height_width_ = 0,
+        height_cache_ = 0;  // a child added by an enter hook is entered once, not twice
 };
 
 }  // namespace eng::ui

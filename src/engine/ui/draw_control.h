@@ -14,7 +14,8 @@ class DrawControl : public Control {
  public:
   using DrawFn = std::function<void(Canvas& canvas, Vec2 size)>;
 
-  explicit DrawControl(DrawFn fn = {}, std::string name = {}) : Control(std::move(name)), fn_(std::move(fn)) {}
+  explicit DrawControl(DrawFn fn = {}, std::string name = {})
+      : Control(std::move(name)), fn_(std::move(fn)) {}
   void set_draw(DrawFn fn) {
     fn_ = std::move(fn);
     queue_redraw();

@@ -9,7 +9,8 @@ namespace eng::ui {
 enum class ShapeKind : std::uint8_t {
   Glyph = 0,  // local: atlas texel; fill: the ink colour
   Box = 1,    // rounded box around local (0, 0): params = half width, half height, radius, border
-  Arc = 2,    // arc about +y around local (0, 0): params = radius, half width, sin and cos of half the sweep
+  Arc = 2,    // arc about +y around local (0, 0): params = radius, half width, sin and cos of half
+              // the sweep
 };
 
 struct Vertex {

@@ -24,7 +24,9 @@ struct Rect {
   Vec2 end() const { return pos + size; }
   Vec2 center() const { return pos + size * 0.5f; }
   // Half-open: a point on the right or bottom edge belongs to the neighbour.
-  bool contains(Vec2 p) const { return p.x >= pos.x && p.y >= pos.y && p.x < right() && p.y < bottom(); }
+  bool contains(Vec2 p) const {
+    return p.x >= pos.x && p.y >= pos.y && p.x < right() && p.y < bottom();
+  }
   Rect intersect(const Rect& o) const {
     const Vec2 a = glm::max(pos, o.pos);
     const Vec2 b = glm::min(end(), o.end());

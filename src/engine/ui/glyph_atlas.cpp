@@ -11,7 +11,9 @@ constexpr int PAD = 1;  // empty texels between neighbours
 }
 
 GlyphAtlas::GlyphAtlas(int width, int initial_height, int max_height)
-    : width_(width), height_(initial_height), max_height_(std::max(max_height, initial_height)),
+    : width_(width),
+      height_(initial_height),
+      max_height_(std::max(max_height, initial_height)),
       initial_height_(initial_height),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(initial_height), 0) {}
 
@@ -40,9 +42,9 @@ constexpr int GLYPH_BITS = 22, INDEX_BITS = 16, SIZE_BITS = 18, OUTLINE_BITS = 7
 
 bool GlyphAtlas::packable(const GlyphKey& key) {
   const float size64 = key.size * 64.0f;
-  return key.glyph < (1u << INDEX_BITS) && key.face < (1u << (GLYPH_BITS - INDEX_BITS)) && size64 > 0 &&
-         size64 < float(1 << SIZE_BITS) && key.outline >= 0 && key.outline < (1 << OUTLINE_BITS) &&
-         key.subpixel >= 0 && key.subpixel < SUBPIXEL_STEPS;
+  return key.glyph < (1u << INDEX_BITS) && key.face < (1u << (GLYPH_BITS - INDEX_BITS)) &&
+         size64 > 0 && size64 < float(1 << SIZE_BITS) && key.outline >= 0 &&
+         key.outline < (1 << OUTLINE_BITS) && key.subpixel >= 0 && key.subpixel < SUBPIXEL_STEPS;
 }
 
 int GlyphAtlas::font_slot(const std::shared_ptr<Font>& font) {
@@ -52,7 +54,8 @@ int GlyphAtlas::font_slot(const std::shared_ptr<Font>& font) {
   return int(fonts_.size() - 1);
 }
 
-const GlyphAtlas::Entry& GlyphAtlas::find_or_add(const std::shared_ptr<Font>& font, const GlyphKey& key) {
+const GlyphAtlas::Entry& GlyphAtlas::find_or_add(const std::shared_ptr<Font>& font,
+                                                 const GlyphKey& key) {
   static const Entry none;
   if (!font || !packable(key)) return none;
   const auto size64 = static_cast<Key>(std::lround(key.size * 64.0f));
@@ -83,9 +86,11 @@ const GlyphAtlas::Entry& GlyphAtlas::find_or_add(const std::shared_ptr<Font>& fo
     e.w = bitmap.width;
     e.h = bitmap.height;
     for (int row = 0; row < bitmap.height; ++row)
-      std::memcpy(&pixels_[static_cast<std::size_t>(y + row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)],
-                  &bitmap.alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width)],
-                  static_cast<std::size_t>(bitmap.width));
+      std::memcpy(
+          &pixels_[static_cast<std::size_t>(y + row) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x)],
+          &bitmap.alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width)],
+          static_cast<std::size_t>(bitmap.width));
     if (dirty_.y0 >= dirty_.y1) {
       dirty_.y0 = y;
       dirty_.y1 = y + bitmap.height;

@@ -8,8 +8,9 @@ namespace eng::ui {
 
 int SdlInput::free_index() const {
   for (int i = 0;; ++i) {
-    const bool used = i == mouse_index_ || std::any_of(fingers_.begin(), fingers_.end(),
-                                                        [i](const Finger& f) { return f.index == i; });
+    const bool used =
+        i == mouse_index_ || std::any_of(fingers_.begin(), fingers_.end(),
+                                         [i](const Finger& f) { return f.index == i; });
     if (!used) return i;
   }
 }
@@ -66,7 +67,8 @@ bool SdlInput::handle(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;  // the mouse, already handled as such
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID)
+        return false;  // the mouse, already handled as such
       const Vec2 p{e.tfinger.x * logical.x, e.tfinger.y * logical.y};
       auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) {
         return f.touch == e.tfinger.touchId && f.finger == e.tfinger.fingerId;
@@ -75,7 +77,8 @@ bool SdlInput::handle(const SDL_Event& e) {
         // A finger already down again: its release was lost; the same index presses anew and the
         // interface drops the stale hold.
         const int index = it != fingers_.end() ? it->index : free_index();
-        if (it == fingers_.end()) fingers_.push_back({e.tfinger.touchId, e.tfinger.fingerId, index});
+        if (it == fingers_.end())
+          fingers_.push_back({e.tfinger.touchId, e.tfinger.fingerId, index});
         send(TouchPhase::Down, index, p, {0, 0});
       } else if (it != fingers_.end()) {
         const int index = it->index;
@@ -115,7 +118,8 @@ bool SdlInput::handle(const SDL_Event& e) {
     }
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
-      const float steps = float(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+      const float steps =
+          float(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
       ui_.wheel(mouse_, steps);
       return true;
     }

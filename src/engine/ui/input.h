@@ -29,7 +29,7 @@ class SdlInput {
 
  private:
   struct Finger {
-    std::int64_t touch;  // SDL_TouchID
+    std::int64_t touch;   // SDL_TouchID
     std::int64_t finger;  // SDL_FingerID
     int index;
   };

@@ -3,7 +3,9 @@
 namespace eng::ui {
 
 namespace {
-float along(TextAlign a) { return a == TextAlign::Left ? 0.0f : a == TextAlign::Right ? 1.0f : 0.5f; }
+float along(TextAlign a) {
+  return a == TextAlign::Left ? 0.0f : a == TextAlign::Right ? 1.0f : 0.5f;
+}
 float along(VAlign a) { return a == VAlign::Top ? 0.0f : a == VAlign::Bottom ? 1.0f : 0.5f; }
 }  // namespace
 
@@ -111,7 +113,8 @@ void Label::draw(Canvas& canvas) {
   canvas.draw_text(text_offset(), block_.font(), l, paint_);
 }
 
-RichTextLabel::RichTextLabel(std::string_view markup, std::string name) : Label({}, std::move(name)) {
+RichTextLabel::RichTextLabel(std::string_view markup, std::string name)
+    : Label({}, std::move(name)) {
   set_wrap(true);
   set_markup_text(markup);
 }

@@ -6,7 +6,9 @@
 
 namespace eng::ui {
 
-ProgressBar::ProgressBar(std::string name) : Control(std::move(name)) { set_touch_filter(TouchFilter::Ignore); }
+ProgressBar::ProgressBar(std::string name) : Control(std::move(name)) {
+  set_touch_filter(TouchFilter::Ignore);
+}
 
 void ProgressBar::set_range(float min_value, float max_value) {
   min_ = min_value;

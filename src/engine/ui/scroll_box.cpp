@@ -29,7 +29,8 @@ void ScrollBox::scroll_into_view(const Rect& r) {
   const Rect box = global_rect();
   float offset = scroll_;
   if (r.bottom() > box.bottom()) offset += r.bottom() - box.bottom();
-  if (r.top() - (offset - scroll_) < box.top()) offset -= box.top() - (r.top() - (offset - scroll_));
+  if (r.top() - (offset - scroll_) < box.top())
+    offset -= box.top() - (r.top() - (offset - scroll_));
   set_scroll(std::clamp(offset, 0.0f, max_scroll_));
 }
 
@@ -94,7 +95,8 @@ void ScrollBox::on_touch(const TouchEvent& e) {
 }
 
 bool ScrollBox::wants_drag(Vec2 total) {
-  return max_scroll_ > 0 && std::abs(total.y) >= DRAG_THRESHOLD && std::abs(total.y) > std::abs(total.x);
+  return max_scroll_ > 0 && std::abs(total.y) >= DRAG_THRESHOLD &&
+         std::abs(total.y) > std::abs(total.x);
 }
 
 bool ScrollBox::on_wheel(float steps) {

@@ -112,9 +112,12 @@ void Slider::draw(Canvas& canvas) {
   const float cy = s.y * 0.5f;
   const float x0 = KNOB_RADIUS, x1 = std::max(x0, s.x - KNOB_RADIUS);
   const float kx = x_of(value_);
-  canvas.draw_rounded_rect({{x0, cy - TRACK_HEIGHT / 2}, {x1 - x0, TRACK_HEIGHT}}, TRACK_HEIGHT / 2, track_);
+  canvas.draw_rounded_rect({{x0, cy - TRACK_HEIGHT / 2}, {x1 - x0, TRACK_HEIGHT}}, TRACK_HEIGHT / 2,
+                           track_);
   const float a = from_right_ ? kx : x0, b = from_right_ ? x1 : kx;
-  if (b > a) canvas.draw_rounded_rect({{a, cy - TRACK_HEIGHT / 2}, {b - a, TRACK_HEIGHT}}, TRACK_HEIGHT / 2, fill_);
+  if (b > a)
+    canvas.draw_rounded_rect({{a, cy - TRACK_HEIGHT / 2}, {b - a, TRACK_HEIGHT}}, TRACK_HEIGHT / 2,
+                             fill_);
   if (has_focus()) canvas.draw_ring({kx, cy}, KNOB_RADIUS + 4, 2, focus_);
   canvas.draw_circle({kx, cy}, dragging() ? KNOB_RADIUS + 2 : KNOB_RADIUS, knob_);
 }

@@ -65,10 +65,18 @@ void TextBlock::apply_align() {
       continue;
     }
     switch (align_) {
-      case HAlign::Start: p.align = p.rtl ? TextAlign::Right : TextAlign::Left; break;
-      case HAlign::Left: p.align = TextAlign::Left; break;
-      case HAlign::Center: p.align = TextAlign::Center; break;
-      case HAlign::Right: p.align = TextAlign::Right; break;
+      case HAlign::Start:
+        p.align = p.rtl ? TextAlign::Right : TextAlign::Left;
+        break;
+      case HAlign::Left:
+        p.align = TextAlign::Left;
+        break;
+      case HAlign::Center:
+        p.align = TextAlign::Center;
+        break;
+      case HAlign::Right:
+        p.align = TextAlign::Right;
+        break;
     }
   }
 }
@@ -97,7 +105,8 @@ Vec2 TextBlock::natural_size() {
 
 TextAlign TextBlock::block_align() {
   const ShapedText& s = shaped();
-  return s.paragraphs.empty() ? TextAlign::Left : s.paragraphs.front().align.value_or(TextAlign::Left);
+  return s.paragraphs.empty() ? TextAlign::Left
+                              : s.paragraphs.front().align.value_or(TextAlign::Left);
 }
 
 }  // namespace eng::ui

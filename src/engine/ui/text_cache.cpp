@@ -11,7 +11,8 @@ constexpr std::size_t KEEP_BELOW = 256;  // entries kept regardless of use
 constexpr std::uint64_t UNUSED_FRAMES = 120;
 }  // namespace
 
-const TextLayout& TextCache::get(const std::shared_ptr<Font>& font, std::string_view text, float size) {
+const TextLayout& TextCache::get(const std::shared_ptr<Font>& font, std::string_view text,
+                                 float size) {
   key_.assign(text);
   char tail[sizeof(void*) + sizeof(float)];
   const Font* f = font.get();
@@ -36,7 +37,8 @@ const TextLayout& TextCache::get(const std::shared_ptr<Font>& font, std::string_
 void TextCache::end_frame() {
   ++frame_;
   if (entries_.size() < KEEP_BELOW) return;
-  std::erase_if(entries_, [this](const auto& kv) { return kv.second.used + UNUSED_FRAMES < frame_; });
+  std::erase_if(entries_,
+                [this](const auto& kv) { return kv.second.used + UNUSED_FRAMES < frame_; });
 }
 
 }  // namespace eng::ui

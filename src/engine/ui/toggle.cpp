@@ -65,7 +65,8 @@ void Toggle::draw(Canvas& canvas) {
   const Rect track{{(s.x - w) * 0.5f, (s.y - h) * 0.5f}, {w, h}};
   canvas.draw_rounded_rect(track, h / 2, on_ ? on_color_ : off_);
   if (has_focus())
-    canvas.draw_rounded_rect({track.pos - Vec2(4, 4), track.size + Vec2(8, 8)}, h / 2 + 4, {0, 0, 0, 0}, 2, focus_);
+    canvas.draw_rounded_rect({track.pos - Vec2(4, 4), track.size + Vec2(8, 8)}, h / 2 + 4,
+                             {0, 0, 0, 0}, 2, focus_);
   const bool knob_left = on_ == mirrored_;
   const float r = h / 2 - 4;
   const float cx = knob_left ? track.left() + h / 2 : track.right() - h / 2;

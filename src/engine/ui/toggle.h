@@ -37,8 +37,8 @@ class Toggle : public Control {
   bool mirrored_ = false;
   int finger_ = -1;
   bool inside_ = false;
-  Color off_{0.3f, 0.3f, 0.3f, 0.9f}, on_color_{0.8f, 0.7f, 0.35f, 1}, knob_{0.95f, 0.92f, 0.85f, 1},
-      focus_{1, 1, 1, 0.9f};
+  Color off_{0.3f, 0.3f, 0.3f, 0.9f}, on_color_{0.8f, 0.7f, 0.35f, 1},
+      knob_{0.95f, 0.92f, 0.85f, 1}, focus_{1, 1, 1, 0.9f};
 };
 
 }  // namespace eng::ui

@@ -44,8 +44,10 @@ bool UiRoot::navigate(NavKey key, Control& scope) {
   if (!now) {
     next = all.front();
   } else if (key != NavKey::Accept) {
-    const Vec2 dir = key == NavKey::Left ? Vec2(-1, 0) : key == NavKey::Right ? Vec2(1, 0)
-                   : key == NavKey::Up   ? Vec2(0, -1) : Vec2(0, 1);
+    const Vec2 dir = key == NavKey::Left    ? Vec2(-1, 0)
+                     : key == NavKey::Right ? Vec2(1, 0)
+                     : key == NavKey::Up    ? Vec2(0, -1)
+                                            : Vec2(0, 1);
     const Rect at = now->global_rect();
     const Vec2 from = at.center();
     const bool vertical = dir.y != 0;

@@ -40,7 +40,8 @@ void UiRoot::collect(Vec2 p, std::vector<Handle<Control>>& out) {
 }
 
 UiRoot::Binding* UiRoot::binding(int index) {
-  auto it = std::find_if(bindings_.begin(), bindings_.end(), [index](const Binding& b) { return b.index == index; });
+  auto it = std::find_if(bindings_.begin(), bindings_.end(),
+                         [index](const Binding& b) { return b.index == index; });
   return it == bindings_.end() ? nullptr : &*it;
 }
 
@@ -155,7 +156,8 @@ void UiRoot::tap(Vec2 position, int index) {
 }
 
 bool UiRoot::finger_held(int index) const {
-  return std::any_of(bindings_.begin(), bindings_.end(), [index](const Binding& b) { return b.index == index; });
+  return std::any_of(bindings_.begin(), bindings_.end(),
+                     [index](const Binding& b) { return b.index == index; });
 }
 
 Control* UiRoot::finger_holder(int index) const {
@@ -250,7 +252,8 @@ void UiRoot::layer_hidden(CanvasLayer& layer) {
 
 void UiRoot::control_gone(Control& control) {
   // The control is leaving the tree: it hears nothing more.
-  std::erase_if(bindings_, [&](const Binding& b) { return !b.listener && b.holder.get() == &control; });
+  std::erase_if(bindings_,
+                [&](const Binding& b) { return !b.listener && b.holder.get() == &control; });
   if (hovered_.get() == &control) hovered_.reset();
   if (focused_.get() == &control) focused_.reset();
 }

@@ -15,7 +15,8 @@ constexpr int MAX_LAYOUT_PASSES = 4;  // resize handlers that change layout get 
 }
 
 UiRoot::UiRoot(int atlas_width, int atlas_max_height)
-    : theme_(default_theme()), atlas_(atlas_width, std::min(256, atlas_max_height), atlas_max_height) {}
+    : theme_(default_theme()),
+      atlas_(atlas_width, std::min(256, atlas_max_height), atlas_max_height) {}
 
 UiRoot::~UiRoot() {
   for (CanvasLayer* l : layers_) l->ui_ = nullptr;
@@ -106,7 +107,8 @@ void UiRoot::remove_layer(CanvasLayer& layer) {
 void UiRoot::sort_layers() {
   if (!order_dirty_) return;
   std::stable_sort(layers_.begin(), layers_.end(), [](const CanvasLayer* a, const CanvasLayer* b) {
-    return a->draw_index_ != b->draw_index_ ? a->draw_index_ < b->draw_index_ : a->order_ < b->order_;
+    return a->draw_index_ != b->draw_index_ ? a->draw_index_ < b->draw_index_
+                                            : a->order_ < b->order_;
   });
   order_dirty_ = false;
   structure_dirty_ = true;

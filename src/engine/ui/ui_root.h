@@ -2,10 +2,10 @@
 // UiRoot: the window as the interface sees it. It maps the real window onto a logical space of at
 // least 1280 × 720 pixels (the constraining side is scaled to fit, the window's aspect adds to the
 // other), divided by the interface scale (at 1.5 everything is drawn half as large again and the
-// logical space shrinks to match), holds the theme, lays out and draws every CanvasLayer of its scene tree, and routes
-// touches: a press goes to the top-most visible control under it that does not ignore touches,
-// the first control that takes it keeps that finger until it lifts, and what no control took goes
-// to the unhandled-touch listeners, which then keep that finger until it lifts.
+// logical space shrinks to match), holds the theme, lays out and draws every CanvasLayer of its
+// scene tree, and routes touches: a press goes to the top-most visible control under it that does
+// not ignore touches, the first control that takes it keeps that finger until it lifts, and what no
+// control took goes to the unhandled-touch listeners, which then keep that finger until it lifts.
 //
 // The program makes one, attaches it to its SceneTree before the scene is built, and each frame:
 // feeds it input, then calls frame() and draws the list it returns.

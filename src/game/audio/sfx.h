@@ -12,8 +12,8 @@ namespace game {
 class Sfx {
  public:
   static constexpr std::array<std::string_view, 12> NAMES = {
-      "step", "jump", "land", "pickup", "correct", "wrong",
-      "door", "key",  "click", "unlock", "water", "levelup"};
+      "step", "jump", "land",  "pickup", "correct", "wrong",
+      "door", "key",  "click", "unlock", "water",   "levelup"};
   static constexpr int VOICES = 6;
   static constexpr float MUSIC_DB = -13.0f;
 

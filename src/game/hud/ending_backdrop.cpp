@@ -71,8 +71,8 @@ void EndingBackdrop::draw(eng::ui::Canvas& canvas) {
   for (int i = 0; i < SKY_BANDS; ++i) {
     const float t0 = float(i) / float(SKY_BANDS);
     const float t = (float(i) + 0.5f) / float(SKY_BANDS);
-    const Color c = t < 0.55f ? mix(ZENITH, MID_SKY, t / 0.55f)
-                              : mix(MID_SKY, HORIZON, (t - 0.55f) / 0.45f);
+    const Color c =
+        t < 0.55f ? mix(ZENITH, MID_SKY, t / 0.55f) : mix(MID_SKY, HORIZON, (t - 0.55f) / 0.45f);
     canvas.draw_rect({{0.0f, horizon * t0}, {s.x, horizon / float(SKY_BANDS) + 1.0f}}, ink(c));
   }
   // The first stars, high up where the sky is darkest.

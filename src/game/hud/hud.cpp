@@ -7,10 +7,10 @@
 #include "engine/ui/text_block.h"
 #include "engine/ui/ui_root.h"
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
-#include "game/hud/interface_fit.h"
 #include "game/hud/ending_backdrop.h"
+#include "game/hud/interface_fit.h"
 #include "game/hud/map_canvas.h"
+#include "game/state/game.h"
 
 namespace game {
 
@@ -50,8 +50,9 @@ class PromptPlate : public eng::ui::Panel {
 };
 
 bool is_hex6(std::string_view s) {
-  return s.size() == 7 && s[0] == '#' &&
-         std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+  return s.size() == 7 && s[0] == '#' && std::all_of(s.begin() + 1, s.end(), [](char c) {
+           return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+         });
 }
 
 // U+2060 WORD JOINER: invisible, and it keeps the reader from taking the bracket as a tag.
@@ -66,19 +67,26 @@ std::string bound_markup(std::string_view markup) {
   std::string out;
   out.reserve(markup.size());
   for (std::size_t i = 0; i < markup.size();) {
-    const std::size_t close = markup[i] == '[' ? markup.find_first_of("[]", i + 1) : std::string_view::npos;
+    const std::size_t close =
+        markup[i] == '[' ? markup.find_first_of("[]", i + 1) : std::string_view::npos;
     if (close == std::string_view::npos || markup[close] != ']') {
       out.push_back(markup[i++]);
       continue;
     }
     const std::string_view tag = markup.substr(i + 1, close - i - 1);
     int opens = -1, closes = -1;
-    if (tag == "b") opens = BOLD;
-    else if (tag == "center") opens = CENTER;
-    else if (tag.starts_with("color=") && is_hex6(tag.substr(6))) opens = COLOR;
-    else if (tag == "/b") closes = BOLD;
-    else if (tag == "/center") closes = CENTER;
-    else if (tag == "/color") closes = COLOR;
+    if (tag == "b")
+      opens = BOLD;
+    else if (tag == "center")
+      opens = CENTER;
+    else if (tag.starts_with("color=") && is_hex6(tag.substr(6)))
+      opens = COLOR;
+    else if (tag == "/b")
+      closes = BOLD;
+    else if (tag == "/center")
+      closes = CENTER;
+    else if (tag == "/color")
+      closes = COLOR;
 
     bool keep = false;
     if (opens >= 0 && depth < DIALOG_MARKUP_DEPTH) {
@@ -145,11 +153,13 @@ void HUD::_build_status() {
   area_col->set_touch_filter(TouchFilter::Ignore);
   area_label_ = put(area_col, _label("القرية المنسية", 20, GOLD, HAlign::Right, true));
   area_label_->set_name("area");
-  objective_label_ = put(area_col, _label("ابحث عن مدخل الكهف شمال القرية", 19, PARCH, HAlign::Right));
+  objective_label_ =
+      put(area_col, _label("ابحث عن مدخل الكهف شمال القرية", 19, PARCH, HAlign::Right));
   objective_label_->set_name("objective");
   objective_label_->set_wrap(true);
   objective_label_->set_min_size({390, 0});
-  save_mark_ = put(area_col, _label(std::string(SAVE_MARK_TEXT), 16, SAVE_MARK_COLOR, HAlign::Right, true));
+  save_mark_ =
+      put(area_col, _label(std::string(SAVE_MARK_TEXT), 16, SAVE_MARK_COLOR, HAlign::Right, true));
   save_mark_->set_name("save_mark");
   save_mark_->hide();
 
@@ -183,7 +193,8 @@ void HUD::_build_status() {
   for (const Entry& e : {Entry{"حقيبة", "inventory"}, Entry{"دفتر", "notes"}, Entry{"خريطة", "map"},
                          Entry{"إيقاف", "pause"}}) {
     const std::string action = e.action;
-    auto* b = put(menu_row, _button(e.text, [this, action] { menu_action.emit(action); }, 18));
+    auto* b = put(menu_row, _button(
+                                e.text, [this, action] { menu_action.emit(action); }, 18));
     b->set_min_size({78, SMALLEST_TARGET});
   }
 
@@ -199,7 +210,6 @@ void HUD::_build_status() {
   prompt_label_->place(AnchorPreset::CenterBottom, {520, 40}, {0, 130});
   prompt_label_->set_v_align(eng::ui::VAlign::Center);
   prompt_label_->set_touch_filter(TouchFilter::Ignore);  // the plate takes the taps
-
 }
 
 void HUD::_build_toasts() {
@@ -277,7 +287,8 @@ void HUD::_build_modal() {
   extra_->set_separation(8);
   extra_->set_touch_filter(TouchFilter::Ignore);
   extra_->hide();
-  // The scroll indicator runs down the right edge, where right-to-left lines begin: keep them apart.
+  // The scroll indicator runs down the right edge, where right-to-left lines begin: keep them
+  // apart.
   auto* body_margin = content->add<eng::ui::MarginBox>("body_margin");
   body_margin->set_margins({12, 0, 12, 0});
   body_margin->set_touch_filter(TouchFilter::Ignore);
@@ -306,7 +317,8 @@ void HUD::_build_notice() {
       _sb({0.16f, 0.06f, 0.04f, 0.95f}, 8, SAVE_MARK_COLOR, 1), "notice");
   notice_panel_ = put(toast_box_->parent(), std::move(panel));
   notice_panel_->set_touch_filter(TouchFilter::Ignore);
-  notice_label_ = put(notice_panel_, _label("", 19, {1.0f, 0.9f, 0.8f, 1.0f}, HAlign::Center, true));
+  notice_label_ =
+      put(notice_panel_, _label("", 19, {1.0f, 0.9f, 0.8f, 1.0f}, HAlign::Center, true));
   notice_label_->set_min_size({500, 0});
   notice_label_->set_wrap(true);
   notice_panel_->hide();
@@ -416,7 +428,8 @@ std::vector<std::string> HUD::toasts() const {
   std::vector<std::string> out;
   for (const auto& panel : toast_box_->children())
     if (!panel->is_queued_for_deletion())
-      if (auto* text = dynamic_cast<const eng::ui::Label*>(panel->child(0))) out.push_back(text->text());
+      if (auto* text = dynamic_cast<const eng::ui::Label*>(panel->child(0)))
+        out.push_back(text->text());
   return out;
 }
 
@@ -465,7 +478,8 @@ void HUD::show_dialog(const std::string& title, const std::string& body) {
   _open(title, body, {});
 }
 
-void HUD::show_dialog_buttons(const std::string& title, const std::string& body, std::vector<DialogButton> buttons) {
+void HUD::show_dialog_buttons(const std::string& title, const std::string& body,
+                              std::vector<DialogButton> buttons) {
   _open(title, body, std::move(buttons));
 }
 
@@ -474,7 +488,8 @@ void HUD::close_modal() {
   set_blocking(false);
 }
 
-void HUD::_open(const std::string& title, const std::string& body, std::vector<DialogButton> buttons) {
+void HUD::_open(const std::string& title, const std::string& body,
+                std::vector<DialogButton> buttons) {
   modal_title_->set_text(title);
   modal_body_->set_text(bound_markup(body));
   // A dialog may open while the map is shown (the ending check runs in that frame): text again.
@@ -534,8 +549,10 @@ void HUD::ensure_focus() {
     for (const auto& c : under.children()) {
       auto* k = dynamic_cast<eng::ui::Control*>(c.get());
       if (first || !k || !k->visible() || k->is_queued_for_deletion()) continue;
-      if (k->focusable()) first = k;
-      else self(*k, self);
+      if (k->focusable())
+        first = k;
+      else
+        self(*k, self);
     }
   };
   if (extra_->visible()) pick(*extra_, pick);

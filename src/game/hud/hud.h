@@ -1,10 +1,10 @@
 #pragma once
 // HUD: the overlay layer above the 3D view. Bottom to top it holds the status widgets (area and
 // objective, level and experience bar, menu row, prompt), the single modal dialog with its
-// screens and the village map, the toast column, and the touch controls the session adds last. It raises
-// `ui_blocking_changed` when the modal opens or closes and `menu_action` for the menu row and the
-// pause and ending screens. It is the Notices the puzzles are handed. Its widgets are its own:
-// others read what they show through the accessors below, and layout checks find them by name
+// screens and the village map, the toast column, and the touch controls the session adds last. It
+// raises `ui_blocking_changed` when the modal opens or closes and `menu_action` for the menu row
+// and the pause and ending screens. It is the Notices the puzzles are handed. Its widgets are its
+// own: others read what they show through the accessors below, and layout checks find them by name
 // ("area", "objective", "level", "xp_bar", "menu_row", "prompt", "prompt_plate", "toast_box",
 // "modal", "frame", "title", "scroll", "body", "extra", "map_slot", "buttons", "notice",
 // "save_mark"; on the settings
@@ -58,11 +58,11 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   static constexpr int DRAW_INDEX = 5;
   static constexpr float DIALOG_MARGIN = 20;  // the frame keeps this far from the screen's edges
   static constexpr float PROMPT_PLATE_MARGIN = 18;  // the prompt's plate reaches past its text
-  static constexpr float PANEL_MARGIN = 12;  // the corner panels from the screen's edges
+  static constexpr float PANEL_MARGIN = 12;         // the corner panels from the screen's edges
   static constexpr float TOAST_WIDTH = 520;
   static constexpr float MENU_ROW_LEFT = 12, MENU_ROW_TOP = 96;  // under the level panel
   static constexpr float TOAST_TOP = 16;
-  static constexpr float TOAST_GAP = 8;  // kept clear of the area and objective panel
+  static constexpr float TOAST_GAP = 8;         // kept clear of the area and objective panel
   static constexpr std::size_t MAX_TOASTS = 3;  // a fourth sends the oldest away
   static constexpr std::string_view SAVE_MARK_TEXT = "التقدم لا يُحفظ";
   static inline const Color SAVE_MARK_COLOR{0.95f, 0.5f, 0.38f, 1.0f};
@@ -92,7 +92,8 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   // --- the modal ---
   // With a "تم" button that closes it (its Close); the only opening that clicks.
   void show_dialog(const std::string& title, const std::string& body) override;
-  void show_dialog_buttons(const std::string& title, const std::string& body, std::vector<DialogButton> buttons);
+  void show_dialog_buttons(const std::string& title, const std::string& body,
+                           std::vector<DialogButton> buttons);
   void close_modal();
   void open_inventory();
   void open_notebook();
@@ -204,9 +205,10 @@ class HUD : public eng::ui::CanvasLayer, public StyleKit, public Notices {
   eng::ui::ColorRect* modal_dim_ = nullptr;
   EndingBackdrop* ending_backdrop_ = nullptr;
   eng::ui::Label* modal_title_ = nullptr;
-  eng::ui::ScrollBox* modal_scroll_ = nullptr;  // the body scrolls here when it is taller than the screen
+  eng::ui::ScrollBox* modal_scroll_ =
+      nullptr;  // the body scrolls here when it is taller than the screen
   eng::ui::RichTextLabel* modal_body_ = nullptr;
-  eng::ui::VStack* extra_ = nullptr;        // under the body, scrolled with it: the settings' controls
+  eng::ui::VStack* extra_ = nullptr;  // under the body, scrolled with it: the settings' controls
   eng::ui::CenterBox* map_slot_ = nullptr;  // between the body and the buttons
   eng::ui::HStack* modal_buttons_ = nullptr;
   // The buttons in modal_buttons_ now, with their roles (cleared with them).

@@ -26,7 +26,7 @@ const Color LABEL{0.95f, 0.9f, 0.78f, 1};
 const Color PLAYER{0.97f, 0.96f, 0.92f, 1};
 const Color NUMBER_INK{0.08f, 0.06f, 0.04f, 1};
 
-constexpr float HOUSE_SIDE = 5.6f;   // metres: the houses are 6 to 7.6 by 5.4
+constexpr float HOUSE_SIDE = 5.6f;  // metres: the houses are 6 to 7.6 by 5.4
 constexpr float PLAZA_RADIUS = 11.0f;
 constexpr float ROOM_SIDE = 7.4f;
 constexpr float ROOM_DOOR_HALF = 1.5f;
@@ -126,7 +126,8 @@ struct Painter {
     const Vec2 side(-dir.y, dir.x);
     const Vec2 tip = at + dir * 15.0f;
     disc(what, at, 5, dot);
-    line(what + "_facing", at + dir * 4.0f, tip, 3, col);  // from the dot's edge: its middle stays light
+    line(what + "_facing", at + dir * 4.0f, tip, 3,
+         col);  // from the dot's edge: its middle stays light
     line(what + "_facing", tip, tip - dir * 6.0f + side * 5.0f, 2.5f, col);
     line(what + "_facing", tip, tip - dir * 6.0f - side * 5.0f, 2.5f, col);
   }
@@ -167,9 +168,11 @@ void MapCanvas::_make_plan() {
                               std::pair{CavePlan::CHAMBER_CENTRE, CavePlan::CHAMBER_SIZE}})
     p.rect("cave", at(centre), Vec2(size.x, size.y) * SCALE, CAVE);
   const Vec2 chamber = at(CavePlan::CHAMBER_CENTRE);
-  p.text("cave_label", chamber + Vec2(CavePlan::CHAMBER_SIZE.x * SCALE / 2 + 6, 5), "الكهف", 14, LABEL);
+  p.text("cave_label", chamber + Vec2(CavePlan::CHAMBER_SIZE.x * SCALE / 2 + 6, 5), "الكهف", 14,
+         LABEL);
 
-  for (const glm::vec2& h : plan_.hedges) p.rect("hedge", at(h), Vec2(plan_.hedge_cell * SCALE), HEDGE);
+  for (const glm::vec2& h : plan_.hedges)
+    p.rect("hedge", at(h), Vec2(plan_.hedge_cell * SCALE), HEDGE);
 
   for (const MapMark& m : plan_.marks) {
     if (m.kind != MapMark::Kind::Room) continue;
@@ -213,7 +216,8 @@ void MapCanvas::_make_plan() {
   for (const MapMark& m : plan_.marks) {
     if (m.kind == MapMark::Kind::Room) {  // its seal's name under the room
       const float w = _text_width(m.label, 10);
-      p.text("room_label:" + m.id, at(m.at) + Vec2(-w / 2, ROOM_SIDE * SCALE / 2 + 11), m.label, 10, LABEL);
+      p.text("room_label:" + m.id, at(m.at) + Vec2(-w / 2, ROOM_SIDE * SCALE / 2 + 11), m.label, 10,
+             LABEL);
       continue;
     }
     if (m.kind != MapMark::Kind::Puzzle) continue;
@@ -234,34 +238,50 @@ void MapCanvas::_make_plan() {
 
 void MapCanvas::_make_legend() {
   Painter p{shapes_};
-  p.line("legend_rule", Vec2(PLAN_RIGHT + 6, 12), Vec2(PLAN_RIGHT + 6, SIZE.y - 12), 1, darkened(GOLD, 0.5f));
+  p.line("legend_rule", Vec2(PLAN_RIGHT + 6, 12), Vec2(PLAN_RIGHT + 6, SIZE.y - 12), 1,
+         darkened(GOLD, 0.5f));
   // Right to left: each symbol at the right end, its words to its left.
   const float sym = LEGEND_RIGHT - 8;
   const float words = LEGEND_RIGHT - 22;
   float y = 26;
-  const auto right_text = [&](const std::string& what, float right, std::string_view str, float size,
-                              Color col) { p.text(what, Vec2(right - _text_width(str, size), y), str, size, col); };
+  const auto right_text = [&](const std::string& what, float right, std::string_view str,
+                              float size, Color col) {
+    p.text(what, Vec2(right - _text_width(str, size), y), str, size, col);
+  };
   right_text("legend_title", LEGEND_RIGHT, "دليل الخريطة", 15, GOLD);
   y += ROW + 4;
   struct Key {
     const char* words;
     int kind;
   };
-  const Key keys[] = {{"لغز لم يحل بعد", 0}, {"لغز محلول", 1},        {"نقش لم يقرأ", 2},   {"نقش مقروء", 3},
-                      {"غرفة سرية وختمها", 4}, {"وجهتك التالية", 5}, {"أنت واتجاهك", 6}};
+  const Key keys[] = {{"لغز لم يحل بعد", 0}, {"لغز محلول", 1},        {"نقش لم يقرأ", 2},
+                      {"نقش مقروء", 3},      {"غرفة سرية وختمها", 4}, {"وجهتك التالية", 5},
+                      {"أنت واتجاهك", 6}};
   for (const Key& k : keys) {
     const Vec2 c(sym, y - 5);
     switch (k.kind) {
-      case 0: p.disc("legend_symbol", c, PUZZLE_RADIUS - 1, UNSOLVED); break;
-      case 1: p.disc("legend_symbol", c, PUZZLE_RADIUS - 1, SOLVED); break;
-      case 2: p.frame("legend_symbol", c, STELE_SIDE, 1.5f, STELE_READ); break;
-      case 3: p.rect("legend_symbol", c, Vec2(STELE_SIDE), STELE_READ); break;
+      case 0:
+        p.disc("legend_symbol", c, PUZZLE_RADIUS - 1, UNSOLVED);
+        break;
+      case 1:
+        p.disc("legend_symbol", c, PUZZLE_RADIUS - 1, SOLVED);
+        break;
+      case 2:
+        p.frame("legend_symbol", c, STELE_SIDE, 1.5f, STELE_READ);
+        break;
+      case 3:
+        p.rect("legend_symbol", c, Vec2(STELE_SIDE), STELE_READ);
+        break;
       case 4:
         p.rect("legend_symbol", c, Vec2(12), ROOM);
         p.line("legend_symbol", c + Vec2(-4, -6), c + Vec2(4, -6), 3, GOLD);
         break;
-      case 5: p.ring("legend_symbol", c, 6, 2, OBJECTIVE); break;
-      default: p.arrow("legend_symbol", c + Vec2(-4, 0), std::numbers::pi_v<float> / 2, PLAYER, GOLD); break;
+      case 5:
+        p.ring("legend_symbol", c, 6, 2, OBJECTIVE);
+        break;
+      default:
+        p.arrow("legend_symbol", c + Vec2(-4, 0), std::numbers::pi_v<float> / 2, PLAYER, GOLD);
+        break;
     }
     right_text(std::string("legend:") + k.words, words, k.words, 13, LABEL);
     y += ROW;
@@ -271,8 +291,8 @@ void MapCanvas::_make_legend() {
   y += ROW;
   for (const MapMark& m : plan_.marks) {
     if (m.kind != MapMark::Kind::Puzzle) continue;
-    right_text("legend_puzzle:" + m.id, LEGEND_RIGHT, HUD::_arabic_num(m.number) + "  " + m.label, 13,
-               m.done ? SOLVED : LABEL);
+    right_text("legend_puzzle:" + m.id, LEGEND_RIGHT, HUD::_arabic_num(m.number) + "  " + m.label,
+               13, m.done ? SOLVED : LABEL);
     y += ROW - 1;
   }
 }

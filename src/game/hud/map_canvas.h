@@ -24,10 +24,10 @@ namespace game {
 struct MapMark {
   enum class Kind { Puzzle, Stele, Room };
   Kind kind = Kind::Puzzle;
-  std::string id;     // the puzzle id; a stele's note title; a room's seal id
-  std::string label;  // the puzzle's title; the stele's; the room's
-  std::string owner;  // a stele's puzzle (or room, by its seal id); the puzzle that opens a room
-  int number = 0;     // a puzzle's number on the map, which its steles carry too
+  std::string id;      // the puzzle id; a stele's note title; a room's seal id
+  std::string label;   // the puzzle's title; the stele's; the room's
+  std::string owner;   // a stele's puzzle (or room, by its seal id); the puzzle that opens a room
+  int number = 0;      // a puzzle's number on the map, which its steles carry too
   glm::vec2 at{0.0f};  // world x (east), z (south)
   float turn = 0.0f;   // a room's turn about the vertical, radians
   bool done = false;   // solved; read; the room's seal taken
@@ -62,7 +62,7 @@ class MapCanvas : public eng::ui::Control {
   // One element of the picture, in the surface's pixels.
   struct Shape {
     enum Kind { Rect, Disc, Ring, Line, Text } kind = Disc;
-    std::string what;          // "ring", "puzzle:plates", "stele:ترتيب الألواح", "player", ...
+    std::string what;  // "ring", "puzzle:plates", "stele:ترتيب الألواح", "player", ...
     eng::ui::Vec2 at{0, 0};    // centre; a rectangle's top-left corner; a text's baseline left end;
                                // a line's start
     eng::ui::Vec2 size{0, 0};  // a rectangle's size; a line's end

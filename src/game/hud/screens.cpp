@@ -5,10 +5,10 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
-#include "game/state/settings.h"
 #include "game/hud/hud.h"
 #include "game/hud/interface_fit.h"
+#include "game/state/game.h"
+#include "game/state/settings.h"
 
 namespace game {
 
@@ -101,7 +101,8 @@ void HUD::open_settings() {
     body += "\n";
   }
   body += "\n";
-  body += "التحكم: عصا التحكم يسار الشاشة للحركة، اسحب بأي مكان آخر لتدوير الكاميرا، وأزرار (قفز / جري / تفاعل) يمين الشاشة.";
+  body +=
+      "التحكم: عصا التحكم يسار الشاشة للحركة، اسحب بأي مكان آخر لتدوير الكاميرا، وأزرار (قفز / جري / تفاعل) يمين الشاشة.";
   _open("الإعدادات", body, {{"إغلاق", [this] { close_modal(); }, ButtonRole::Close}});
   _build_settings_controls();
 }
@@ -128,8 +129,8 @@ void HUD::_build_settings_controls() {
     // Added last: a stack lays out left to right, so the name stands at the right end.
     return std::pair<HStack*, std::unique_ptr<eng::ui::Label>>(r, std::move(label));
   };
-  auto slider = [&](const char* name, const char* id, float lo, float hi, float step, float key_step, float value,
-                    const std::function<std::string(float)>& shown,
+  auto slider = [&](const char* name, const char* id, float lo, float hi, float step,
+                    float key_step, float value, const std::function<std::string(float)>& shown,
                     const std::function<void(float, bool)>& set) {
     auto [r, label] = row(name);
     auto* value_label = put(r, _label(shown(value), 20, PARCH, HAlign::Center));
@@ -144,10 +145,12 @@ void HUD::_build_settings_controls() {
     s->set_value(value);
     s->set_from_right(true);  // right to left: the least at the right end
     s->set_colors(track, GOLD, knob, focus);
-    s->value_changed.connect([value_label, shown, set](float v) {
-      value_label->set_text(shown(v));
-      set(v, false);
-    }).release();
+    s->value_changed
+        .connect([value_label, shown, set](float v) {
+          value_label->set_text(shown(v));
+          set(v, false);
+        })
+        .release();
     s->committed.connect([set](float v) { set(v, true); }).release();
     put(r, std::move(label));
   };
@@ -187,36 +190,43 @@ void HUD::_build_settings_controls() {
       b->set_on(value == current);
       eng::ui::Button* raw = put(r, std::move(b));
       group->push_back(raw);
-      raw->pressed.connect([group, raw, set, value] {
-        for (eng::ui::Button* other : *group) other->set_on(other == raw);
-        set(value);
-      }).release();
+      raw->pressed
+          .connect([group, raw, set, value] {
+            for (eng::ui::Button* other : *group) other->set_on(other == raw);
+            set(value);
+          })
+          .release();
     }
     put(r, std::move(label));
   };
 
-  slider("الصوت", "volume", 0, 100, 1, 5, std::round(now.volume * 100),
-         [](float v) { return _arabic_num(std::lround(v)) + "٪"; },
-         [this, last_click = std::make_shared<long>(std::lround(now.volume * 10))](float v, bool commit) {
-           _set_setting(setting::VOLUME, double(v) / 100.0, commit);
-           // Heard while dragged: a click at every tenth crossed, at the new volume.
-           const long tenth = std::lround(v / 10);
-           if (!commit && tenth != *last_click) sfx_.play("click", 1.0f, -10.0f);
-           *last_click = tenth;
-         });
+  slider(
+      "الصوت", "volume", 0, 100, 1, 5, std::round(now.volume * 100),
+      [](float v) { return _arabic_num(std::lround(v)) + "٪"; },
+      [this, last_click = std::make_shared<long>(std::lround(now.volume * 10))](float v,
+                                                                                bool commit) {
+        _set_setting(setting::VOLUME, double(v) / 100.0, commit);
+        // Heard while dragged: a click at every tenth crossed, at the new volume.
+        const long tenth = std::lround(v / 10);
+        if (!commit && tenth != *last_click) sfx_.play("click", 1.0f, -10.0f);
+        *last_click = tenth;
+      });
   toggle("الظلال", "shadows", now.shadows, setting::SHADOWS);
-  slider("الحساسية", "sensitivity", SENSITIVITY_MIN, SENSITIVITY_MAX, 0.1f, 0.2f, now.sensitivity,
-         [](float v) { return arabic_decimal(v); },
-         [this](float v, bool commit) { _set_setting(setting::SENSITIVITY, std::round(double(v) * 10) / 10, commit); });
+  slider(
+      "الحساسية", "sensitivity", SENSITIVITY_MIN, SENSITIVITY_MAX, 0.1f, 0.2f, now.sensitivity,
+      [](float v) { return arabic_decimal(v); },
+      [this](float v, bool commit) {
+        _set_setting(setting::SENSITIVITY, std::round(double(v) * 10) / 10, commit);
+      });
   toggle("عكس المحور العمودي", "invert_y", now.invert_y, setting::INVERT_Y);
   choice("الجودة",
-         {{"منخفضة", "quality_0", QUALITY_LOW}, {"متوسطة", "quality_1", QUALITY_MEDIUM},
+         {{"منخفضة", "quality_0", QUALITY_LOW},
+          {"متوسطة", "quality_1", QUALITY_MEDIUM},
           {"عالية", "quality_2", QUALITY_HIGH}},
          now.quality, 96, [this](int v) { _set_setting(setting::QUALITY, v); });
   // Automatic follows the frame rate (and keeps a browser's picture to two pixels a CSS pixel);
   // full draws every pixel of the window.
-  choice("دقة الصورة",
-         {{"تلقائية", "resolution_auto", 1}, {"كاملة", "resolution_full", 0}},
+  choice("دقة الصورة", {{"تلقائية", "resolution_auto", 1}, {"كاملة", "resolution_full", 0}},
          now.adaptive_resolution ? 1 : 0, 96,
          [this](int v) { _set_setting(setting::ADAPTIVE_RESOLUTION, v == 1); });
   // Automatic, then the sizes this screen holds; a stored size beyond them shows as the largest.
@@ -236,12 +246,14 @@ void HUD::_build_settings_controls() {
   toggle("الاهتزاز", "haptics", now.haptics, setting::HAPTICS);
   extra_->show();
   if (focus_on_open)
-    if (auto* first = dynamic_cast<eng::ui::Control*>(named(*extra_, "volume"))) first->grab_focus();
+    if (auto* first = dynamic_cast<eng::ui::Control*>(named(*extra_, "volume")))
+      first->grab_focus();
 }
 
 void HUD::open_pause() {
-  const std::string body = "المستوى: " + _arabic_num(game_.level) + "   |   الخبرة: " + _arabic_num(game_.xp) +
-                           "\n" + "ألغاز محلولة: " + _arabic_num(game_.solved_count()) + " من ١٠" + "\n" +
+  const std::string body = "المستوى: " + _arabic_num(game_.level) +
+                           "   |   الخبرة: " + _arabic_num(game_.xp) + "\n" +
+                           "ألغاز محلولة: " + _arabic_num(game_.solved_count()) + " من ١٠" + "\n" +
                            "المكان: " + game_.area_name;
   _open("إيقاف مؤقت", body,
         {{"استكمال", [this] { close_modal(); }, ButtonRole::Close},

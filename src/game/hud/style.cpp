@@ -39,8 +39,8 @@ std::unique_ptr<eng::ui::Panel> StyleKit::_panel(Color color, float radius) cons
   return p;
 }
 
-std::unique_ptr<eng::ui::Button> StyleKit::_button(std::string_view text, std::function<void()> action,
-                                                   float size) const {
+std::unique_ptr<eng::ui::Button> StyleKit::_button(std::string_view text,
+                                                   std::function<void()> action, float size) const {
   auto b = std::make_unique<eng::ui::Button>(text);
   b->set_min_size({120, 52});
   b->set_font(font_bold);

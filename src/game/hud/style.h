@@ -26,7 +26,8 @@ inline constexpr const char* HUD_FONT_PATH = FONT_FILE;
 
 // A flat style with one corner radius, one border, and content margins 14 left and right, 8 top
 // and bottom.
-eng::ui::FlatStyle _sb(Color bg, float radius = 10, Color border = {0, 0, 0, 0}, float border_width = 0);
+eng::ui::FlatStyle _sb(Color bg, float radius = 10, Color border = {0, 0, 0, 0},
+                       float border_width = 0);
 
 // The makers need the two faces, so they live with them; the HUD is a StyleKit.
 struct StyleKit {

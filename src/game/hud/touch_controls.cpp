@@ -39,17 +39,20 @@ TouchControls::TouchControls(std::string name) : Control(std::move(name)) {
   run_button->set_toggle_mode(true);
   interact_button->pressed.connect([this] { interact_pressed.emit(); }).release();
   jump_button->pressed.connect([this] { jump_pressed.emit(); }).release();
-  run_button->toggled.connect([this](bool on) {
-    running = on;
-    run_changed.emit(on);
-  }).release();
+  run_button->toggled
+      .connect([this](bool on) {
+        running = on;
+        run_changed.emit(on);
+      })
+      .release();
 }
 
 TouchControls::~TouchControls() = default;
 
 eng::ui::Button* TouchControls::_make_button(const RoundButton& round) {
   auto* b = add<eng::ui::Button>(round.label);
-  b->place(eng::ui::AnchorPreset::BottomRight, {round.side, round.side}, {round.right, round.bottom});
+  b->place(eng::ui::AnchorPreset::BottomRight, {round.side, round.side},
+           {round.right, round.bottom});
   b->set_keep_to_safe_area(true);
   b->set_font(eng::ui::load_font(HUD_FONT_PATH, BOLD_FONT_FILE));
   b->set_font_size(std::floor(0.28f * round.side));
@@ -64,7 +67,8 @@ eng::ui::Button* TouchControls::_make_button(const RoundButton& round) {
 
 void TouchControls::on_enter_tree() {
   if (eng::ui::UiRoot* u = ui())
-    touch_conn_ = u->unhandled_touch.connect([this](const eng::ui::TouchEvent& e) { handle_touch(e); });
+    touch_conn_ =
+        u->unhandled_touch.connect([this](const eng::ui::TouchEvent& e) { handle_touch(e); });
 }
 
 void TouchControls::on_exit_tree() { touch_conn_ = {}; }

@@ -151,8 +151,7 @@ CameraRig::Framing CameraRig::_room_framing(float room_free) {
 }
 
 CameraRig::Framing CameraRig::_framing_for(const glm::vec3& soles, const glm::vec3& pivot,
-                                           const glm::vec3& point, float length,
-                                           bool pick_side) {
+                                           const glm::vec3& point, float length, bool pick_side) {
   const glm::vec3 right(std::cos(yaw), 0.0f, -std::sin(yaw));
   // Lean to the side the point lies on; straight ahead, keep the shoulder already taken.
   const float across = glm::dot(point - soles, right);

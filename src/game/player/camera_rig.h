@@ -58,9 +58,9 @@ class CameraRig : public eng::Node3D {
   static constexpr float PITCH_RATE = 0.0032f;
   static constexpr float PITCH_MIN = -1.0821041362364843f;  // -62 degrees: camera high, view down
   static constexpr float PITCH_MAX = 0.8377580409572782f;   // +48 degrees
-  static constexpr float YAW_WRAP = 1024.0f;  // radians; a yaw beyond it is wrapped to ±π
-  static constexpr float SHAKE_DECAY = 2.0f;                // shake level lost per second
-  static constexpr float SHAKE_OFFSET = 0.06f;              // view offset at shake level 1
+  static constexpr float YAW_WRAP = 1024.0f;    // radians; a yaw beyond it is wrapped to ±π
+  static constexpr float SHAKE_DECAY = 2.0f;    // shake level lost per second
+  static constexpr float SHAKE_OFFSET = 0.06f;  // view offset at shake level 1
 
   // Little room: with less than ROOM metres of free boom behind him, the camera tries rising by
   // half of RISE, by RISE and as high as it goes (PITCH_MIN), leaning LEAN over a shoulder,

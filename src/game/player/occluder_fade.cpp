@@ -170,9 +170,8 @@ void OccluderFade::update(float dt) {
   across.y = 0.0f;
   across = glm::length(across) > 1e-6f ? glm::normalize(across) * SIDE : glm::vec3(SIDE, 0, 0);
   const std::array<glm::vec3, 5> points = {
-      soles + glm::vec3(0, HEAD, 0), soles + glm::vec3(0, CHEST, 0),
-      soles + glm::vec3(0, FEET, 0), soles + glm::vec3(0, FEET, 0) + across,
-      soles + glm::vec3(0, FEET, 0) - across};
+      soles + glm::vec3(0, HEAD, 0), soles + glm::vec3(0, CHEST, 0), soles + glm::vec3(0, FEET, 0),
+      soles + glm::vec3(0, FEET, 0) + across, soles + glm::vec3(0, FEET, 0) - across};
   // Every line lies within this reach of the line to the middle point.
   const glm::vec3 middle = soles + glm::vec3(0, 0.5f * (HEAD + FEET), 0);
   float spread = 0.0f;
@@ -189,8 +188,8 @@ void OccluderFade::update(float dt) {
   if (n > 0) refresh_next_ = (refresh_next_ + REFRESH_PER_FRAME) % n;
 
   for (Tracked& t : meshes_) {
-    const bool near = t.shown && distance_to_segment(t.world_centre, eye, middle) <=
-                                     t.world_radius + spread;
+    const bool near =
+        t.shown && distance_to_segment(t.world_centre, eye, middle) <= t.world_radius + spread;
     if (!near && !t.fading) continue;
     eng::MeshInstance3D* m = t.mesh.get();
     if (!m) continue;
@@ -284,8 +283,9 @@ void OccluderFade::fade_attached() {
 }
 
 void OccluderFade::fade_hero(const glm::vec3& eye, const glm::vec3& soles, float step) {
-  const float gap = distance_to_segment(eye, soles + glm::vec3(0, FEET, 0),
-                                        soles + glm::vec3(0, HEAD, 0)) - HERO_RADIUS;
+  const float gap =
+      distance_to_segment(eye, soles + glm::vec3(0, FEET, 0), soles + glm::vec3(0, HEAD, 0)) -
+      HERO_RADIUS;
   const float share = std::clamp((gap - HERO_GONE) / (HERO_NEAR - HERO_GONE), 0.0f, 1.0f);
   const float goal = FADED + (1.0f - FADED) * share;
   const float f = hero_fade_;

@@ -71,11 +71,11 @@ class OccluderFade : public eng::Node {
     glm::vec3 half{0.0f};
     glm::vec3 world_centre{0.0f};  // its bounding sphere at the last look
     float world_radius = 0.0f;
-    glm::mat4 to_local{1.0f};  // world to its own frame, at the last look
-    bool shown = true;         // visible in the tree at the last look
-    bool fading = false;  // below 1, or on its way there
-    std::vector<std::size_t> glows;   // the glowing meshes set on it, by index in meshes_
-    std::vector<std::size_t> signs;   // the signs carved on it, by index in signs_
+    glm::mat4 to_local{1.0f};        // world to its own frame, at the last look
+    bool shown = true;               // visible in the tree at the last look
+    bool fading = false;             // below 1, or on its way there
+    std::vector<std::size_t> glows;  // the glowing meshes set on it, by index in meshes_
+    std::vector<std::size_t> signs;  // the signs carved on it, by index in signs_
   };
   struct Sign {
     eng::Handle<eng::Label3D> label;

@@ -86,7 +86,8 @@ bool Player::_in_sight(const Interactable& point) {
   sight_exclude_.push_back(this);
   if (const eng::Node* carrier = point.parent())
     for (const auto& c : carrier->children())
-      if (const auto* body = dynamic_cast<const eng::CollisionObject3D*>(c.get())) sight_exclude_.push_back(body);
+      if (const auto* body = dynamic_cast<const eng::CollisionObject3D*>(c.get()))
+        sight_exclude_.push_back(body);
   eng::QueryFilter filter;
   filter.mask = LAYER_WORLD;
   filter.bodies = true;

@@ -29,12 +29,12 @@ class Player : public eng::KinematicBody3D {
 
   static constexpr float RADIUS = 0.34f;
   static constexpr float HEIGHT = 1.72f;
-  static constexpr float REACH = 3.4f;            // the farthest an interaction point can be
-  static constexpr float BEHIND_DOT = -0.1f;      // points further behind the view are ignored
-  static constexpr float CHEST_HEIGHT = 1.25f;    // the sight line to a point starts this high
-  static constexpr float SIGHT_SLACK = 0.02f;     // and ends this far short of the point
-  static constexpr float FALL_LIMIT = -20.0f;     // below it the body returns to its spawn point
-  static constexpr float TURN_RATE = 12.0f;       // heading easing per second, capped at 1 a step
+  static constexpr float REACH = 3.4f;          // the farthest an interaction point can be
+  static constexpr float BEHIND_DOT = -0.1f;    // points further behind the view are ignored
+  static constexpr float CHEST_HEIGHT = 1.25f;  // the sight line to a point starts this high
+  static constexpr float SIGHT_SLACK = 0.02f;   // and ends this far short of the point
+  static constexpr float FALL_LIMIT = -20.0f;   // below it the body returns to its spawn point
+  static constexpr float TURN_RATE = 12.0f;     // heading easing per second, capped at 1 a step
   static constexpr float HEADING_MIN_INPUT = 0.05f;
 
   explicit Player(Sfx& sfx, std::string name = "Adam");

@@ -27,7 +27,7 @@ class PlayerFigure : public eng::Node3D {
   static eng::Node3D* _limb(eng::Node* parent, const glm::vec3& pos, float length,
                             const eng::MaterialRef& limb_mat, const eng::MaterialRef& top_mat);
 
-  static constexpr float BREATH_PERIOD = 3.6f;  // seconds per breath while standing
+  static constexpr float BREATH_PERIOD = 3.6f;   // seconds per breath while standing
   static constexpr float BREATH_CHEST = 0.025f;  // the chest's swell at the top of a breath
   static constexpr float HIP_HEIGHT = 0.82f;     // the hips above the soles
 

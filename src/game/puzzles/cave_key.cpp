@@ -61,7 +61,8 @@ void CaveKey::build(const glm::vec3& pos) {
   Util::omni(this, {0.0f, 1.7f, 0.0f}, {1.0f, 0.82f, 0.35f}, 2.2f, 8.0f)->set_name("KeyLight");
   point = add<Interactable>("TakePoint");
   point->set_position({0.0f, 1.6f, 0.0f});
-  point->setup("خذ المفتاح", [this] { take_key(); }, true);
+  point->setup(
+      "خذ المفتاح", [this] { take_key(); }, true);
 }
 
 void CaveKey::process(double dt) {

@@ -17,9 +17,9 @@ class CaveKey : public Puzzle {
  public:
   static constexpr const char* ID = "cave_key";
   static constexpr float HEIGHT = 1.65f;
-  static constexpr float SPIN = 1.2f;         // radians per second
-  static constexpr float BOB = 0.08f;         // metres up and down
-  static constexpr double BOB_MSEC = 700.0;   // the clock's milliseconds per radian of the bob
+  static constexpr float SPIN = 1.2f;        // radians per second
+  static constexpr float BOB = 0.08f;        // metres up and down
+  static constexpr double BOB_MSEC = 700.0;  // the clock's milliseconds per radian of the bob
   static constexpr const char* TITLE = "المفتاح الأثري";
   static constexpr const char* ITEM_ID = "bronze_key";  // what taking it puts in the bag
   static constexpr int REWARD = 100;
@@ -39,7 +39,7 @@ class CaveKey : public Puzzle {
   // A key taken before is gone from its pedestal and cannot be taken again.
   void restore(const Game& game) override;
 
-  eng::Node3D* key = nullptr;  // the figure that turns and bobs
+  eng::Node3D* key = nullptr;    // the figure that turns and bobs
   eng::Node3D* glint = nullptr;  // on the key's ring: flares now and then
   static constexpr double GLINT_MSEC = 2600.0;
   Interactable* point = nullptr;

@@ -12,8 +12,9 @@
 
 namespace game {
 
-eng::Node3D* chest(eng::Node3D* parent, Notices* notices, const glm::vec3& pos, const std::string& item_id,
-                   const std::string& item_name, const std::string& title, const std::string& body,
+eng::Node3D* chest(eng::Node3D* parent, Notices* notices, const glm::vec3& pos,
+                   const std::string& item_id, const std::string& item_name,
+                   const std::string& title, const std::string& body,
                    const eng::MaterialRef& material) {
   auto* node = parent->add<eng::Node3D>("Chest");
   node->set_position(pos);
@@ -24,7 +25,8 @@ eng::Node3D* chest(eng::Node3D* parent, Notices* notices, const glm::vec3& pos, 
   auto* hinge = node->add<eng::Node3D>("Lid");
   hinge->set_position({0.0f, 0.63f, 0.475f});
   Util::box(hinge, {0.0f, 0.09f, -0.475f}, {1.36f, 0.18f, 0.95f}, wood);
-  Util::box(node, {0.0f, 0.45f, -0.5f}, {0.22f, 0.3f, 0.08f}, Util::emissive(PuzzleKit::GOLD, 1.2f));
+  Util::box(node, {0.0f, 0.45f, -0.5f}, {0.22f, 0.3f, 0.08f},
+            Util::emissive(PuzzleKit::GOLD, 1.2f));
 
   auto* point = node->add<Interactable>("OpenPoint");
   point->set_position({0.0f, 0.7f, 0.0f});
@@ -57,10 +59,11 @@ void open_lid(eng::Node3D* chest, bool at_once) {
     lid->set_rotation({open, 0.0f, 0.0f});
     return;
   }
-  lid->create_tween().property<float>(
-      [lid] { return lid->rotation().x; },
-      [lid](const float& x) { lid->set_rotation({x, 0.0f, 0.0f}); }, open, CHEST_LID_SECONDS,
-      eng::Ease::SineInOut);
+  lid->create_tween().property<float>([lid] { return lid->rotation().x; },
+                                      [lid](const float& x) {
+                                        lid->set_rotation({x, 0.0f, 0.0f});
+                                      },
+                                      open, CHEST_LID_SECONDS, eng::Ease::SineInOut);
 }
 
 float lid_deg(const eng::Node3D* chest) {

@@ -17,8 +17,9 @@ class Notices;
 // "unlock" and opens the dialog (`title`, `body`) through `notices`, when there are any. Game and
 // Sfx are found through the tree when it is opened. Returns the chest's group node. Of wood,
 // unless `material` gives another (a stone box).
-eng::Node3D* chest(eng::Node3D* parent, Notices* notices, const glm::vec3& pos, const std::string& item_id,
-                   const std::string& item_name, const std::string& title, const std::string& body,
+eng::Node3D* chest(eng::Node3D* parent, Notices* notices, const glm::vec3& pos,
+                   const std::string& item_id, const std::string& item_name,
+                   const std::string& title, const std::string& body,
                    const eng::MaterialRef& material = nullptr);
 // The flag a chest sets at its one use; a loaded game spends the chests that carry it.
 std::string chest_flag(const std::string& item_id);

@@ -8,8 +8,8 @@
 namespace game {
 
 template <class T, std::size_t N>
-CyclingLock<T, N>::CyclingLock(const Entry& entry, const Spec& spec, Game& game, Sfx& sfx, Notices* notices,
-                               std::string name)
+CyclingLock<T, N>::CyclingLock(const Entry& entry, const Spec& spec, Game& game, Sfx& sfx,
+                               Notices* notices, std::string name)
     : Puzzle(entry, game, sfx, notices, std::move(name)), spec_(spec) {}
 
 template <class T, std::size_t N>

@@ -17,10 +17,11 @@ class CyclingLock : public Puzzle {
 
   struct Spec {
     Settings code;
-    int settings;      // how many settings a position steps through before it comes round
-    const char* key;   // the name of the settings in describe()
-    float click_db;    // a use's click
-    float click_step = 0.0f;  // how much higher each position's click is than its western neighbour's
+    int settings;     // how many settings a position steps through before it comes round
+    const char* key;  // the name of the settings in describe()
+    float click_db;   // a use's click
+    float click_step =
+        0.0f;  // how much higher each position's click is than its western neighbour's
   };
 
   // {"done", <key>: the settings}.
@@ -32,7 +33,8 @@ class CyclingLock : public Puzzle {
 
  protected:
   // The services outlive the lock; the notices may be null.
-  CyclingLock(const Entry& entry, const Spec& spec, Game& game, Sfx& sfx, Notices* notices, std::string name);
+  CyclingLock(const Entry& entry, const Spec& spec, Game& game, Sfx& sfx, Notices* notices,
+              std::string name);
 
   // One use of position i: its next setting, its move there, the click, and the solve when the
   // row reads the code. Nothing once solved or for a position outside the row.

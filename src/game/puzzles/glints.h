@@ -21,10 +21,10 @@ class Interactable;
 
 class Glints : public eng::Node3D {
  public:
-  static constexpr float RANGE = 6.0f;     // metres from the player's soles to the point
-  static constexpr std::size_t MOST = 6;   // sparkles at once, the nearest points first
-  static constexpr float SIZE = 0.05f;     // the sparkle's radius at its fullest
-  static constexpr float PULSE = 3.2f;     // radians per second of its swell
+  static constexpr float RANGE = 6.0f;         // metres from the player's soles to the point
+  static constexpr std::size_t MOST = 6;       // sparkles at once, the nearest points first
+  static constexpr float SIZE = 0.05f;         // the sparkle's radius at its fullest
+  static constexpr float PULSE = 3.2f;         // radians per second of its swell
   static constexpr float OFF_SURFACE = 0.06f;  // how far before the face it stands
   static constexpr float CHEST = 1.25f;        // where the line to the point starts
 

@@ -32,8 +32,12 @@ void HedgeMaze::build(const glm::vec3& pos, Player* p) {
     for (int x = 0; x < int(rows[std::size_t(y)].size()); ++x) {
       const char c = rows[std::size_t(y)][std::size_t(x)];
       // A full cell each: neighbouring blocks join into solid walls.
-      if (c == '#') Util::solid(this, cell_center(x, y) + glm::vec3(0.0f, 1.1f, 0.0f), {CELL, 2.2f, CELL}, hedge);
-      if (c == 'S') entrance = glm::vec3(global_transform() * glm::vec4(cell_center(x, y) + glm::vec3(0.0f, 0.3f, 0.0f), 1.0f));
+      if (c == '#')
+        Util::solid(this, cell_center(x, y) + glm::vec3(0.0f, 1.1f, 0.0f), {CELL, 2.2f, CELL},
+                    hedge);
+      if (c == 'S')
+        entrance = glm::vec3(global_transform() *
+                             glm::vec4(cell_center(x, y) + glm::vec3(0.0f, 0.3f, 0.0f), 1.0f));
     }
   }
 
@@ -41,7 +45,8 @@ void HedgeMaze::build(const glm::vec3& pos, Player* p) {
   Util::box(this, trap_at + glm::vec3(0.0f, 0.06f, 0.0f), {0.8f * CELL, 0.12f, 0.8f * CELL},
             Util::mat({0.35f, 0.18f, 0.15f}, 0.9f))
       ->set_name("TrapPlate");
-  trap_area = Util::area(this, trap_at + glm::vec3(0.0f, 0.46f, 0.0f), {0.8f * CELL, 0.8f, 0.8f * CELL});
+  trap_area =
+      Util::area(this, trap_at + glm::vec3(0.0f, 0.46f, 0.0f), {0.8f * CELL, 0.8f, 0.8f * CELL});
   trap_area->set_name("Trap");
   trap_conn_ = trap_area->body_entered.connect([this](eng::Node*) { _on_trap_entered(); });
 

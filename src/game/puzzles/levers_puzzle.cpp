@@ -26,8 +26,9 @@ float pose(bool up) { return glm::radians(up ? LeversPuzzle::UP_DEG : LeversPuzz
 }  // namespace
 
 LeversPuzzle::LeversPuzzle(Game& game, Sfx& sfx, Notices* notices, std::string name)
-    : CyclingLock({ID, TITLE, REWARD}, {.code = TARGET, .settings = 2, .key = "states", .click_db = -6.0f}, game,
-                  sfx, notices, std::move(name)) {}
+    : CyclingLock({ID, TITLE, REWARD},
+                  {.code = TARGET, .settings = 2, .key = "states", .click_db = -6.0f}, game, sfx,
+                  notices, std::move(name)) {}
 
 void LeversPuzzle::build(const glm::vec3& pos) {
   set_position(pos);
@@ -59,7 +60,8 @@ void LeversPuzzle::build(const glm::vec3& pos) {
   // its crest), and the light thrown from well out in front, so that the wall is lit evenly and
   // a grip up reads as plainly as one down.
   Util::box(this, {-3.1f, 2.2f, -0.42f}, {0.2f, 0.26f, 0.14f},
-            Util::emissive({1.0f, 0.74f, 0.42f}, 1.1f))->set_name("LeversLantern");
+            Util::emissive({1.0f, 0.74f, 0.42f}, 1.1f))
+      ->set_name("LeversLantern");
   Util::omni(this, {0.0f, 1.7f, -2.4f}, {1.0f, 0.84f, 0.64f}, 2.6f, 7.5f)->set_name("LeversLight");
 }
 
@@ -70,14 +72,13 @@ void LeversPuzzle::_move(std::size_t k) {
   // A pull during a swing stops it: the handle then swings from where it is to the new pose.
   h->kill_tweens();
   const float to = pose(states[k]);
-  h->create_tween().property<float>(
-      [h] { return h->rotation().x; },
-      [h](const float& x) {
-        glm::vec3 r = h->rotation();
-        r.x = x;
-        h->set_rotation(r);
-      },
-      to, SWING_SECONDS, eng::Ease::Linear);
+  h->create_tween().property<float>([h] { return h->rotation().x; },
+                                    [h](const float& x) {
+                                      glm::vec3 r = h->rotation();
+                                      r.x = x;
+                                      h->set_rotation(r);
+                                    },
+                                    to, SWING_SECONDS, eng::Ease::Linear);
 }
 
 void LeversPuzzle::_show(std::size_t k) {
@@ -91,7 +92,8 @@ float LeversPuzzle::handle_deg(int i) const {
 }
 
 glm::vec3 LeversPuzzle::handle_tip(int i) const {
-  return glm::vec3(handles[std::size_t(i)]->global_transform() * glm::vec4(0.0f, 0.0f, -HANDLE_LENGTH, 1.0f));
+  return glm::vec3(handles[std::size_t(i)]->global_transform() *
+                   glm::vec4(0.0f, 0.0f, -HANDLE_LENGTH, 1.0f));
 }
 
 }  // namespace game

@@ -7,9 +7,9 @@
 #include <glm/trigonometric.hpp>
 
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/puzzles/stele.h"
+#include "game/state/game.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -28,8 +28,8 @@ void LightDisc::build(const glm::vec3& pos, Player* /*player*/) {
   statue->set_rotation({0.0f, glm::radians(START_DEG), 0.0f});
   Util::cyl(statue, {0.0f, 0.9f, 0.0f}, 0.4f, 1.8f, stone, 12)->set_name("Column");
   // Upright, its faces along the statue's z axis.
-  eng::MeshInstance3D* disc =
-      Util::cyl(statue, {0.0f, 2.1f, 0.0f}, 0.85f, 0.16f, Util::emissive({1.0f, 0.85f, 0.4f}, 1.2f), 24);
+  eng::MeshInstance3D* disc = Util::cyl(statue, {0.0f, 2.1f, 0.0f}, 0.85f, 0.16f,
+                                        Util::emissive({1.0f, 0.85f, 0.4f}, 1.2f), 24);
   disc->set_name("SunDisc");
   disc->set_rotation({glm::half_pi<float>(), 0.0f, 0.0f});
 
@@ -49,7 +49,8 @@ void LightDisc::build(const glm::vec3& pos, Player* /*player*/) {
   point->setup("أدر القرص", [this] { turn_statue(); });
 
   Util::solid(this, {7.8f, 0.4f, 7.8f}, {1.4f, 0.8f, 1.4f}, stone)->set_name("TargetPedestal");
-  Util::sphere(this, target, 0.3f, Util::emissive({0.95f, 0.75f, 0.3f}, 1.6f), 10)->set_name("TargetOrb");
+  Util::sphere(this, target, 0.3f, Util::emissive({0.95f, 0.75f, 0.3f}, 1.6f), 10)
+      ->set_name("TargetOrb");
   // On the base's corner toward the glowing stone, lit once the light has found it.
   _build_lamp(this, {0.85f, 0.8f + 0.14f, 0.85f});
 

@@ -11,10 +11,10 @@
 
 #include "engine/physics/physics_world.h"
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
 #include "game/puzzles/stele.h"
+#include "game/state/game.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -101,7 +101,8 @@ void MirrorBeam::build(const glm::vec3& pos, Player* p) {
   receiver->mark = RECEIVER_MARK;
   Util::solid(this, {0.0f, 0.5f, -10.0f}, {1.4f, 1.0f, 1.4f}, stone);
   // The red eye burns brighter once the beam has reached it.
-  _use_as_lamp(Util::sphere(this, {0.0f, 1.8f, -10.0f}, 0.35f, Util::emissive(EYE, 1.0f), 10), EYE_REACHED, 3.2f);
+  _use_as_lamp(Util::sphere(this, {0.0f, 1.8f, -10.0f}, 0.35f, Util::emissive(EYE, 1.0f), 10),
+               EYE_REACHED, 3.2f);
 
   const eng::MaterialRef beam = Util::emissive(BEAM, 2.5f);
   for (auto*& leg : segments) {
@@ -143,7 +144,8 @@ void MirrorBeam::trace() {
   filter.mask = LAYER_WORLD | LAYER_TRIGGER | LAYER_MIRROR;
   filter.bodies = true;
   filter.areas = true;
-  if (exclude_[0]) filter.exclude = std::span<const eng::CollisionObject3D* const>(exclude_.data(), 1);
+  if (exclude_[0])
+    filter.exclude = std::span<const eng::CollisionObject3D* const>(exclude_.data(), 1);
 
   glm::vec3 p = global_position() + glm::vec3(0.0f, START_HEIGHT, 0.0f) + START_OUT * dir0;
   glm::vec3 d = dir0;
@@ -228,17 +230,18 @@ int MirrorBeam::visible_legs() const {
 }
 
 glm::vec3 MirrorBeam::leg_start(int i) const {
-  return glm::vec3(segments[std::size_t(i)]->global_transform() * glm::vec4(0.0f, -0.5f, 0.0f, 1.0f));
+  return glm::vec3(segments[std::size_t(i)]->global_transform() *
+                   glm::vec4(0.0f, -0.5f, 0.0f, 1.0f));
 }
 
 glm::vec3 MirrorBeam::leg_end(int i) const {
-  return glm::vec3(segments[std::size_t(i)]->global_transform() * glm::vec4(0.0f, 0.5f, 0.0f, 1.0f));
+  return glm::vec3(segments[std::size_t(i)]->global_transform() *
+                   glm::vec4(0.0f, 0.5f, 0.0f, 1.0f));
 }
 
 eng::Json MirrorBeam::describe() const {
-  return eng::Json{{"done", done},
-                   {"turns", {mirrors[0].turns, mirrors[1].turns}},
-                   {"legs", visible_legs()}};
+  return eng::Json{
+      {"done", done}, {"turns", {mirrors[0].turns, mirrors[1].turns}}, {"legs", visible_legs()}};
 }
 
 }  // namespace game

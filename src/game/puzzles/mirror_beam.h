@@ -31,10 +31,10 @@ class MirrorBeam : public Puzzle {
   static constexpr float RAY_LENGTH = 40.0f;
   static constexpr float TURN_DEG = 45.0f;
   static constexpr int TURNS_PER_ROUND = 8;
-  static constexpr float MIN_LEG = 0.05f;         // shorter legs are hidden
-  static constexpr float BOUNCE_OFFSET = 0.06f;   // a reflected leg starts this far off the mirror
-  static constexpr float START_HEIGHT = 1.4f;  // the beam leaves the stone this high
-  static constexpr float START_OUT = 1.3f;     // and this far from the pillar's axis
+  static constexpr float MIN_LEG = 0.05f;        // shorter legs are hidden
+  static constexpr float BOUNCE_OFFSET = 0.06f;  // a reflected leg starts this far off the mirror
+  static constexpr float START_HEIGHT = 1.4f;    // the beam leaves the stone this high
+  static constexpr float START_OUT = 1.3f;       // and this far from the pillar's axis
   static constexpr glm::vec3 DISC_OFFSET{0.0f, 0.35f, 0.0f};  // the disc's centre in its node
 
   struct Mirror {

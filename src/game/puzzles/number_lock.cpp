@@ -38,9 +38,10 @@ const std::array<Clue, 4> CLUES = {{
 
 // The clicks' pitch rises from west to east; the wheels themselves do not turn.
 NumberLock::NumberLock(Game& game, Sfx& sfx, Notices* notices, std::string name)
-    : CyclingLock({ID, TITLE, REWARD},
-                  {.code = CODE, .settings = 10, .key = "values", .click_db = -8.0f, .click_step = 0.05f}, game, sfx,
-                  notices, std::move(name)) {}
+    : CyclingLock(
+          {ID, TITLE, REWARD},
+          {.code = CODE, .settings = 10, .key = "values", .click_db = -8.0f, .click_step = 0.05f},
+          game, sfx, notices, std::move(name)) {}
 
 std::string NumberLock::digit(int n) {
   // U+0660 + n in UTF-8: D9 A0 to D9 A9.
@@ -49,7 +50,8 @@ std::string NumberLock::digit(int n) {
 
 void NumberLock::build(const glm::vec3& pos) {
   set_position(pos);
-  Util::solid(this, {0.0f, 1.5f, 0.0f}, {7.4f, 3.0f, 0.8f}, Util::mat(palette::DRESSED_STONE, 0.85f));
+  Util::solid(this, {0.0f, 1.5f, 0.0f}, {7.4f, 3.0f, 0.8f},
+              Util::mat(palette::DRESSED_STONE, 0.85f));
   const eng::MaterialRef plate = Util::mat({0.62f, 0.56f, 0.46f}, 0.7f);
   for (int i = 0; i < 4; ++i) {
     auto* node = add<eng::Node3D>("Wheel" + std::to_string(i));

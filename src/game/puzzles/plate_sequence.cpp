@@ -39,7 +39,8 @@ void PlateSequence::build(const glm::vec3& pos) {
     number->set_rotation({glm::radians(-60.0f), 0.0f, 0.0f});
     standing[i] = false;
   }
-  stele(this, notices_, {0.0f, 0.0f, 3.4f}, "٢ ← ٤ ← ١ ← ٣", TITLE, STELE_BODY, 0.0f, "ترتيب الألواح");
+  stele(this, notices_, {0.0f, 0.0f, 3.4f}, "٢ ← ٤ ← ١ ← ٣", TITLE, STELE_BODY, 0.0f,
+        "ترتيب الألواح");
 }
 
 void PlateSequence::plate_entered(int i) {

@@ -6,11 +6,11 @@
 #include <glm/geometric.hpp>
 
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
 #include "game/puzzles/puzzle_kit.h"
 #include "game/puzzles/stele.h"
+#include "game/state/game.h"
 #include "game/world/util.h"
 
 namespace game {

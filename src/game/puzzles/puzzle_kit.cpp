@@ -4,19 +4,19 @@
 
 #include "engine/scene/scene_tree.h"
 #include "game/audio/sfx.h"
+#include "game/player/player.h"
 #include "game/puzzles/cave_key.h"
-#include "game/state/game.h"
 #include "game/puzzles/hedge_maze.h"
 #include "game/puzzles/levers_puzzle.h"
 #include "game/puzzles/light_disc.h"
 #include "game/puzzles/mirror_beam.h"
 #include "game/puzzles/number_lock.h"
 #include "game/puzzles/plate_sequence.h"
-#include "game/player/player.h"
 #include "game/puzzles/push_block_puzzle.h"
 #include "game/puzzles/seal_gate.h"
 #include "game/puzzles/secret_room.h"
 #include "game/puzzles/symbol_dials.h"
+#include "game/state/game.h"
 
 namespace game {
 
@@ -43,8 +43,7 @@ constexpr RoomRow ROOMS[] = {
      "وجدتَ غرفة صغيرة مظلمة خلف الألواح، وعلى حجرها نقشٌ يقول: «الشمس تحرس البداية.»",
      SecretRoom::Look::Dark},
     {"secret_b", -90.0f, "dials", "seal_b", "ختم القمر", "الغرفة السرية الثانية",
-     "هذه غرفة تحت الأرض، وعلى جدارها نقشٌ يقول: «القمر يحرس الطريق.»",
-     SecretRoom::Look::Sunk},
+     "هذه غرفة تحت الأرض، وعلى جدارها نقشٌ يقول: «القمر يحرس الطريق.»", SecretRoom::Look::Sunk},
     {"secret_c", 180.0f, "numbers", "seal_c", "ختم النجمة", "الغرفة السرية الثالثة",
      "في زاوية الغرفة صندوق حجري، وعلى غطائه نُقش: «النجمة تحرس النهاية.»",
      SecretRoom::Look::StoneBox},

@@ -12,7 +12,9 @@ namespace game {
 
 namespace {
 
-bool flag_true(const Game& game, const std::string& key) { return game.get_flag(key) == eng::Json(true); }
+bool flag_true(const Game& game, const std::string& key) {
+  return game.get_flag(key) == eng::Json(true);
+}
 
 }  // namespace
 

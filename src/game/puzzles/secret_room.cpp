@@ -23,7 +23,7 @@ namespace game {
 namespace {
 constexpr float HALF_WIDTH = 3.7f;  // the walls' outer faces
 constexpr float ROOF_TOP = 3.9f;
-constexpr float DOORSTEP = 5.0f;    // from the centre, past the door
+constexpr float DOORSTEP = 5.0f;         // from the centre, past the door
 constexpr float SPAWN_CLEARANCE = 4.0f;  // a rock moved out of a room keeps this far from it
 }  // namespace
 
@@ -169,10 +169,9 @@ void SecretRoom::_clear_rocks() {
     if (std::abs(p.x) >= reach || std::abs(p.y) >= reach) continue;
     // Out past the nearest wall, or the next nearest where that would put it on the spot where
     // every game begins, before the camera.
-    std::array<glm::vec2, 4> outs = {glm::vec2(std::copysign(reach, p.x), p.y),
-                                     glm::vec2(-std::copysign(reach, p.x), p.y),
-                                     glm::vec2(p.x, std::copysign(reach, p.y)),
-                                     glm::vec2(p.x, -std::copysign(reach, p.y))};
+    std::array<glm::vec2, 4> outs = {
+        glm::vec2(std::copysign(reach, p.x), p.y), glm::vec2(-std::copysign(reach, p.x), p.y),
+        glm::vec2(p.x, std::copysign(reach, p.y)), glm::vec2(p.x, -std::copysign(reach, p.y))};
     std::sort(outs.begin(), outs.end(), [&p](const glm::vec2& u, const glm::vec2& v) {
       return glm::distance(u, p) < glm::distance(v, p);
     });

@@ -49,7 +49,7 @@ class SecretRoom : public eng::Node3D {
   glm::vec3 doorstep() const;
   float doorstep_yaw() const;
 
-  std::string seal_item;  // the seal its chest holds
+  std::string seal_item;   // the seal its chest holds
   std::string seal_title;  // the seal's name
   std::string room_title;
   Look look = Look::Lit;

@@ -18,9 +18,9 @@ constexpr glm::vec3 INLAY_COLOR{0.62f, 0.48f, 0.22f};
 
 }  // namespace
 
-Stele* stele(eng::Node3D* parent, Notices* notices, const glm::vec3& pos, const std::string& text_3d,
-             const std::string& title, const std::string& body, float rot_y,
-             const std::string& note_title) {
+Stele* stele(eng::Node3D* parent, Notices* notices, const glm::vec3& pos,
+             const std::string& text_3d, const std::string& title, const std::string& body,
+             float rot_y, const std::string& note_title) {
   auto* node = parent->add<Stele>(title, note_title.empty() ? title : note_title);
   node->set_position(pos);
   node->set_rotation({0.0f, glm::radians(rot_y), 0.0f});

@@ -15,8 +15,8 @@ class Notices;
 // objective, which find steles in the world.
 class Stele : public eng::Node3D {
  public:
-  explicit Stele(std::string title_text, std::string note) : eng::Node3D("Stele"),
-      title(std::move(title_text)), note_title(std::move(note)) {}
+  explicit Stele(std::string title_text, std::string note)
+      : eng::Node3D("Stele"), title(std::move(title_text)), note_title(std::move(note)) {}
   const std::string title;
   const std::string note_title;  // read once the notebook holds it
 };
@@ -25,8 +25,8 @@ class Stele : public eng::Node3D {
 // `note_title` (or `title` when empty) and opens the dialog (`title`, `body`) through `notices`,
 // when there are any, at every reading. Game is found through the tree when it is read. Returns
 // the stele's group node.
-Stele* stele(eng::Node3D* parent, Notices* notices, const glm::vec3& pos, const std::string& text_3d,
-                   const std::string& title, const std::string& body, float rot_y = 0.0f,
-                   const std::string& note_title = {});
+Stele* stele(eng::Node3D* parent, Notices* notices, const glm::vec3& pos,
+             const std::string& text_3d, const std::string& title, const std::string& body,
+             float rot_y = 0.0f, const std::string& note_title = {});
 
 }  // namespace game

@@ -27,13 +27,15 @@ constexpr const char* STELE_BODY =
 }  // namespace
 
 SymbolDials::SymbolDials(Game& game, Sfx& sfx, Notices* notices, std::string name)
-    : CyclingLock({ID, TITLE, REWARD},
-                  {.code = TARGET, .settings = int(SYMBOLS.size()), .key = "values", .click_db = -8.0f}, game, sfx,
-                  notices, std::move(name)) {}
+    : CyclingLock(
+          {ID, TITLE, REWARD},
+          {.code = TARGET, .settings = int(SYMBOLS.size()), .key = "values", .click_db = -8.0f},
+          game, sfx, notices, std::move(name)) {}
 
 void SymbolDials::build(const glm::vec3& pos) {
   set_position(pos);
-  Util::solid(this, {0.0f, 1.4f, 0.0f}, {9.0f, 2.8f, 0.8f}, Util::mat({0.46f, 0.42f, 0.37f}, 0.85f));
+  Util::solid(this, {0.0f, 1.4f, 0.0f}, {9.0f, 2.8f, 0.8f},
+              Util::mat({0.46f, 0.42f, 0.37f}, 0.85f));
   const eng::MaterialRef plate = Util::mat({0.6f, 0.55f, 0.45f}, 0.7f);
   const eng::MaterialRef notch = Util::mat({0.32f, 0.27f, 0.2f}, 0.8f);
   for (int i = 0; i < 3; ++i) {
@@ -43,7 +45,8 @@ void SymbolDials::build(const glm::vec3& pos) {
     Util::cyl(node, glm::vec3(0.0f), 0.85f, 0.22f, plate, 20);
     // A notch on the rim shows the plate's quarter turns.
     Util::box(node, {0.0f, 0.0f, -0.82f}, {0.14f, 0.24f, 0.1f}, notch);
-    eng::Label3D* sign = Util::label3d(this, at + WORD_AT, SYMBOLS[0], 52, {1.0f, 0.92f, 0.7f}, 0.005f);
+    eng::Label3D* sign =
+        Util::label3d(this, at + WORD_AT, SYMBOLS[0], 52, {1.0f, 0.92f, 0.7f}, 0.005f);
     sign->set_name("Word" + std::to_string(i));
     sign->set_rotation({0.0f, glm::pi<float>(), 0.0f});
     auto* point = node->add<Interactable>("TurnPoint");

@@ -19,12 +19,12 @@ class TouchControls;
 class EndingScene {
  public:
   enum class Phase { None, Rise, Fade, Texts, Credits };
-  static constexpr double RISE_SECONDS = 2.4;    // the camera's climb and turn
-  static constexpr double FADE_SECONDS = 1.2;    // the world fading into the picture, after it
-  static constexpr double CREDITS_AFTER = 2.5;   // from the texts to the credits
-  static constexpr float LIFT = 3.0f;            // metres the camera rises
+  static constexpr double RISE_SECONDS = 2.4;   // the camera's climb and turn
+  static constexpr double FADE_SECONDS = 1.2;   // the world fading into the picture, after it
+  static constexpr double CREDITS_AFTER = 2.5;  // from the texts to the credits
+  static constexpr float LIFT = 3.0f;           // metres the camera rises
   static constexpr float DESERT_YAW = glm::half_pi<float>();  // the rig's yaw that looks west
-  static constexpr float DESERT_PITCH = -0.05f;  // nearly level, toward the horizon
+  static constexpr float DESERT_PITCH = -0.05f;               // nearly level, toward the horizon
 
   // Begins the scene; `open_texts` opens the ending dialog when the picture has faded in.
   void start(CameraRig& rig, HUD& hud, TouchControls& touch, Player& player,

@@ -58,7 +58,8 @@ bool seal_placed(const Game& game, const std::string& seal) {
   return game.get_flag(SealGate::placed_flag(seal)) == eng::Json(true);
 }
 
-const MapMark* find_mark(const std::vector<MapMark>& marks, MapMark::Kind kind, const std::string& id) {
+const MapMark* find_mark(const std::vector<MapMark>& marks, MapMark::Kind kind,
+                         const std::string& id) {
   for (const MapMark& m : marks)
     if (m.kind == kind && m.id == id) return &m;
   return nullptr;
@@ -84,8 +85,12 @@ std::vector<MapMark> gather_marks(const eng::Node& world, const Game& game) {
 
 void refresh_marks(std::vector<MapMark>& marks, const Game& game) {
   for (MapMark& m : marks) switch (m.kind) {
-      case MapMark::Kind::Puzzle: m.done = game.is_solved(m.id); break;
-      case MapMark::Kind::Stele: m.done = game.has_note(m.id); break;
+      case MapMark::Kind::Puzzle:
+        m.done = game.is_solved(m.id);
+        break;
+      case MapMark::Kind::Stele:
+        m.done = game.has_note(m.id);
+        break;
       case MapMark::Kind::Room:
         m.done = game.has_item(m.id) || seal_placed(game, m.id) || game.is_solved(SealGate::ID);
         break;
@@ -102,7 +107,8 @@ std::string where_from_plaza(glm::vec2 at) {
   return std::string(DIRECTIONS[sector]) + " الساحة";
 }
 
-Step next_step(const Game& game, bool ending_done, const std::vector<MapMark>& marks, glm::vec2 player) {
+Step next_step(const Game& game, bool ending_done, const std::vector<MapMark>& marks,
+               glm::vec2 player) {
   const auto at_puzzle = [&](const char* id) -> std::optional<glm::vec2> {
     if (const MapMark* m = find_mark(marks, MapMark::Kind::Puzzle, id)) return m->at;
     return std::nullopt;
@@ -131,13 +137,15 @@ Step next_step(const Game& game, bool ending_done, const std::vector<MapMark>& m
   const MapMark* best = nullptr;
   float best_d = std::numeric_limits<float>::max();
   for (const MapMark& m : marks)
-    if (m.kind == MapMark::Kind::Room && !m.done && game.is_solved(m.owner) && dist(m.at, player) < best_d) {
+    if (m.kind == MapMark::Kind::Room && !m.done && game.is_solved(m.owner) &&
+        dist(m.at, player) < best_d) {
       best = &m;
       best_d = dist(m.at, player);
     }
   if (best)
-    return {"ادخل الغرفة السرية " + where_from_plaza(best->at) + " وخذ " + best->label + " من صندوقها",
-            best->at};
+    return {
+        "ادخل الغرفة السرية " + where_from_plaza(best->at) + " وخذ " + best->label + " من صندوقها",
+        best->at};
 
   // The nearest unsolved puzzle that opens a room: its steles first, then the puzzle.
   for (const MapMark& m : marks) {

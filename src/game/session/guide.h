@@ -33,6 +33,7 @@ struct Step {
 // gate open; the key still to find; every seal in hand or on its seat (place them); a room open
 // whose seal waits in its chest; the nearest unsolved puzzle that opens a room, first its
 // unread steles, nearest first, then the puzzle itself; else the seals to collect.
-Step next_step(const Game& game, bool ending_done, const std::vector<MapMark>& marks, glm::vec2 player);
+Step next_step(const Game& game, bool ending_done, const std::vector<MapMark>& marks,
+               glm::vec2 player);
 
 }  // namespace game

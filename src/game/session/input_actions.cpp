@@ -55,16 +55,24 @@ bool key_run(const std::function<bool(Key)>& held) {
 
 InputAction pad_action(PadButton button) {
   switch (button) {
-    case PadButton::A: return A::AcceptOrJump;
+    case PadButton::A:
+      return A::AcceptOrJump;
     case PadButton::B:
     case PadButton::Back:
-    case PadButton::Start: return A::Back;
-    case PadButton::X: return A::Interact;
-    case PadButton::DpadUp: return A::FocusUp;
-    case PadButton::DpadDown: return A::FocusDown;
-    case PadButton::DpadLeft: return A::FocusLeft;
-    case PadButton::DpadRight: return A::FocusRight;
-    default: return A::None;
+    case PadButton::Start:
+      return A::Back;
+    case PadButton::X:
+      return A::Interact;
+    case PadButton::DpadUp:
+      return A::FocusUp;
+    case PadButton::DpadDown:
+      return A::FocusDown;
+    case PadButton::DpadLeft:
+      return A::FocusLeft;
+    case PadButton::DpadRight:
+      return A::FocusRight;
+    default:
+      return A::None;
   }
 }
 

@@ -11,21 +11,21 @@
 #include "engine/platform/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/audio/sfx.h"
-#include "game/world/boundary.h"
-#include "game/world/cave.h"
-#include "game/player/camera_rig.h"
-#include "game/world/door.h"
-#include "game/state/files.h"
-#include "game/state/game.h"
 #include "game/hud/hud.h"
+#include "game/player/camera_rig.h"
 #include "game/player/player.h"
 #include "game/puzzles/puzzle_kit.h"
 #include "game/puzzles/reconcile.h"
 #include "game/puzzles/seal_gate.h"
 #include "game/puzzles/secret_room.h"
-#include "game/session/session.h"
 #include "game/session/guide.h"
+#include "game/session/session.h"
 #include "game/session/story.h"
+#include "game/state/files.h"
+#include "game/state/game.h"
+#include "game/world/boundary.h"
+#include "game/world/cave.h"
+#include "game/world/door.h"
 #include "game/world/util.h"
 #include "game/world/world.h"
 
@@ -81,7 +81,8 @@ void Session::_main_menu() {
     buttons.push_back({std::string(story::RESTORE_BUTTON), [this] { _restore_backup(); }});
   buttons.push_back({std::string(story::ABOUT_BUTTON), [this] { _about(); }});
   player_->frozen = true;
-  hud_->show_dialog_buttons(std::string(story::GAME_TITLE), story::main_menu_body(), std::move(buttons));
+  hud_->show_dialog_buttons(std::string(story::GAME_TITLE), story::main_menu_body(),
+                            std::move(buttons));
 }
 
 // A plain dialog, but its closing button brings the main menu back: the session has not started,
@@ -89,7 +90,7 @@ void Session::_main_menu() {
 void Session::_about() {
   sfx_.play("click", 1.0f, -10.0f);
   hud_->show_dialog_buttons(std::string(story::GAME_TITLE), story::about_body(),
-                           {{"تم", [this] { _main_menu(); }, ButtonRole::Close}});
+                            {{"تم", [this] { _main_menu(); }, ButtonRole::Close}});
 }
 
 void Session::_ask_new_game() {
@@ -99,12 +100,12 @@ void Session::_ask_new_game() {
     return;
   }
   const bool replaces = eng::platform::file_exists(backup_save_path());
-  hud_->show_dialog_buttons(std::string(story::NEW_GAME_QUESTION_TITLE),
-                           story::new_game_question(Game::peek_save(save_path()), replaces),
-                           {{std::string(story::NEW_GAME_CONFIRM), [this] { _new_game_over_save(); },
-                             ButtonRole::Confirm},
-                            {std::string(story::NEW_GAME_CANCEL), [this] { _main_menu(); },
-                             ButtonRole::Cancel}});
+  hud_->show_dialog_buttons(
+      std::string(story::NEW_GAME_QUESTION_TITLE),
+      story::new_game_question(Game::peek_save(save_path()), replaces),
+      {{std::string(story::NEW_GAME_CONFIRM), [this] { _new_game_over_save(); },
+        ButtonRole::Confirm},
+       {std::string(story::NEW_GAME_CANCEL), [this] { _main_menu(); }, ButtonRole::Cancel}});
 }
 
 void Session::_new_game_over_save() {
@@ -312,7 +313,8 @@ void Session::_leave_to_main_menu() {
   Game& game = game_;
   Sfx& sfx = sfx_;
   const SessionOptions options = options_;
-  tree()->change_scene([&game, &sfx, options] { return std::make_unique<Session>(game, sfx, options); });
+  tree()->change_scene(
+      [&game, &sfx, options] { return std::make_unique<Session>(game, sfx, options); });
 }
 
 void Session::_on_puzzle_solved() {
@@ -341,11 +343,11 @@ void Session::_refresh_objective() {
     if (game_.has_item(id)) ++seals;
     if (game_.get_flag(SealGate::placed_flag(id)) == eng::Json(true)) ++placed;
   }
-  const std::uint64_t key = (ending_done_ ? 1u : 0u) | (game_.is_solved("seals") ? 2u : 0u) |
-                            (game_.is_solved("cave_key") ? 4u : 0u) | (std::uint64_t(seals) << 3) |
-                            (std::uint64_t(placed) << 5) | (std::uint64_t(game_.solved_count()) << 8) |
-                            (std::uint64_t(game_.notes.size()) << 16) |
-                            (std::uint64_t(game_.inventory.size()) << 32);
+  const std::uint64_t key =
+      (ending_done_ ? 1u : 0u) | (game_.is_solved("seals") ? 2u : 0u) |
+      (game_.is_solved("cave_key") ? 4u : 0u) | (std::uint64_t(seals) << 3) |
+      (std::uint64_t(placed) << 5) | (std::uint64_t(game_.solved_count()) << 8) |
+      (std::uint64_t(game_.notes.size()) << 16) | (std::uint64_t(game_.inventory.size()) << 32);
   if (key != objective_key_ || ++objective_age_ >= OBJECTIVE_REFRESH_FRAMES) {
     objective_key_ = key;
     objective_age_ = 0;

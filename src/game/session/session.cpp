@@ -16,19 +16,19 @@
 #include "engine/ui/ui_root.h"
 #include "game/assets.h"
 #include "game/audio/sfx.h"
+#include "game/hud/hud.h"
+#include "game/hud/interface_fit.h"
+#include "game/hud/touch_controls.h"
 #include "game/player/camera_rig.h"
+#include "game/player/interactable.h"
 #include "game/player/occluder_fade.h"
+#include "game/player/player.h"
 #include "game/puzzles/glints.h"
+#include "game/puzzles/puzzle_kit.h"
+#include "game/session/story.h"
 #include "game/state/files.h"
 #include "game/state/game.h"
 #include "game/state/settings.h"
-#include "game/hud/hud.h"
-#include "game/player/interactable.h"
-#include "game/player/player.h"
-#include "game/puzzles/puzzle_kit.h"
-#include "game/session/story.h"
-#include "game/hud/interface_fit.h"
-#include "game/hud/touch_controls.h"
 #include "game/world/world.h"
 
 namespace game {
@@ -37,11 +37,11 @@ namespace game {
 // three rooms stand where the maze's hedges and the houses leave them reachable and clear.
 const std::map<std::string, glm::vec3>& Session::anchor_table() {
   static const std::map<std::string, glm::vec3> table = {
-      {"plates", {-8.0f, 0.0f, -8.0f}},   {"push", {5.5f, 0.0f, -1.5f}},
-      {"mirror", {-11.0f, 0.0f, 1.0f}},   {"dials", {2.0f, 0.0f, 11.0f}},
-      {"numbers", {13.0f, 0.0f, 4.0f}},   {"disc", {2.0f, 0.0f, -8.5f}},
-      {"maze", {16.0f, 0.0f, -13.0f}},    {"levers", {-13.0f, 0.0f, 8.0f}},
-      {"seals", {-30.0f, 0.0f, 0.0f}},    {"key", {0.0f, 0.0f, -52.0f}},
+      {"plates", {-8.0f, 0.0f, -8.0f}},     {"push", {5.5f, 0.0f, -1.5f}},
+      {"mirror", {-11.0f, 0.0f, 1.0f}},     {"dials", {2.0f, 0.0f, 11.0f}},
+      {"numbers", {13.0f, 0.0f, 4.0f}},     {"disc", {2.0f, 0.0f, -8.5f}},
+      {"maze", {16.0f, 0.0f, -13.0f}},      {"levers", {-13.0f, 0.0f, 8.0f}},
+      {"seals", {-30.0f, 0.0f, 0.0f}},      {"key", {0.0f, 0.0f, -52.0f}},
       {"secret_a", {-10.5f, 0.0f, -16.0f}}, {"secret_b", {6.0f, 0.0f, 18.0f}},
       {"secret_c", {18.0f, 0.0f, 9.0f}},
   };
@@ -68,7 +68,8 @@ void Session::start() {
   tree()->set_service<Sfx>(&sfx_);
 
   // The game font at 20 for every control without a font of its own.
-  if (auto* ui = tree()->service<eng::ui::UiRoot>()) ui->set_theme({eng::ui::load_font(FONT_FILE, BOLD_FONT_FILE)});
+  if (auto* ui = tree()->service<eng::ui::UiRoot>())
+    ui->set_theme({eng::ui::load_font(FONT_FILE, BOLD_FONT_FILE)});
 
   // Attached before it builds; the gate doors subscribe to puzzle_solved here.
   world_ = add<World>(game_, sfx_);
@@ -95,7 +96,8 @@ void Session::start() {
   // stored game.
   // The pause screen tells a failure itself.
   hud_->pause_save = [this] { return started_ && _save(false); };
-  menu_conn_ = hud_->menu_action.connect([this](const std::string& action) { _on_menu_action(action); });
+  menu_conn_ =
+      hud_->menu_action.connect([this](const std::string& action) { _on_menu_action(action); });
 
   // Last in the HUD layer: drawn above the status widgets; they stand aside while a dialog is
   // open (the blocking handler below).
@@ -150,7 +152,8 @@ void Session::_connect_events() {
   solved_conn_ = game_.puzzle_solved.connect(
       [this](const std::string& /*id*/, const std::string& /*title*/) { _on_puzzle_solved(); });
   xp_conn_ = game_.xp_changed.connect([this](int xp, int level) { hud_->update_xp(xp, level); });
-  area_conn_ = game_.area_changed.connect([this](const std::string& name) { hud_->set_area(name); });
+  area_conn_ =
+      game_.area_changed.connect([this](const std::string& name) { hud_->set_area(name); });
   blocking_conn_ = hud_->ui_blocking_changed.connect([this](bool blocking) {
     player_->frozen = blocking;
     touch_->stand_aside(blocking);
@@ -209,7 +212,8 @@ void Session::process(double dt) {
 
   // The gamepad and then the keys steer only while the touch stick rests.
   glm::vec2 move = touch_->move_vec;
-  const glm::vec2 pad_move = pad_stick({pad_axes_[int(PadAxis::LeftX)], pad_axes_[int(PadAxis::LeftY)]});
+  const glm::vec2 pad_move =
+      pad_stick({pad_axes_[int(PadAxis::LeftX)], pad_axes_[int(PadAxis::LeftY)]});
   if (move == glm::vec2(0.0f) && pad_move != glm::vec2(0.0f) && !hud_->blocking) move = pad_move;
   if (move == glm::vec2(0.0f) && key_move_ != glm::vec2(0.0f)) {
     move = key_move_;
@@ -218,7 +222,8 @@ void Session::process(double dt) {
   player_->input_dir = move;
   // The right stick looks like a drag of so many pixels a second; the rig applies sensitivity
   // and inversion to both alike.
-  const glm::vec2 pad_look = pad_stick({pad_axes_[int(PadAxis::RightX)], pad_axes_[int(PadAxis::RightY)]});
+  const glm::vec2 pad_look =
+      pad_stick({pad_axes_[int(PadAxis::RightX)], pad_axes_[int(PadAxis::RightY)]});
   glm::vec2 look = touch_->consume_look();
   if (!hud_->blocking) look += pad_look * PAD_LOOK_SPEED * float(dt) + mouse_look_;
   mouse_look_ = glm::vec2(0.0f);
@@ -310,7 +315,8 @@ void Session::act(InputAction action) {
 }
 
 void Session::mouse_look(glm::vec2 drag) {
-  if (hud_ && !hud_->blocking && std::isfinite(drag.x) && std::isfinite(drag.y)) mouse_look_ += drag;
+  if (hud_ && !hud_->blocking && std::isfinite(drag.x) && std::isfinite(drag.y))
+    mouse_look_ += drag;
 }
 
 bool Session::key_back() {

@@ -36,7 +36,8 @@ class TouchControls;
 class Puzzle;
 
 struct SessionOptions {
-  std::optional<std::uint64_t> seed;  // a fixed random seed (tests, the driver); none: unpredictable
+  std::optional<std::uint64_t>
+      seed;  // a fixed random seed (tests, the driver); none: unpredictable
 };
 
 class Session : public eng::Node3D {
@@ -207,13 +208,13 @@ class Session : public eng::Node3D {
   bool leave_without_save_ = false;  // a failed save on the way out: the next request leaves
   bool rebuild_requested_ = false;
   bool unread_save_ = false;  // Continue could not read the save, which may still be whole
-  std::string prompt_raw_;   // the target's prompt that prompt_text_ frames
-  std::string prompt_text_;  // kept between frames, so an unchanged prompt allocates nothing
+  std::string prompt_raw_;    // the target's prompt that prompt_text_ frames
+  std::string prompt_text_;   // kept between frames, so an unchanged prompt allocates nothing
   std::string objective_text_;
-  std::uint64_t objective_key_ = ~0ull;  // what the cached objective line was made from
-  int objective_age_ = 0;                 // frames since the line was made
+  std::uint64_t objective_key_ = ~0ull;        // what the cached objective line was made from
+  int objective_age_ = 0;                      // frames since the line was made
   std::optional<glm::vec2> objective_target_;  // where that line leads, ringed on the map
-  std::vector<MapMark> marks_;            // what the map and the objective guide to
+  std::vector<MapMark> marks_;                 // what the map and the objective guide to
 
   eng::Connection toast_conn_, solved_conn_, xp_conn_, area_conn_, blocking_conn_, menu_conn_;
   eng::Connection jump_conn_, interact_conn_, run_conn_, settings_conn_, prompt_conn_;

@@ -7,9 +7,13 @@
 #include <glm/vec3.hpp>
 
 #include "engine/platform/files.h"
+#include "engine/render/frame_governor.h"
 #include "engine/scene/node.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/ui_root.h"
 #include "game/hud/ending_backdrop.h"
 #include "game/hud/hud.h"
+#include "game/hud/interface_fit.h"
 #include "game/hud/touch_controls.h"
 #include "game/player/camera_rig.h"
 #include "game/player/interactable.h"
@@ -17,12 +21,8 @@
 #include "game/puzzles/puzzle.h"
 #include "game/session/session.h"
 #include "game/state/files.h"
-#include "engine/scene/scene_tree.h"
-#include "engine/ui/ui_root.h"
 #include "game/state/game.h"
 #include "game/state/settings.h"
-#include "game/hud/interface_fit.h"
-#include "engine/render/frame_governor.h"
 #include "game/world/door.h"
 
 namespace game {
@@ -54,38 +54,46 @@ eng::Json state_report(Session& s, const Game& g, std::span<const eng::SoundPlay
     if (v) solved.push_back(id);  // a std::map: already sorted
   eng::Json flags = eng::Json::object();
   for (const auto& [k, v] : g.flags) flags[k] = v;
-  out["game"] = {{"inventory", inv},       {"notes", notes},           {"solved", solved},
-                 {"flags", flags},         {"xp", g.xp},               {"level", g.level},
-                 {"area_name", g.area_name}, {"playtime", num(g.playtime)}, {"has_save", g.has_save}};
+  out["game"] = {{"inventory", inv},
+                 {"notes", notes},
+                 {"solved", solved},
+                 {"flags", flags},
+                 {"xp", g.xp},
+                 {"level", g.level},
+                 {"area_name", g.area_name},
+                 {"playtime", num(g.playtime)},
+                 {"has_save", g.has_save}};
 
   const Player& pl = s.player();
   const Interactable* target = pl.interact_target.get();
-  out["player"] = {{"pos", vec3_json(pl.global_position())},
-                   {"facing_yaw", num(pl.facing_yaw)},
-                   {"frozen", pl.frozen},
-                   {"on_floor", pl.is_on_floor()},
-                   {"target_prompt", target ? eng::Json(target->prompt) : eng::Json(nullptr)},
-                   {"target_pos", target ? vec3_json(target->global_position()) : eng::Json(nullptr)}};
+  out["player"] = {
+      {"pos", vec3_json(pl.global_position())},
+      {"facing_yaw", num(pl.facing_yaw)},
+      {"frozen", pl.frozen},
+      {"on_floor", pl.is_on_floor()},
+      {"target_prompt", target ? eng::Json(target->prompt) : eng::Json(nullptr)},
+      {"target_pos", target ? vec3_json(target->global_position()) : eng::Json(nullptr)}};
   out["camera"] = {{"yaw", num(s.camera().yaw)}, {"pitch", num(s.camera().pitch)}};
 
   const HUD& h = s.hud();
-  out["hud"] = {{"area", h.area_text()},
-                {"objective", h.objective_text()},
-                {"level", h.level_text()},
-                {"xp_value", num(h.xp_value())},
-                {"xp_max", num(h.xp_max())},
-                {"prompt", h.prompt_text()},
-                {"toasts", h.toasts()},
-                {"blocking", h.blocking},
-                {"modal",
-                 {{"visible", h.modal_visible()},
-                  {"title", h.modal_title()},
-                  {"body", h.modal_body()},
-                  {"buttons", h.modal_buttons()}}},
-                {"focused", h.focused_text().empty() ? eng::Json(nullptr) : eng::Json(h.focused_text())},
-                {"notice", h.notice_text().empty() ? eng::Json(nullptr) : eng::Json(h.notice_text())},
-                {"save_mark", h.save_mark_shown()},
-                {"controls_visible", s.touch().visible()}};
+  out["hud"] = {
+      {"area", h.area_text()},
+      {"objective", h.objective_text()},
+      {"level", h.level_text()},
+      {"xp_value", num(h.xp_value())},
+      {"xp_max", num(h.xp_max())},
+      {"prompt", h.prompt_text()},
+      {"toasts", h.toasts()},
+      {"blocking", h.blocking},
+      {"modal",
+       {{"visible", h.modal_visible()},
+        {"title", h.modal_title()},
+        {"body", h.modal_body()},
+        {"buttons", h.modal_buttons()}}},
+      {"focused", h.focused_text().empty() ? eng::Json(nullptr) : eng::Json(h.focused_text())},
+      {"notice", h.notice_text().empty() ? eng::Json(nullptr) : eng::Json(h.notice_text())},
+      {"save_mark", h.save_mark_shown()},
+      {"controls_visible", s.touch().visible()}};
   // The ending's scene: where it is, how far the picture has faded in, the credits once shown.
   const EndingScene& end = s.ending_scene();
   eng::Json credits = eng::Json::array();

@@ -27,9 +27,10 @@ std::string new_game_question(const std::optional<SaveSummary>& saved, bool repl
   std::string body = "ستبدأ لعبة جديدة من أولها، وتترك لعبتك المحفوظة";
   if (saved) {
     const long long minutes = std::llround(saved->playtime / 60.0);
-    body += ":\n" + gold("المستوى: ") + HUD::_arabic_num(saved->level) + "   |   " + gold("الخبرة: ") +
-            HUD::_arabic_num(saved->xp) + "\n" + gold("ألغاز محلولة: ") + HUD::_arabic_num(saved->solved) +
-            " من ١٠" + "   |   " + gold("وقت اللعب: ") + HUD::_arabic_num(minutes) + " دقيقة";
+    body += ":\n" + gold("المستوى: ") + HUD::_arabic_num(saved->level) + "   |   " +
+            gold("الخبرة: ") + HUD::_arabic_num(saved->xp) + "\n" + gold("ألغاز محلولة: ") +
+            HUD::_arabic_num(saved->solved) + " من ١٠" + "   |   " + gold("وقت اللعب: ") +
+            HUD::_arabic_num(minutes) + " دقيقة";
   } else {
     body += "، وإن تعذرت قراءتها الآن.";
   }
@@ -47,7 +48,8 @@ std::string about_body() {
          lead_in("في هذه النسخة:") +
          " القرية المنسية، والكهف، و١٠ ألغاز، و٣ غرف سرية، والحفظ التلقائي، والخريطة، والحقيبة "
          "والدفتر.\n\n" +
-         lead_in("المراحل القادمة:") + " غابة الأسرار، المدينة تحت الأرض، عالم السماء، المعبد الأخير.";
+         lead_in("المراحل القادمة:") +
+         " غابة الأسرار، المدينة تحت الأرض، عالم السماء، المعبد الأخير.";
 }
 
 std::string intro_body() {
@@ -60,9 +62,9 @@ std::string intro_body() {
 std::string ending_body(int solved, int level, int xp) {
   return "عبر آدم بوابة الأختام، ووقف أمام المعبد الأخير.\n\n"
          "اكتملت الأختام الثلاثة، وبدأ الباب المغلق منذ آلاف السنين يتحرك.\n\n" +
-         gold("هنا تنتهي المرحلة الأولى من «قرمنديس».") + "\n\n" + "ألغاز محلولة: " +
-         std::to_string(solved) + " من ١٠\n" + "المستوى: " + std::to_string(level) +
-         "   |   الخبرة: " + std::to_string(xp) + "\n\n" +
+         gold("هنا تنتهي المرحلة الأولى من «قرمنديس».") + "\n\n" +
+         "ألغاز محلولة: " + std::to_string(solved) + " من ١٠\n" +
+         "المستوى: " + std::to_string(level) + "   |   الخبرة: " + std::to_string(xp) + "\n\n" +
          "في المرحلة الثانية: غابة الأسرار، والمدينة تحت الأرض، وعالم السماء، والمعبد الأخير.";
 }
 
@@ -83,7 +85,8 @@ std::string objective(const Game& game, bool ending_done) {
   int seals = 0, held = 0;
   for (const char* id : SealGate::SEAL_IDS) {
     held += game.has_item(id) ? 1 : 0;
-    seals += game.has_item(id) || game.get_flag(SealGate::placed_flag(id)) == eng::Json(true) ? 1 : 0;
+    seals +=
+        game.has_item(id) || game.get_flag(SealGate::placed_flag(id)) == eng::Json(true) ? 1 : 0;
   }
   if (seals < 3 || held == 0)
     return "حُل الألغاز واجمع الأختام الثلاثة من الغرف السرية (ألغاز محلولة: " +

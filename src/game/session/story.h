@@ -24,7 +24,8 @@ inline constexpr std::string_view RESTORE_BUTTON = "استعادة اللعبة 
 inline constexpr std::string_view NEW_GAME_QUESTION_TITLE = "بدء لعبة جديدة؟";
 inline constexpr std::string_view NEW_GAME_CONFIRM = "ابدأ من جديد";
 inline constexpr std::string_view NEW_GAME_CANCEL = "إلغاء";
-inline constexpr std::string_view BACKUP_FAILED_TOAST = "تعذر حفظ نسخة من لعبتك، فلم تبدأ لعبة جديدة";
+inline constexpr std::string_view BACKUP_FAILED_TOAST =
+    "تعذر حفظ نسخة من لعبتك، فلم تبدأ لعبة جديدة";
 inline constexpr std::string_view RESTORE_FAILED_TOAST = "تعذرت استعادة اللعبة السابقة";
 
 inline constexpr std::string_view INTRO_TITLE = "البداية";
@@ -36,7 +37,8 @@ inline constexpr std::string_view SAVE_UNREADABLE_TOAST = "تعذر قراءة �
 // A save that could not be used could not be moved aside either; it stays, and nothing replaces it.
 inline constexpr std::string_view SAVE_KEPT_TOAST = "تعذر نقل الحفظ جانبا، فبقي في مكانه";
 // The lasting lines of a copy that cannot save. Another copy of the game holds the data folder:
-inline constexpr std::string_view ALREADY_RUNNING_NOTICE = "اللعبة تعمل في نافذة أخرى، ولن يحفظ شيء هنا";
+inline constexpr std::string_view ALREADY_RUNNING_NOTICE =
+    "اللعبة تعمل في نافذة أخرى، ولن يحفظ شيء هنا";
 // The data folder could not be made:
 inline constexpr std::string_view NO_DATA_DIR_NOTICE = "تعذر إنشاء مجلد الحفظ، فلن يحفظ شيء";
 // The data folder cannot be written (or its lock could not be had):

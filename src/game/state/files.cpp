@@ -47,7 +47,6 @@ bool back_up_save() {
   return bytes && eng::platform::write_file_atomic(backup, *bytes);
 }
 
-
 std::filesystem::path bad_save_path(int n) {
   std::string name(SAVE_FILE_NAME);
   if (n > 1) (name += '.') += std::to_string(n);  // not "." + …: GCC 12 warns on it wrongly
@@ -61,7 +60,7 @@ namespace {
 bool prune_bad_saves() {
   std::vector<std::pair<long long, int>> files;  // (modified, in ns; n)
   for (int n = 1; n <= MAX_BAD_SAVES; ++n) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(bad_save_path(n).c_str(), &st) == 0 && S_ISREG(st.st_mode))
       files.push_back({(long long)st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec, n});
   }

@@ -17,8 +17,8 @@ namespace game {
 
 namespace {
 
-constexpr double MAX_COORD = 1e6;      // metres or radians; keeps a float cast in range
-constexpr double MAX_PLAYTIME = 1e9;   // seconds; keeps whatever formats it in range
+constexpr double MAX_COORD = 1e6;     // metres or radians; keeps a float cast in range
+constexpr double MAX_PLAYTIME = 1e9;  // seconds; keeps whatever formats it in range
 
 // Clamping before the cast keeps a huge or negative number from overflowing it.
 int whole(double v, int lo, int hi) {
@@ -28,7 +28,8 @@ int whole(double v, int lo, int hi) {
 // A float as the double of its shortest decimal form, so 1.4f is saved as 1.4, not 1.39999997;
 // an integer whose digits outrun that form is kept whole where writing it out is no longer.
 double json_real(float v) {
-  if (!std::isfinite(v)) return 0.0;  // a non-finite value would be written as null and reject the file
+  if (!std::isfinite(v))
+    return 0.0;  // a non-finite value would be written as null and reject the file
   char buf[32];
   int digits = 1;  // the fewest significant digits that read back as the same float
   for (; digits < 9; ++digits) {
@@ -195,8 +196,8 @@ bool Game::save_game() {
   root["flags"] = std::move(flag_map);
   root["xp"] = xp;
   root["level"] = level;
-  root["player_pos"] = eng::Json::array(
-      {json_real(player_pos.x), json_real(player_pos.y), json_real(player_pos.z)});
+  root["player_pos"] =
+      eng::Json::array({json_real(player_pos.x), json_real(player_pos.y), json_real(player_pos.z)});
   root["player_yaw"] = json_real(player_yaw);
   root["area_name"] = area_name;
   root["playtime"] = std::isfinite(playtime) ? playtime : 0.0;

@@ -4,8 +4,8 @@
 
 #include "engine/scene/tween.h"
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
+#include "game/state/game.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -71,14 +71,13 @@ void Door::open() {
     body->collision_layer = 0;
     body->collision_mask = 0;
     eng::StaticBody3D* b = body;
-    create_tween().property<float>(
-        [b] { return b->position().y; },
-        [b](const float& y) {
-          glm::vec3 p = b->position();
-          p.y = y;
-          b->set_position(p);
-        },
-        -open_offset, SLIDE_SECONDS, eng::Ease::SineInOut);
+    create_tween().property<float>([b] { return b->position().y; },
+                                   [b](const float& y) {
+                                     glm::vec3 p = b->position();
+                                     p.y = y;
+                                     b->set_position(p);
+                                   },
+                                   -open_offset, SLIDE_SECONDS, eng::Ease::SineInOut);
   }
   sfx_.play("door", 0.85f, -4.0f);
   if (on_opened) on_opened();

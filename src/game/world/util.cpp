@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/core/noise.h"
 #include "engine/core/color_byte.h"
+#include "engine/core/noise.h"
 #include "engine/core/parallel.h"
 #include "engine/render/mesh.h"
 #include "game/assets.h"
@@ -93,8 +93,8 @@ std::mutex made_guard;
 std::vector<Made> made_images;
 
 // Under made_guard.
-std::shared_ptr<const eng::Texture> made_already(const glm::vec3& base,
-                                                 const glm::vec3& variation, float freq) {
+std::shared_ptr<const eng::Texture> made_already(const glm::vec3& base, const glm::vec3& variation,
+                                                 float freq) {
   for (const Made& m : made_images)
     if (m.base == base && m.variation == variation && m.freq == freq) return m.texture;
   return nullptr;
@@ -145,8 +145,8 @@ void Util::prepare_noise(std::initializer_list<palette::NoiseColours> colours) {
       if (made_already(c.base, c.variation, c.freq)) continue;
       bool listed = false;
       for (const Job& j : jobs)
-        listed = listed || (j.c.base == c.base && j.c.variation == c.variation &&
-                            j.c.freq == c.freq);
+        listed =
+            listed || (j.c.base == c.base && j.c.variation == c.variation && j.c.freq == c.freq);
       if (!listed) jobs.push_back({c, blank_noise_image()});
     }
   }
@@ -160,8 +160,8 @@ void Util::prepare_noise(std::initializer_list<palette::NoiseColours> colours) {
   for (Job& j : jobs) (void)keep(j.c.base, j.c.variation, j.c.freq, std::move(j.tex));
 }
 
-eng::MaterialRef Util::noise_material(const glm::vec3& base, const glm::vec3& variation,
-                                      float freq, float uv_scale, float rough) {
+eng::MaterialRef Util::noise_material(const glm::vec3& base, const glm::vec3& variation, float freq,
+                                      float uv_scale, float rough) {
   auto m = std::make_shared<eng::Material>();
   m->albedo = glm::vec4(1.0f);  // white, so the texture shows unchanged
   m->albedo_texture = noise_texture(base, variation, freq);
@@ -200,8 +200,8 @@ eng::StaticBody3D* Util::collider(eng::Node* parent, const glm::vec3& pos, const
   return body;
 }
 
-eng::MeshInstance3D* Util::ceiling(eng::Node* parent, const glm::vec3& pos,
-                                   const glm::vec3& size, const eng::MaterialRef& material) {
+eng::MeshInstance3D* Util::ceiling(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
+                                   const eng::MaterialRef& material) {
   eng::MeshInstance3D* mesh = box(parent, pos, size, material);
   auto* body = place<eng::StaticBody3D>(parent, pos, 0.0f);
   body->collision_layer = LAYER_CAMERA;
@@ -221,7 +221,8 @@ eng::MeshInstance3D* Util::cyl(eng::Node* parent, const glm::vec3& pos, float ra
 eng::MeshInstance3D* Util::sphere(eng::Node* parent, const glm::vec3& pos, float radius,
                                   const eng::MaterialRef& material, int segments) {
   auto* mesh = place<eng::MeshInstance3D>(parent, pos);
-  mesh->mesh = eng::PrimitiveMesh::sphere(radius, 2.0f * radius, segments, std::max(4, segments / 2));
+  mesh->mesh =
+      eng::PrimitiveMesh::sphere(radius, 2.0f * radius, segments, std::max(4, segments / 2));
   mesh->material = material;
   return mesh;
 }

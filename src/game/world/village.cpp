@@ -68,9 +68,10 @@ void build_house(World& w, eng::Random& rng, int k) {
   const float ar = glm::radians(a);
   const float u = rand_range(rng, -6.0, 6.0);
   // The turn points the house's front, its local -z side, at the plaza.
-  eng::Node3D* g = group(w, "House" + std::to_string(k), {Village::HOUSE_RING * std::cos(ar), 0.0f,
-                                      Village::HOUSE_RING * std::sin(ar)},
-                         glm::radians(90.0f - a + u));
+  eng::Node3D* g =
+      group(w, "House" + std::to_string(k),
+            {Village::HOUSE_RING * std::cos(ar), 0.0f, Village::HOUSE_RING * std::sin(ar)},
+            glm::radians(90.0f - a + u));
   const float wd = 6.0f + float(k % 3) * 0.8f;
   const float d = 5.4f;
   const float h = 3.4f + float(k % 2) * 0.7f;
@@ -89,7 +90,8 @@ void build_house(World& w, eng::Random& rng, int k) {
   for (float sx : {-1.0f, 1.0f})
     Util::omni(g, {sx * 0.28f * wd, 2.0f, front - 0.6f}, {1.0f, 0.7f, 0.35f}, 0.7f, 5.0f);
   Util::box(g, {0.0f, 2.5f, front - 0.9f}, {2.4f, 0.1f, 1.8f}, w.cloth_mat);
-  for (float sx : {-1.0f, 1.0f}) Util::cyl(g, {sx * 1.1f, 1.25f, front - 1.7f}, 0.06f, 2.5f, w.wood_mat, 6);
+  for (float sx : {-1.0f, 1.0f})
+    Util::cyl(g, {sx * 1.1f, 1.25f, front - 1.7f}, 0.06f, 2.5f, w.wood_mat, 6);
 }
 
 void build_palm(World& w, eng::Random& rng, int place, const glm::vec3& pos) {
@@ -122,8 +124,9 @@ void build_rock(World& w, eng::Random& rng) {
 
 void build_torch(World& w, int i) {
   const float t = TAU * float(i) / float(Village::TORCHES);
-  eng::Node3D* g = group(w, "Torch" + std::to_string(i), {Village::TORCH_RING * std::cos(t), 0.0f,
-                                      Village::TORCH_RING * std::sin(t)});
+  eng::Node3D* g =
+      group(w, "Torch" + std::to_string(i),
+            {Village::TORCH_RING * std::cos(t), 0.0f, Village::TORCH_RING * std::sin(t)});
   Util::cyl(g, {0.0f, 0.9f, 0.0f}, 0.08f, 1.8f, w.wood_mat, 6);
   w.flames.push_back(
       Util::sphere(g, {0.0f, 1.9f, 0.0f}, 0.16f, Util::emissive({1.0f, 0.62f, 0.2f}, 3.0f), 8));

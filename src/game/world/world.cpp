@@ -79,10 +79,11 @@ void World::_ground() {
   ground_ = Util::solid(this, GROUND_CENTRE, GROUND_SIZE, sand_mat);
   ground_->set_name("Ground");
   Util::cyl(this, {0.0f, 0.03f, 0.0f}, PLAZA_RADIUS, 0.12f, stone_mat, 40)->set_name("Plaza");
-  for (const auto& [centre, size] : {std::pair{glm::vec3(0.0f, 0.04f, -12.0f), glm::vec3(6, 0.1f, 22)},
-                                     std::pair{glm::vec3(0.0f, 0.04f, 14.0f), glm::vec3(6, 0.1f, 16)},
-                                     std::pair{glm::vec3(14.0f, 0.04f, 0.0f), glm::vec3(24, 0.1f, 5)},
-                                     std::pair{glm::vec3(-14.0f, 0.04f, 0.0f), glm::vec3(24, 0.1f, 5)}}) {
+  for (const auto& [centre, size] :
+       {std::pair{glm::vec3(0.0f, 0.04f, -12.0f), glm::vec3(6, 0.1f, 22)},
+        std::pair{glm::vec3(0.0f, 0.04f, 14.0f), glm::vec3(6, 0.1f, 16)},
+        std::pair{glm::vec3(14.0f, 0.04f, 0.0f), glm::vec3(24, 0.1f, 5)},
+        std::pair{glm::vec3(-14.0f, 0.04f, 0.0f), glm::vec3(24, 0.1f, 5)}}) {
     const PathBox p = path_outside_plaza(centre, size);
     Util::box(this, p.centre, p.size, stone_mat);
   }
@@ -124,7 +125,8 @@ World::PathBox World::path_outside_plaza(const glm::vec3& centre, const glm::vec
   const int along = size.x > size.z ? 0 : 2;
   const int across = 2 - along;
   const float half_width = 0.5f * size[across];
-  const float rim = std::sqrt(std::max(PLAZA_RADIUS * PLAZA_RADIUS - half_width * half_width, 0.0f));
+  const float rim =
+      std::sqrt(std::max(PLAZA_RADIUS * PLAZA_RADIUS - half_width * half_width, 0.0f));
   float lo = centre[along] - 0.5f * size[along], hi = centre[along] + 0.5f * size[along];
   if (centre[along] < 0.0f)
     hi = std::min(hi, -rim);

@@ -36,7 +36,8 @@ class HudFixture : public ::testing::Test, protected GameSandbox {
     hud = tree.scene()->add<game::HUD>(*game_, *sfx_);
     hud->add_tag("hud");
     touch = hud->add<game::TouchControls>();
-    blocking_conn_ = hud->ui_blocking_changed.connect([this](bool v) { blocking_events.push_back(v); });
+    blocking_conn_ =
+        hud->ui_blocking_changed.connect([this](bool v) { blocking_events.push_back(v); });
     action_conn_ = hud->menu_action.connect([this](const std::string& a) { actions.push_back(a); });
     ui.update_layout();
   }

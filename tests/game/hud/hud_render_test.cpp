@@ -2,9 +2,9 @@
 // spawn point and the follow camera, rendered once per suite): the start, stacked toasts, a stele
 // dialog with gold markup, the bag, a long notebook scrolled, the pause screen, the map and the
 // touch controls with Run on. Each shot is a PNG under the test artifacts, with pixel facts.
-#include <tuple>
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <tuple>
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +18,12 @@
 #include "engine/render/gl_window.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas_gl.h"
-#include "game/player/camera_rig.h"
+#include "game/hud/hud_fixture.h"
 #include "game/hud/map_canvas.h"
+#include "game/player/camera_rig.h"
 #include "game/player/player.h"
 #include "game/world/spawn.h"
 #include "game/world/world.h"
-#include "game/hud/hud_fixture.h"
 
 namespace hud_test {
 namespace {
@@ -68,7 +68,8 @@ class HudRender : public HudFixture {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     // Video and the GL driver stay loaded until the program ends, so that the leak checker can
     // still name the driver's own allocations.
-    static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    static const bool video =
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     if (!video) return;
     window_ = std::make_unique<eng::GlWindow>();
     const eng::WindowOptions small{
@@ -133,7 +134,8 @@ class HudRender : public HudFixture {
     return {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f};
   }
   static bool near(Rgb a, Color c, float tolerance = 0.06f) {
-    return std::abs(a.r - c.r) <= tolerance && std::abs(a.g - c.g) <= tolerance && std::abs(a.b - c.b) <= tolerance;
+    return std::abs(a.r - c.r) <= tolerance && std::abs(a.g - c.g) <= tolerance &&
+           std::abs(a.b - c.b) <= tolerance;
   }
   // Real-pixel columns in a logical box where some pixel is near the colour; {W, -1} when none.
   std::pair<int, int> columns_of(Color c, const eng::ui::Rect& box, float tolerance = 0.1f) const {
@@ -191,10 +193,11 @@ TEST_F(HudRender, ThreeToastsStackUnderTheTopEdge) {
 }
 
 TEST_F(HudRender, SteleDialogShowsGoldMarkupRightAligned) {
-  hud->show_dialog("لوح الترتيب",
-                   "[color=#d9b45a]نقش قديم:[/color] «من يطأ الحجارة بترتيبها الصحيح يفتح الطريق».\n\n"
-                   "[center][b]2  ثم  4  ثم  1  ثم  3[/b][/center]\n\n"
-                   "[color=#d9b45a]•[/color] ابدأ من اللوح الأقرب إلى البئر.");
+  hud->show_dialog(
+      "لوح الترتيب",
+      "[color=#d9b45a]نقش قديم:[/color] «من يطأ الحجارة بترتيبها الصحيح يفتح الطريق».\n\n"
+      "[center][b]2  ثم  4  ثم  1  ثم  3[/b][/center]\n\n"
+      "[color=#d9b45a]•[/color] ابدأ من اللوح الأقرب إلى البئر.");
   shoot("stele_dialog");
   auto* text = widget<eng::ui::RichTextLabel>("body");
   const eng::ui::Rect body = text->global_rect();
@@ -227,7 +230,8 @@ TEST_F(HudRender, LongNotebookScrollsWithItsButtonOnScreen) {
   const char* places[] = {"البئر", "الساحة", "البوابة الغربية", "الكهف", "السوق", "المئذنة"};
   for (int i = 0; i < 17; ++i)
     game_->add_note("ملاحظة " + game::HUD::_arabic_num(i + 1),
-                   std::string("نقش قرب ") + places[i % 6] + ": الترتيب يبدأ من [b]اليمين[/b] وينتهي عند الحجر الأخير.");
+                    std::string("نقش قرب ") + places[i % 6] +
+                        ": الترتيب يبدأ من [b]اليمين[/b] وينتهي عند الحجر الأخير.");
   hud->open_notebook();
   ui.update_layout();
   auto* scroll = widget<eng::ui::ScrollBox>("scroll");
@@ -239,14 +243,16 @@ TEST_F(HudRender, LongNotebookScrollsWithItsButtonOnScreen) {
   EXPECT_LE(done->global_rect().bottom(), 720);
   // The button's text is drawn inside it, and no body text spills over the title.
   EXPECT_GE(columns_of(game::PARCH, done->global_rect(), 0.1f).second, 0);
-  const eng::ui::Rect gap{{scroll->global_rect().left(), scroll->global_rect().top() - 10}, {scroll->size().x, 8}};
+  const eng::ui::Rect gap{{scroll->global_rect().left(), scroll->global_rect().top() - 10},
+                          {scroll->size().x, 8}};
   EXPECT_LT(columns_of(game::PARCH, gap, 0.1f).second, 0);
 }
 
 TEST_F(HudRender, PauseScreenOfANewGame) {
   hud->open_pause();
   shoot("pause");
-  EXPECT_EQ(hud->modal_body(), "المستوى: ١   |   الخبرة: ٠\nألغاز محلولة: ٠ من ١٠\nالمكان: القرية المنسية");
+  EXPECT_EQ(hud->modal_body(),
+            "المستوى: ١   |   الخبرة: ٠\nألغاز محلولة: ٠ من ١٠\nالمكان: القرية المنسية");
   for (const auto& c : widget("buttons")->children()) {
     auto* b = static_cast<eng::ui::Button*>(c.get());
     EXPECT_GE(columns_of(game::PARCH, b->global_rect(), 0.1f).second, 0) << b->text();
@@ -255,7 +261,8 @@ TEST_F(HudRender, PauseScreenOfANewGame) {
 
 TEST_F(HudRender, MapShowsThePlanWithMarkersAndThePlayer) {
   game::MapPlan plan;
-  for (auto [id, x, z, done] : {std::tuple{"plates", -8.0f, -8.0f, true}, std::tuple{"push", 9.0f, -6.0f, false}}) {
+  for (auto [id, x, z, done] :
+       {std::tuple{"plates", -8.0f, -8.0f, true}, std::tuple{"push", 9.0f, -6.0f, false}}) {
     game::MapMark m;
     m.id = id;
     m.label = id;
@@ -270,8 +277,10 @@ TEST_F(HudRender, MapShowsThePlanWithMarkersAndThePlayer) {
   game::MapCanvas* map = hud->map_canvas();
   const Vec2 o = map->global_position();
   // Beside the number at its centre.
-  EXPECT_TRUE(near(at(o + map->find("puzzle:plates")->at + Vec2(5, 0)), game::MapCanvas::SOLVED, 0.08f));
-  EXPECT_TRUE(near(at(o + map->find("puzzle:push")->at + Vec2(5, 0)), game::MapCanvas::UNSOLVED, 0.08f));
+  EXPECT_TRUE(
+      near(at(o + map->find("puzzle:plates")->at + Vec2(5, 0)), game::MapCanvas::SOLVED, 0.08f));
+  EXPECT_TRUE(
+      near(at(o + map->find("puzzle:push")->at + Vec2(5, 0)), game::MapCanvas::UNSOLVED, 0.08f));
   EXPECT_GT(luma(at(o + map->find("player")->at)), 0.85f);
   EXPECT_LT(luma(at(o + Vec2(4, 4))), 0.1f) << "the surface's own dark ground";
 }
@@ -289,8 +298,10 @@ TEST_F(HudRender, TouchControlsWithRunSwitchedOnAndTheStickHeld) {
   EXPECT_GT(run_px.r, run_px.b + 0.2f) << "gold while switched on";
   const Rgb jump_px = at(touch->jump_button->global_rect().center() + Vec2(0, 30));
   EXPECT_GT(jump_px.b, jump_px.r) << "Jump stays blue";
-  EXPECT_GT(luma(at(touch->stick_base() + Vec2(touch->knob))), luma(at(touch->stick_base() - Vec2(60, -50))));
-  const auto prompt = columns_of({1.0f, 0.95f, 0.8f, 1}, widget<eng::ui::Label>("prompt")->global_rect(), 0.06f);
+  EXPECT_GT(luma(at(touch->stick_base() + Vec2(touch->knob))),
+            luma(at(touch->stick_base() - Vec2(60, -50))));
+  const auto prompt =
+      columns_of({1.0f, 0.95f, 0.8f, 1}, widget<eng::ui::Label>("prompt")->global_rect(), 0.06f);
   ASSERT_GE(prompt.second, 0);
   EXPECT_NEAR((prompt.first + prompt.second) / 2.0f, 640 * S, 12) << "the prompt is centred";
   // On its dark plate, which the bright sand does not show through; the cream letters stand out.

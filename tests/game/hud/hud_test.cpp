@@ -33,7 +33,8 @@ TEST_F(HudTest, StatusWidgetsStartWithTheirTextsInTheirCorners) {
   // Area and objective: top right, 12 in, a 418-wide column.
   auto* area = widget<eng::ui::Label>("area");
   auto* objective = widget<eng::ui::Label>("objective");
-  const eng::ui::Rect area_panel = static_cast<eng::ui::Control*>(area->parent()->parent())->global_rect();
+  const eng::ui::Rect area_panel =
+      static_cast<eng::ui::Control*>(area->parent()->parent())->global_rect();
   EXPECT_FLOAT_EQ(area_panel.top(), 12);
   EXPECT_FLOAT_EQ(area_panel.right(), 1280 - 12);
   EXPECT_FLOAT_EQ(area->size().x, 418);
@@ -44,7 +45,8 @@ TEST_F(HudTest, StatusWidgetsStartWithTheirTextsInTheirCorners) {
 
   // Level: top left, a column at least 220 wide, the bar 190 × 10.
   auto* level = widget<eng::ui::Label>("level");
-  const eng::ui::Rect level_panel = static_cast<eng::ui::Control*>(level->parent()->parent())->global_rect();
+  const eng::ui::Rect level_panel =
+      static_cast<eng::ui::Control*>(level->parent()->parent())->global_rect();
   EXPECT_EQ(level_panel.pos, Vec2(12, 12));
   EXPECT_GE(level->size().x, 220);
   EXPECT_EQ(widget("xp_bar")->size(), Vec2(190, 10));
@@ -71,7 +73,8 @@ TEST_F(HudTest, StatusWidgetsStartWithTheirTextsInTheirCorners) {
   EXPECT_EQ(widget("menu_row")->global_rect().pos, Vec2(12, 96));
 
   // The prompt: 520 × 40, centred, its top 170 above the bottom; the toast column 16 from the top.
-  EXPECT_EQ(widget<eng::ui::Label>("prompt")->global_rect(), (eng::ui::Rect{{380, 550}, {520, 40}}));
+  EXPECT_EQ(widget<eng::ui::Label>("prompt")->global_rect(),
+            (eng::ui::Rect{{380, 550}, {520, 40}}));
   EXPECT_FLOAT_EQ(widget("toast_box")->global_rect().center().x, 640);
 }
 
@@ -84,7 +87,8 @@ TEST_F(HudTest, ToastsStandClearOfTheObjectiveAndAboveAnOpenDialog) {
   EXPECT_GE(clear(), 8);
   // A longer objective makes the panel a line taller: the column moves down with it.
   const float one_line = panel->global_rect().bottom();
-  hud->set_objective("اقرأ النقوش الأربعة حول القرية، ثم عد إلى قفل الأرقام شرق الساحة وأدر عجلاته");
+  hud->set_objective(
+      "اقرأ النقوش الأربعة حول القرية، ثم عد إلى قفل الأرقام شرق الساحة وأدر عجلاته");
   ui.update_layout();
   ASSERT_GT(panel->global_rect().bottom(), one_line);
   EXPECT_GE(clear(), 8);
@@ -154,8 +158,8 @@ TEST_F(HudTest, UpdateXpShowsTheLevelInArabicIndicDigitsAndTheProgressWithinIt) 
     const char* label;
     float bar;
   };
-  for (Case c : {Case{260, 2, "المستوى ٢", 60}, Case{400, 3, "المستوى ٣", 0}, Case{0, 1, "المستوى ١", 0},
-                 Case{2199, 11, "المستوى ١١", 199}}) {
+  for (Case c : {Case{260, 2, "المستوى ٢", 60}, Case{400, 3, "المستوى ٣", 0},
+                 Case{0, 1, "المستوى ١", 0}, Case{2199, 11, "المستوى ١١", 199}}) {
     hud->update_xp(c.xp, c.level);
     EXPECT_EQ(hud->level_text(), c.label);
     EXPECT_FLOAT_EQ(hud->xp_value(), c.bar);
@@ -189,7 +193,8 @@ TEST_F(HudTest, ToastsStackInOrderFadeAndLeaveEach3Point2SecondsAfterTheyCame) {
   EXPECT_EQ(toast_text(t[2]), "ثالث");
   const float top = widget("toast_box")->global_rect().top();
   EXPECT_FLOAT_EQ(t[0]->global_rect().top(), top);
-  for (int i = 1; i < 3; ++i) EXPECT_FLOAT_EQ(t[i]->global_rect().top() - t[i - 1]->global_rect().bottom(), 4);
+  for (int i = 1; i < 3; ++i)
+    EXPECT_FLOAT_EQ(t[i]->global_rect().top() - t[i - 1]->global_rect().bottom(), 4);
   auto* label = static_cast<eng::ui::Label*>(t[0]->child(0));
   EXPECT_GE(label->size().x, 500);
   EXPECT_FLOAT_EQ(label->font_size(), 19);
@@ -248,10 +253,11 @@ TEST_F(HudTest, DialogMarkupKeepsOnlyTheThreeTagsWithinABoundedDepth) {
     std::string in, out;
   };
   const Case cases[] = {
-      {"[b]ا[/b] [center]ب[/center] [color=#d9b45a]ج[/color]", "[b]ا[/b] [center]ب[/center] [color=#d9b45a]ج[/color]"},
+      {"[b]ا[/b] [center]ب[/center] [color=#d9b45a]ج[/color]",
+       "[b]ا[/b] [center]ب[/center] [color=#d9b45a]ج[/color]"},
       {"[i]x[/i] [color=#d9b45a80]y[/color] [color=red]z", "[" + wj + "i]x[" + wj + "/i] [" + wj +
-                                                               "color=#d9b45a80]y[" + wj + "/color] [" + wj +
-                                                               "color=red]z"},
+                                                               "color=#d9b45a80]y[" + wj +
+                                                               "/color] [" + wj + "color=red]z"},
       {"[/b]x [b", "[" + wj + "/b]x [b"},
       {"[[b]x]", "[[b]x]"},
   };
@@ -282,7 +288,8 @@ TEST_F(HudTest, ThePromptStandsOnAPlateThatATapUses) {
   // Beneath the text: drawn first, in the panels' dark colour with a gold rim.
   const auto& kids = plate->parent()->children();
   const auto index = [&](const eng::Node* n) {
-    return std::find_if(kids.begin(), kids.end(), [n](const auto& c) { return c.get() == n; }) - kids.begin();
+    return std::find_if(kids.begin(), kids.end(), [n](const auto& c) { return c.get() == n; }) -
+           kids.begin();
   };
   EXPECT_LT(index(plate), index(label));
   EXPECT_EQ(plate->style().bg, game::DARK);

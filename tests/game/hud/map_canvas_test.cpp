@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/scene/node3d.h"
-#include "game/hud/map_canvas.h"
 #include "game/hud/hud_fixture.h"
+#include "game/hud/map_canvas.h"
 #include "game/world/boundary.h"
 #include "game/world/cave.h"
 #include "game/world/spawn.h"
@@ -27,7 +27,8 @@ class MapCanvasTest : public HudFixture {
   }
   std::size_t surfaces() const {
     std::size_t n = 0;
-    for (const auto& c : widget("map_slot")->children()) n += dynamic_cast<MapCanvas*>(c.get()) ? 1 : 0;
+    for (const auto& c : widget("map_slot")->children())
+      n += dynamic_cast<MapCanvas*>(c.get()) ? 1 : 0;
     return n;
   }
   eng::Node3D* player = nullptr;
@@ -46,7 +47,8 @@ TEST_F(MapCanvasTest, ThePlanIsDrawnFromTheWorldsOwnTables) {
   for (int k = 0; k < int(game::Village::HOUSE_ANGLES.size()); ++k) {
     if (!game::Village::is_built(k)) continue;
     const float a = game::Village::HOUSE_ANGLES[std::size_t(k)] * 3.14159265f / 180.0f;
-    want.push_back(MapCanvas::to_map(game::Village::HOUSE_RING * std::cos(a), game::Village::HOUSE_RING * std::sin(a)));
+    want.push_back(MapCanvas::to_map(game::Village::HOUSE_RING * std::cos(a),
+                                     game::Village::HOUSE_RING * std::sin(a)));
   }
   const auto houses = map->find_all("house");
   ASSERT_EQ(houses.size(), want.size());
@@ -65,7 +67,8 @@ TEST_F(MapCanvasTest, ThePlanIsDrawnFromTheWorldsOwnTables) {
     EXPECT_NEAR(c.y, MapCanvas::to_map(g.door_pos.x, g.door_pos.z).y, 1e-3f);
   }
   // The whole of it, the chamber's far end included, stands within the plan.
-  const Vec2 far_end = MapCanvas::to_map(0, game::CavePlan::CHAMBER_CENTRE.y - game::CavePlan::CHAMBER_SIZE.y / 2);
+  const Vec2 far_end =
+      MapCanvas::to_map(0, game::CavePlan::CHAMBER_CENTRE.y - game::CavePlan::CHAMBER_SIZE.y / 2);
   EXPECT_GT(far_end.y, 0);
   EXPECT_LT(MapCanvas::to_map(game::Boundary::RING, 0).x, MapCanvas::PLAN_RIGHT);
   EXPECT_LT(MapCanvas::to_map(0, game::Boundary::RING).y, MapCanvas::SIZE.y);
@@ -77,8 +80,8 @@ TEST_F(MapCanvasTest, ThePlanIsDrawnFromTheWorldsOwnTables) {
 // on the right, read right to left.
 TEST_F(MapCanvasTest, MarksAreLabelledShowTheirStateAndHaveALegend) {
   game::MapPlan plan;
-  auto mark = [](game::MapMark::Kind kind, const char* id, const char* label, int number, glm::vec2 at,
-                 bool done, const char* owner = "") {
+  auto mark = [](game::MapMark::Kind kind, const char* id, const char* label, int number,
+                 glm::vec2 at, bool done, const char* owner = "") {
     game::MapMark m;
     m.kind = kind;
     m.id = id;
@@ -142,7 +145,8 @@ TEST_F(MapCanvasTest, ThePictureIsKeptWhileOpenAndTheArrowFollowsTheReferenceWit
   ui.frame();
   EXPECT_EQ(hud->map_canvas()->find("player")->at, MapCanvas::to_map(0, game::spawn::DROP.z));
   player->set_position({-10, 0, 0});
-  EXPECT_EQ(hud->map_canvas()->find("player")->at, MapCanvas::to_map(0, game::spawn::DROP.z)) << "not redrawn";
+  EXPECT_EQ(hud->map_canvas()->find("player")->at, MapCanvas::to_map(0, game::spawn::DROP.z))
+      << "not redrawn";
   ASSERT_TRUE(tap("إغلاق"));
   hud->open_map();
   EXPECT_EQ(hud->map_canvas()->find("player")->at, MapCanvas::to_map(-10, 0));
@@ -166,7 +170,8 @@ TEST_F(MapCanvasTest, OneSurfacePerOpeningAndTheTextBodyComesBack) {
   ui.update_layout();
   EXPECT_GE(button("إغلاق")->size().x, 150);
   // Between the title and the button row.
-  EXPECT_GT(hud->map_canvas()->global_rect().top(), widget<eng::ui::Label>("title")->global_rect().bottom());
+  EXPECT_GT(hud->map_canvas()->global_rect().top(),
+            widget<eng::ui::Label>("title")->global_rect().bottom());
   EXPECT_LT(hud->map_canvas()->global_rect().bottom(), button("إغلاق")->global_rect().top());
   EXPECT_LE(widget("frame")->global_rect().bottom(), 720);
 

@@ -134,7 +134,8 @@ TEST_F(HudScreens, InventoryListsEntriesInOrderWithCountsAboveOne) {
   EXPECT_EQ(body(),
             "[color=#d9b45a]•[/color] المفتاح البرونزي\n"
             "[color=#d9b45a]•[/color] ختم الشمس  (×٣)\n");
-  EXPECT_EQ(widget<eng::ui::RichTextLabel>("body")->plain_text(), "• المفتاح البرونزي\n• ختم الشمس  (×٣)\n");
+  EXPECT_EQ(widget<eng::ui::RichTextLabel>("body")->plain_text(),
+            "• المفتاح البرونزي\n• ختم الشمس  (×٣)\n");
   EXPECT_EQ(dialog_buttons(), (Strings{"تم"}));
 }
 
@@ -151,14 +152,15 @@ TEST_F(HudScreens, NotebookAndSettingsTexts) {
 
   hud->open_settings();
   EXPECT_EQ(title(), "الإعدادات");
-  EXPECT_EQ(body(),
-            "[b]الصوت[/b]: اضبط مستوى الصوت العام من الشريط أدناه.\n"
-            "[b]الظلال[/b]: تؤثر على الأداء على الهواتف المتوسطة.\n"
-            "[b]الحساسية[/b]: سرعة دوران الكاميرا بالسحب.\n"
-            "[b]اللغة[/b]: العربية (الإنجليزية في تحديث قادم).\n"
-            "\n"
-            "التحكم: عصا التحكم يسار الشاشة للحركة، اسحب بأي مكان آخر لتدوير الكاميرا، وأزرار (قفز / جري / "
-            "تفاعل) يمين الشاشة.");
+  EXPECT_EQ(
+      body(),
+      "[b]الصوت[/b]: اضبط مستوى الصوت العام من الشريط أدناه.\n"
+      "[b]الظلال[/b]: تؤثر على الأداء على الهواتف المتوسطة.\n"
+      "[b]الحساسية[/b]: سرعة دوران الكاميرا بالسحب.\n"
+      "[b]اللغة[/b]: العربية (الإنجليزية في تحديث قادم).\n"
+      "\n"
+      "التحكم: عصا التحكم يسار الشاشة للحركة، اسحب بأي مكان آخر لتدوير الكاميرا، وأزرار (قفز / جري / "
+      "تفاعل) يمين الشاشة.");
   EXPECT_EQ(dialog_buttons(), (Strings{"إغلاق"}));
 }
 
@@ -194,8 +196,9 @@ TEST_F(HudScreens, PauseShowsProgressInArabicIndicDigitsAndReportsTheSave) {
 
 TEST_F(HudScreens, ALongNotebookScrollsInsideTheFrameAndItsButtonStaysOnScreen) {
   for (int i = 0; i < 17; ++i)
-    game_->add_note("لوح رقم " + std::to_string(i + 1),
-                   "نص طويل يصف ما نقش على الحجر ويذكر الترتيب الصحيح للألواح والرموز، ثم يعيد التذكير به.");
+    game_->add_note(
+        "لوح رقم " + std::to_string(i + 1),
+        "نص طويل يصف ما نقش على الحجر ويذكر الترتيب الصحيح للألواح والرموز، ثم يعيد التذكير به.");
   hud->open_notebook();
   ui.update_layout();
   const eng::ui::Rect frame_rect = widget("frame")->global_rect();

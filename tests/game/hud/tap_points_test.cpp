@@ -39,10 +39,8 @@ TEST_F(TapPoints, TheMenuButtonsAreWhereATapPressesThem) {
     ASSERT_EQ(p.sizes.count(NEW_GAME), 1u);
     // The size is in points too: the button's logical size over the logical pixels per point.
     const float per_point = h().ui().logical_size().x / window.x;
-    EXPECT_NEAR(p.sizes.at(NEW_GAME).x * per_point,
-                find_button_size(NEW_GAME).x, 0.01f);
-    EXPECT_NEAR(p.sizes.at(NEW_GAME).y * per_point,
-                find_button_size(NEW_GAME).y, 0.01f);
+    EXPECT_NEAR(p.sizes.at(NEW_GAME).x * per_point, find_button_size(NEW_GAME).x, 0.01f);
+    EXPECT_NEAR(p.sizes.at(NEW_GAME).y * per_point, find_button_size(NEW_GAME).y, 0.01f);
     EXPECT_LE(p.buttons.at(NEW_GAME).x, window.x);
     EXPECT_LE(p.buttons.at(NEW_GAME).y, window.y);
     tap_points_at(p.buttons.at(NEW_GAME));

@@ -49,7 +49,8 @@ TEST_F(TouchControlsTest, StickZoneIsTheOpenDiscOf190AroundTheBase) {
     float distance;
     bool takes_stick;
   };
-  for (Case c : {Case{0, true}, Case{189, true}, Case{189.9f, true}, Case{190, false}, Case{250, false}}) {
+  for (Case c :
+       {Case{0, true}, Case{189, true}, Case{189.9f, true}, Case{190, false}, Case{250, false}}) {
     SCOPED_TRACE(c.distance);
     // Straight up from the base: nothing else lies there.
     down(base() + Vec2(0, -c.distance), 1);

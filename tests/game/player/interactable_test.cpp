@@ -24,14 +24,15 @@ TEST(Interactable, UseRunsTheCallbackUnlessDisabledOrSpent) {
     int uses, calls;
     bool used;
   };
-  for (const Case c : {Case{"repeatable", true, false, 3, 3, true},
-                       Case{"one-shot", true, true, 3, 1, true},
-                       Case{"disabled", false, false, 2, 0, false},
-                       Case{"disabled one-shot", false, true, 2, 0, false}}) {
+  for (const Case c :
+       {Case{"repeatable", true, false, 3, 3, true}, Case{"one-shot", true, true, 3, 1, true},
+        Case{"disabled", false, false, 2, 0, false},
+        Case{"disabled one-shot", false, true, 2, 0, false}}) {
     SCOPED_TRACE(c.what);
     Interactable point;
     int calls = 0;
-    point.setup("اقرأ", [&] { ++calls; }, c.one_shot);
+    point.setup(
+        "اقرأ", [&] { ++calls; }, c.one_shot);
     point.enabled = c.enabled;
     EXPECT_EQ(point.prompt, "اقرأ");
     EXPECT_EQ(point.one_shot, c.one_shot);
@@ -45,11 +46,14 @@ TEST(Interactable, OneShotIsSpentBeforeItsCallbackRuns) {
   Interactable point;
   bool used_seen = false;
   int calls = 0;
-  point.setup("خذ المفتاح", [&] {
-    used_seen = point.used;
-    ++calls;
-    point.interact(nullptr);  // a use from inside its own callback is already refused
-  }, true);
+  point.setup(
+      "خذ المفتاح",
+      [&] {
+        used_seen = point.used;
+        ++calls;
+        point.interact(nullptr);  // a use from inside its own callback is already refused
+      },
+      true);
   point.interact(nullptr);
   EXPECT_TRUE(used_seen);
   EXPECT_EQ(calls, 1);

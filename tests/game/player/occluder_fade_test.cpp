@@ -21,9 +21,9 @@ namespace {
 using game::OccluderFade;
 
 constexpr glm::vec3 WELL{3.5f, 0.0f, 4.0f};
-constexpr glm::vec3 MAZE_TRAP{13.6f, 0.3f, -8.2f};  // the trap cell's centre, world
+constexpr glm::vec3 MAZE_TRAP{13.6f, 0.3f, -8.2f};       // the trap cell's centre, world
 constexpr glm::vec3 MAZE_ENTRANCE{11.2f, 0.6f, -17.8f};  // where the trap sends him
-constexpr glm::vec3 HEDGE{2.4f, 2.2f, 2.4f};  // a hedge block's mesh
+constexpr glm::vec3 HEDGE{2.4f, 2.2f, 2.4f};             // a hedge block's mesh
 
 // The child of `group` (a node of the world by name) that is a mesh of this size.
 eng::MeshInstance3D* mesh_of(eng::Node& world, const std::string& group, const glm::vec3& size) {
@@ -227,10 +227,13 @@ TEST(OccluderFadeScene, OnlyWhatCrossesTheLinesFadesAndTheWalkFollowsTheScene) {
   hidden->set_visible(false);
   const Case cases[] = {
       {"a pane between", mesh(scene, eng::PrimitiveMesh::box({1, 1, 0.1f}), {0, 1.5f, 2}), true},
-      {"a ball in a turned, grown group", mesh(group, eng::PrimitiveMesh::sphere(0.2f, 0.4f), {0, 0.5f, 0}), true},
-      {"a low wall before his feet", mesh(scene, eng::PrimitiveMesh::box({0.4f, 0.5f, 0.3f}), {0, 0.25f, 0.6f}), true},
+      {"a ball in a turned, grown group",
+       mesh(group, eng::PrimitiveMesh::sphere(0.2f, 0.4f), {0, 0.5f, 0}), true},
+      {"a low wall before his feet",
+       mesh(scene, eng::PrimitiveMesh::box({0.4f, 0.5f, 0.3f}), {0, 0.25f, 0.6f}), true},
       {"a wall beyond him", mesh(scene, eng::PrimitiveMesh::box({4, 4, 0.2f}), {0, 1, -1}), false},
-      {"a post beside the lines", mesh(scene, eng::PrimitiveMesh::cylinder(0.1f, 0.1f, 3), {2, 1.5f, 3}), false},
+      {"a post beside the lines",
+       mesh(scene, eng::PrimitiveMesh::cylinder(0.1f, 0.1f, 3), {2, 1.5f, 3}), false},
       {"a hidden screen", hidden, false},
   };
   for (int i = 0; i < 15; ++i) fade->update(1.0f / 60.0f);

@@ -96,10 +96,10 @@ TEST_F(PlayerFigureTest, SwingWidensWithSpeedFromItsFloor) {
   struct Case {
     float speed, amplitude, phase_rate;
   };
-  for (const Case c : {Case{1.0f, 0.2125f, 3.55f}, Case{1.8f, 0.2125f, 4.63f},
-                       Case{2.8f, 0.85f * 2.8f / 7.2f, 5.98f},
-                       Case{4.2f, 0.85f * 4.2f / 7.2f, 7.87f}, Case{7.2f, 0.85f, 11.92f},
-                       Case{10.0f, 0.85f, 15.7f}}) {
+  for (const Case c :
+       {Case{1.0f, 0.2125f, 3.55f}, Case{1.8f, 0.2125f, 4.63f},
+        Case{2.8f, 0.85f * 2.8f / 7.2f, 5.98f}, Case{4.2f, 0.85f * 4.2f / 7.2f, 7.87f},
+        Case{7.2f, 0.85f, 11.92f}, Case{10.0f, 0.85f, 15.7f}}) {
     SCOPED_TRACE(c.speed);
     fig_->anim_time = 0.0f;
     fig_->_update_anim(DT, c.speed);
@@ -167,7 +167,9 @@ class PlayerPoseTest : public PlayerFigureTest {
       fig_->_update_pose(DT, on_floor, s);
     }
   }
-  float chest() const { return static_cast<const eng::Node3D*>(fig_->body_pivot->find_child("Torso"))->scale().y; }
+  float chest() const {
+    return static_cast<const eng::Node3D*>(fig_->body_pivot->find_child("Torso"))->scale().y;
+  }
   float hips() const { return fig_->body_pivot->position().y; }
   float lean() const { return fig_->body_pivot->rotation().x; }
   float legs_apart() const { return fig_->leg_l->rotation().x - fig_->leg_r->rotation().x; }

@@ -105,9 +105,9 @@ class PlayerWorldFixture : public ::testing::Test, protected GameSandbox {
 inline ::testing::AssertionResult Near(const glm::vec3& got, const glm::vec3& want,
                                        float eps = 1e-4f) {
   if (glm::distance(got, want) <= eps) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z
-                                       << ") is not (" << want.x << ", " << want.y << ", "
-                                       << want.z << ")";
+  return ::testing::AssertionFailure()
+         << "(" << got.x << ", " << got.y << ", " << got.z << ") is not (" << want.x << ", "
+         << want.y << ", " << want.z << ")";
 }
 
 }  // namespace player_world_test

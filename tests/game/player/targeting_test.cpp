@@ -4,8 +4,8 @@
 #include <string>
 
 #include "game/player/interactable.h"
-#include "game/world/util.h"
 #include "game/player/player_world_fixture.h"
+#include "game/world/util.h"
 
 namespace {
 
@@ -109,7 +109,8 @@ TEST_F(TargetingTest, TryInteractUsesTheTargetEvenWhenItIgnoresTheUse) {
 
   int opened = 0;
   Interactable* chest = point_at({0.0f, 0.0f, -2.0f});
-  chest->setup("افتح الصندوق", [&] { ++opened; }, true);
+  chest->setup(
+      "افتح الصندوق", [&] { ++opened; }, true);
   step();
   ASSERT_EQ(target(), chest);
   EXPECT_TRUE(player_->try_interact());
@@ -154,7 +155,8 @@ TEST_F(TargetingTest, NothingIsUsedThroughAWall) {
   // A wall across the view, 1.5 ahead, and a point just behind it.
   const eng::MaterialRef stone = game::Util::mat({0.5f, 0.5f, 0.5f});
   auto* house = scene_->add<eng::Node3D>("House");
-  auto* wall = game::Util::solid(house, here_ + glm::vec3(0.0f, 1.5f, -1.5f), {4.0f, 3.0f, 0.3f}, stone);
+  auto* wall =
+      game::Util::solid(house, here_ + glm::vec3(0.0f, 1.5f, -1.5f), {4.0f, 3.0f, 0.3f}, stone);
   Interactable* behind = point_at({0.0f, 1.0f, -2.0f});
   step();
   EXPECT_EQ(target(), nullptr);

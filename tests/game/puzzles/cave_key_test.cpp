@@ -7,12 +7,12 @@
 
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
-#include "game/world/door.h"
-#include "game/state/files.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
 #include "game/puzzles/puzzle_world_fixture.h"
+#include "game/state/files.h"
+#include "game/state/game.h"
+#include "game/world/door.h"
 
 namespace puzzle_world_test {
 namespace {
@@ -33,7 +33,9 @@ class CaveKeyTest : public PuzzleFixture {
     if (!text) return std::nullopt;
     return eng::parse_json(*text);
   }
-  game::Door* east_gate() const { return dynamic_cast<game::Door*>(world_->find_child("EastGateDoor")); }
+  game::Door* east_gate() const {
+    return dynamic_cast<game::Door*>(world_->find_child("EastGateDoor"));
+  }
   game::CaveKey* key = nullptr;
 };
 
@@ -51,8 +53,9 @@ TEST_F(CaveKeyTest, TakingTheKeyGivesSolvesNotesAndTellsTheStoryInOrder) {
   EXPECT_TRUE(game_->is_solved("cave_key"));
   EXPECT_EQ(game_->xp, 250);
   EXPECT_EQ(game_->level, 2);
-  EXPECT_EQ(take_toasts(), (Strings{"حصلت على: المفتاح الأثري", "مستوى جديد: 2",
-                                    "لغز محلول: المفتاح الأثري", "دليل جديد في الدفتر: المفتاح الأثري"}));
+  EXPECT_EQ(take_toasts(),
+            (Strings{"حصلت على: المفتاح الأثري", "مستوى جديد: 2", "لغز محلول: المفتاح الأثري",
+                     "دليل جديد في الدفتر: المفتاح الأثري"}));
   ASSERT_TRUE(game_->has_note(TITLE));
   EXPECT_NE(game_->notes.back().body.find("«"), std::string::npos);
 
@@ -84,10 +87,11 @@ TEST_F(CaveKeyTest, TheTakeOpensTheEastGateAndTheSpentPointDoesNothing) {
 TEST_F(CaveKeyTest, TheNoteIsSavedAtOnce) {
   // As the session does: a save on every solve, which comes before the key's note.
   bool note_at_solve = true;
-  eng::Connection on_solved = game_->puzzle_solved.connect([&](const std::string&, const std::string&) {
-    note_at_solve = game_->has_note(TITLE);
-    EXPECT_TRUE(game_->save_game());
-  });
+  eng::Connection on_solved =
+      game_->puzzle_solved.connect([&](const std::string&, const std::string&) {
+        note_at_solve = game_->has_note(TITLE);
+        EXPECT_TRUE(game_->save_game());
+      });
   key->take_key();
   EXPECT_FALSE(note_at_solve);
   const std::optional<eng::Json> save = saved();

@@ -41,8 +41,8 @@ struct LockTraits<game::LeversPuzzle> {
   static constexpr glm::vec3 ANCHOR{-13.0f, 0.0f, 8.0f};
   static void use(game::LeversPuzzle& lock, int i) { lock.toggle_lever(i); }
   static std::vector<Sequence> sequences() {
-    return {{{0, 2}, 2},       {{2, 0}, 2},          {{0}, 0},
-            {{1, 0, 2}, 0},    {{1, 0, 2, 1}, 4},    {{0, 0, 2, 0}, 4}};
+    return {{{0, 2}, 2},    {{2, 0}, 2},       {{0}, 0},
+            {{1, 0, 2}, 0}, {{1, 0, 2, 1}, 4}, {{0, 0, 2, 0}, 4}};
   }
 };
 

@@ -4,10 +4,10 @@
 
 #include <glm/geometric.hpp>
 
-#include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
 #include "game/puzzles/puzzle_world_fixture.h"
+#include "game/state/game.h"
 
 namespace puzzle_world_test {
 namespace {

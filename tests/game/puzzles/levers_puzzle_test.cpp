@@ -9,8 +9,8 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/trigonometric.hpp>
 
-#include "game/state/game.h"
 #include "game/puzzles/puzzle_use_fixture.h"
+#include "game/state/game.h"
 
 namespace {
 

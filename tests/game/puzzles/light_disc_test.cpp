@@ -2,9 +2,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "game/state/game.h"
 #include "game/player/player.h"
 #include "game/puzzles/puzzle_world_fixture.h"
+#include "game/state/game.h"
 
 namespace puzzle_world_test {
 namespace {
@@ -60,7 +60,8 @@ TEST_F(LightDiscTest, OnlyTheSolvingPoseSolvesWhateverTheRoundsBefore) {
     int turns;
     int deg;
     bool solves;
-  } cases[] = {{1, 195, false}, {2, 210, false}, {4, 240, false}, {26, 210, false}, {27, 225, true}};
+  } cases[] = {
+      {1, 195, false}, {2, 210, false}, {4, 240, false}, {26, 210, false}, {27, 225, true}};
   for (const auto& c : cases) {
     auto* d = spawn<game::LightDisc>(DISC);
     for (int i = 0; i < c.turns; ++i) d->turn_statue();

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "engine/platform/files.h"
-#include "game/state/files.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/puzzles/puzzle_use_fixture.h"
+#include "game/state/files.h"
+#include "game/state/game.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/render/nodes.h"
-#include "game/state/game.h"
 #include "game/puzzles/puzzle_use_fixture.h"
+#include "game/state/game.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ TEST_F(NumberLockTest, WheelsCountInArabicIndicDigitsAndComeRound) {
   EXPECT_EQ(static_cast<eng::Node3D*>(lock->labels[1]->parent())->rotation(), glm::vec3(0.0f));
   take_sounds();
   for (int i = 0; i < 4; ++i) lock->cycle_wheel(i);
-  EXPECT_EQ(take_sounds(), (Strings{"click 1.00 -8.0", "click 1.05 -8.0", "click 1.10 -8.0",
-                                    "click 1.15 -8.0"}));
+  EXPECT_EQ(take_sounds(),
+            (Strings{"click 1.00 -8.0", "click 1.05 -8.0", "click 1.10 -8.0", "click 1.15 -8.0"}));
 }
 
 TEST_F(NumberLockTest, EachDigitStandsOnTheFrontOfItsWheelFacingThePlayer) {
@@ -105,7 +105,8 @@ TEST_F(NumberLockTest, FourClueStelesStandAroundTheVillage) {
     EXPECT_TRUE(Near(stele->global_position(), clues[i].world));
     bool carved = false;
     for (const auto& c : stele->children())
-      if (auto* l = dynamic_cast<eng::Label3D*>(c.get())) carved = carved || l->text() == clues[i].carved;
+      if (auto* l = dynamic_cast<eng::Label3D*>(c.get()))
+        carved = carved || l->text() == clues[i].carved;
     EXPECT_TRUE(carved);
     // Each reading files the clue under its own title.
     const auto reads = points(*group, "اقرأ");

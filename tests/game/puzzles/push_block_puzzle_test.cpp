@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "game/puzzles/push_block_puzzle.h"
-#include "game/world/util.h"
 #include "game/puzzles/puzzle_fixture.h"
+#include "game/world/util.h"
 
 namespace {
 

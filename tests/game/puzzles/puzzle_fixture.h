@@ -11,14 +11,14 @@
 #include <glm/mat4x4.hpp>
 
 #include "engine/ui/ui_root.h"
-#include "game/world/door.h"
 #include "game/hud/hud.h"
 #include "game/player/interactable.h"
+#include "game/player/player_world_fixture.h"
 #include "game/puzzles/notices_relay.h"
 #include "game/puzzles/puzzle_kit.h"
 #include "game/puzzles/secret_room.h"
 #include "game/session/session.h"
-#include "game/player/player_world_fixture.h"
+#include "game/world/door.h"
 
 namespace puzzle_test {
 

@@ -9,9 +9,9 @@
 #include "game/puzzles/mirror_beam.h"
 #include "game/puzzles/number_lock.h"
 #include "game/puzzles/plate_sequence.h"
-#include "game/puzzles/symbol_dials.h"
 #include "game/puzzles/puzzle_fixture.h"
 #include "game/puzzles/stele.h"
+#include "game/puzzles/symbol_dials.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ class PuzzleKitTest : public PuzzleFixture {
 };
 
 TEST_F(PuzzleKitTest, SpawnAllBuildsTheTenPuzzlesUnderTheWorldInRosterOrderThenTheRooms) {
-  const Strings roster = {"plates", "push",   "mirror", "dials", "numbers",
-                          "disc",   "maze",   "levers", "seals", "cave_key"};
+  const Strings roster = {"plates", "push", "mirror", "dials", "numbers",
+                          "disc",   "maze", "levers", "seals", "cave_key"};
   ASSERT_EQ(puzzles_.size(), roster.size());
   std::vector<const eng::Node*> expected;
   for (const std::string& id : roster) {
@@ -108,14 +108,15 @@ TEST_F(PuzzleKitTest, EveryPuzzleAndRoomHandsTheNoticesOnToItsSteles) {
 
 TEST_F(PuzzleKitTest, WithoutNoticesAPropStillFilesGivesAndSoundsButOpensNoDialog) {
   const glm::vec3 far_off{0.0f, 0.0f, 40.0f};
-  game::Interactable* read = points("اقرأ", game::stele(world_, nullptr, far_off, "نقش", "لوح", "نص"))[0];
+  game::Interactable* read =
+      points("اقرأ", game::stele(world_, nullptr, far_off, "نقش", "لوح", "نص"))[0];
   const Effect reading = use(read);
   EXPECT_EQ(reading.notes, 1u);
   EXPECT_TRUE(game_->has_note("لوح"));
   EXPECT_FALSE(reading.dialog);
 
-  game::Interactable* open =
-      points("افتح الصندوق", game::chest(world_, nullptr, far_off, "relic", "أثر", "صندوق", "نص"))[0];
+  game::Interactable* open = points(
+      "افتح الصندوق", game::chest(world_, nullptr, far_off, "relic", "أثر", "صندوق", "نص"))[0];
   const Effect opening = use(open);
   EXPECT_EQ(opening.items, 1u);
   EXPECT_EQ(opening.sounds, (Strings{"unlock 1.00 0.0"}));

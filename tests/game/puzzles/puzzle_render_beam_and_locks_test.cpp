@@ -14,14 +14,14 @@
 #include "engine/audio/recording_device.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/files.h"
-#include "game/world/world_render_fixture.h"
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
 #include "game/puzzles/levers_puzzle.h"
 #include "game/puzzles/mirror_beam.h"
 #include "game/puzzles/number_lock.h"
 #include "game/puzzles/symbol_dials.h"
+#include "game/state/game.h"
 #include "game/world/world.h"
+#include "game/world/world_render_fixture.h"
 
 namespace {
 
@@ -80,20 +80,24 @@ TEST_F(PuzzleRenderBeamAndLocks, TheBeamReachesTheRedEyeOnlyWhenSolved) {
 
   // The glowing beam is brighter and bluer than the sand it crosses.
   // It glows in its own cyan, not bleached to white.
-  EXPECT_GT(luma(first_before), 0.8f) << first_before.r << "," << first_before.g << "," << first_before.b;
+  EXPECT_GT(luma(first_before), 0.8f)
+      << first_before.r << "," << first_before.g << "," << first_before.b;
   EXPECT_GT(first_before.b, first_before.r + 0.1f) << first_before.r << "," << first_before.b;
   EXPECT_LT(glm::distance(first_before, first_after), 0.05f);
   EXPECT_GT(luma(last_after), luma(last_before) + 0.08f)
       << "before " << luma(last_before) << " after " << luma(last_after);
-  EXPECT_GE(last_after.b + 0.02f, last_after.r) << last_after.r << "," << last_after.g << "," << last_after.b;
+  EXPECT_GE(last_after.b + 0.02f, last_after.r)
+      << last_after.r << "," << last_after.g << "," << last_after.b;
 }
 
 TEST_F(PuzzleRenderBeamAndLocks, TheDialsStandBeforeTheirWallWithTheirWordsInSight) {
   look({2.0f, 3.6f, 7.0f}, -24.0f, 180.0f);
   auto plate_apart = [&](int i) {
     const eng::Node3D& dial = *dials_->discs[std::size_t(i)];
-    const glm::vec3 plate = at(project(*camera_, world_of(*dials_, dial.position() + glm::vec3(0.0f, 0.11f, -0.6f))), 1);
-    const glm::vec3 wall = at(project(*camera_, world_of(*dials_, dial.position() + glm::vec3(0.0f, -0.7f, -0.4f))), 1);
+    const glm::vec3 plate = at(
+        project(*camera_, world_of(*dials_, dial.position() + glm::vec3(0.0f, 0.11f, -0.6f))), 1);
+    const glm::vec3 wall = at(
+        project(*camera_, world_of(*dials_, dial.position() + glm::vec3(0.0f, -0.7f, -0.4f))), 1);
     return glm::distance(plate, wall);
   };
   shoot(tree_.root(), "puzzle_dials_unsolved", 960, 540);
@@ -101,7 +105,8 @@ TEST_F(PuzzleRenderBeamAndLocks, TheDialsStandBeforeTheirWallWithTheirWordsInSig
   // The words lie on the plates' tops, in sight, at every turn: a hidden one leaves no bright ink.
   auto words_show = [&] {
     for (int i = 0; i < 3; ++i)
-      EXPECT_GT(bright_near(dials_->labels[std::size_t(i)]->global_position(), 14, 0.6f), 60) << "dial " << i;
+      EXPECT_GT(bright_near(dials_->labels[std::size_t(i)]->global_position(), 14, 0.6f), 60)
+          << "dial " << i;
   };
   words_show();
   dials_->cycle_dial(0);
@@ -117,8 +122,10 @@ TEST_F(PuzzleRenderBeamAndLocks, TheLockWheelsStandBeforeTheirWallWithTheirDigit
   look({13.0f, 3.6f, 0.5f}, -24.0f, 180.0f);
   auto plate_apart = [&](int i) {
     const glm::vec3 wheel{-2.4f + 1.6f * float(i), 1.9f, -0.55f};
-    const glm::vec3 plate = at(project(*camera_, world_of(*lock_, wheel + glm::vec3(0.0f, 0.1f, -0.4f))), 1);
-    const glm::vec3 wall = at(project(*camera_, world_of(*lock_, wheel + glm::vec3(0.0f, -0.6f, -0.4f))), 1);
+    const glm::vec3 plate =
+        at(project(*camera_, world_of(*lock_, wheel + glm::vec3(0.0f, 0.1f, -0.4f))), 1);
+    const glm::vec3 wall =
+        at(project(*camera_, world_of(*lock_, wheel + glm::vec3(0.0f, -0.6f, -0.4f))), 1);
     return glm::distance(plate, wall);
   };
   shoot(tree_.root(), "puzzle_numbers_unsolved", 960, 540);
@@ -126,7 +133,8 @@ TEST_F(PuzzleRenderBeamAndLocks, TheLockWheelsStandBeforeTheirWallWithTheirDigit
   // The digits stand on the wheels' fronts, in sight.
   auto digits_show = [&] {
     for (int i = 0; i < 4; ++i)
-      EXPECT_GT(bright_near(lock_->labels[std::size_t(i)]->global_position(), 8, 0.6f), 20) << "wheel " << i;
+      EXPECT_GT(bright_near(lock_->labels[std::size_t(i)]->global_position(), 8, 0.6f), 20)
+          << "wheel " << i;
   };
   digits_show();
   for (int i = 0; i < 4; ++i)
@@ -149,7 +157,8 @@ TEST_F(PuzzleRenderBeamAndLocks, TheLeversStandUpDownUpWhenSolved) {
   };
   // The brass grip shows brighter than the shaded wall: where it is, the lever points.
   auto grip_up = [&](int i) {
-    return luma(at(project(*camera_, grip(i, true)), 1)) - luma(at(project(*camera_, grip(i, false)), 1));
+    return luma(at(project(*camera_, grip(i, true)), 1)) -
+           luma(at(project(*camera_, grip(i, false)), 1));
   };
   shoot(tree_.root(), "puzzle_levers_unsolved", 960, 540);
   for (int i = 0; i < 3; ++i) {

@@ -13,14 +13,14 @@
 #include "engine/audio/recording_device.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/files.h"
-#include "game/world/world_render_fixture.h"
 #include "game/audio/sfx.h"
 #include "game/puzzles/cave_key.h"
-#include "game/state/game.h"
 #include "game/puzzles/hedge_maze.h"
 #include "game/puzzles/light_disc.h"
 #include "game/puzzles/seal_gate.h"
+#include "game/state/game.h"
 #include "game/world/world.h"
+#include "game/world/world_render_fixture.h"
 
 namespace {
 
@@ -68,12 +68,15 @@ TEST_F(PuzzleRenderDiscMazeGateKey, TheMazeFromAboveShowsItsHedgesAndTheTrapPlat
   look({16.0f, 17.0f, -13.0f}, -89.9f, 0.0f);
   shoot(tree_.root(), "puzzle_maze_above", 900, 900);
   auto cell = [&](int x, int y, float h) {
-    return at(project(*camera_, world_of(*maze_, game::HedgeMaze::cell_center(x, y) + glm::vec3(0, h, 0))), 4);
+    return at(project(*camera_,
+                      world_of(*maze_, game::HedgeMaze::cell_center(x, y) + glm::vec3(0, h, 0))),
+              4);
   };
   // Hedge tops are green, the open cells between them sand.
   for (const auto& [x, y] : {std::pair{0, 3}, std::pair{2, 3}, std::pair{4, 4}}) {
     const glm::vec3 c = cell(x, y, 2.2f);
-    EXPECT_GT(c.g, c.r + 0.05f) << "hedge (" << x << ", " << y << "): " << c.r << "," << c.g << "," << c.b;
+    EXPECT_GT(c.g, c.r + 0.05f) << "hedge (" << x << ", " << y << "): " << c.r << "," << c.g << ","
+                                << c.b;
   }
   for (const auto& [x, y] : {std::pair{1, 2}, std::pair{3, 3}, std::pair{5, 4}}) {
     const glm::vec3 c = cell(x, y, 0.0f);
@@ -83,10 +86,14 @@ TEST_F(PuzzleRenderDiscMazeGateKey, TheMazeFromAboveShowsItsHedgesAndTheTrapPlat
   // Inside, from the cell west of the trap: its dark red plate on the sand. The maze looks the
   // same once solved.
   maze_->done = true;
-  look(world_of(*maze_, game::HedgeMaze::cell_center(1, 5)) + glm::vec3(-0.6f, 1.6f, 0.0f), -38.0f, -90.0f);
+  look(world_of(*maze_, game::HedgeMaze::cell_center(1, 5)) + glm::vec3(-0.6f, 1.6f, 0.0f), -38.0f,
+       -90.0f);
   shoot(tree_.root(), "puzzle_maze_trap", 960, 540);
-  const glm::vec3 plate = at(project(*camera_, world_of(*maze_, game::HedgeMaze::cell_center(2, 5) + glm::vec3(0, 0.12f, 0))), 3);
-  const glm::vec3 sand = at(project(*camera_, world_of(*maze_, game::HedgeMaze::cell_center(1, 5))), 3);
+  const glm::vec3 plate = at(project(*camera_, world_of(*maze_, game::HedgeMaze::cell_center(2, 5) +
+                                                                    glm::vec3(0, 0.12f, 0))),
+                             3);
+  const glm::vec3 sand =
+      at(project(*camera_, world_of(*maze_, game::HedgeMaze::cell_center(1, 5))), 3);
   EXPECT_GT(plate.r, plate.g + 0.04f) << "plate " << plate.r << "," << plate.g << "," << plate.b;
   EXPECT_LT(luma(plate), luma(sand) * 0.8f) << "plate " << luma(plate) << " sand " << luma(sand);
 }

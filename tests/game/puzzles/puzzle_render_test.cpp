@@ -16,14 +16,14 @@
 #include "engine/render/nodes.h"
 #include "engine/scene/scene_tree.h"
 #include "game/audio/sfx.h"
-#include "game/state/game.h"
-#include "game/puzzles/plate_sequence.h"
 #include "game/player/player.h"
+#include "game/puzzles/plate_sequence.h"
 #include "game/puzzles/push_block_puzzle.h"
+#include "game/puzzles/puzzle_fixture.h"
 #include "game/puzzles/secret_room.h"
+#include "game/state/game.h"
 #include "game/world/world.h"
 #include "game/world/world_render_fixture.h"
-#include "game/puzzles/puzzle_fixture.h"
 
 namespace {
 
@@ -139,12 +139,10 @@ TEST_F(PuzzleRender, DuskViewsKeepTheirShadowMapAndGlowInColour) {
     glm::vec3 pos;
     float pitch, yaw;
   };
-  const View views[] = {{"spawn", {0.0f, 1.6f, 17.0f}, -4.0f, 0.0f},
-                        {"disc", {2.0f, 2.5f, 0.0f}, -12.0f, 0.0f},
-                        {"beam", {-2.0f, 2.2f, 6.0f}, -8.0f, 60.0f},
-                        {"cave", {0.0f, 2.4f, -47.0f}, -4.0f, 0.0f},
-                        {"key", {0.0f, 1.8f, -49.5f}, -15.0f, 0.0f},
-                        {"hedge", {10.0f, 1.8f, -6.0f}, -8.0f, -40.0f}};
+  const View views[] = {
+      {"spawn", {0.0f, 1.6f, 17.0f}, -4.0f, 0.0f}, {"disc", {2.0f, 2.5f, 0.0f}, -12.0f, 0.0f},
+      {"beam", {-2.0f, 2.2f, 6.0f}, -8.0f, 60.0f}, {"cave", {0.0f, 2.4f, -47.0f}, -4.0f, 0.0f},
+      {"key", {0.0f, 1.8f, -49.5f}, -15.0f, 0.0f}, {"hedge", {10.0f, 1.8f, -6.0f}, -8.0f, -40.0f}};
   for (const View& v : views) {
     SCOPED_TRACE(v.name);
     camera_->set_position(v.pos);

@@ -11,9 +11,9 @@
 #include <glm/mat4x4.hpp>
 
 #include "game/player/interactable.h"
+#include "game/puzzles/puzzle_fixture.h"
 #include "game/puzzles/puzzle_kit.h"
 #include "game/puzzles/puzzle_world_fixture.h"
-#include "game/puzzles/puzzle_fixture.h"
 
 namespace puzzle_use_test {
 

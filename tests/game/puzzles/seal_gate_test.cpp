@@ -3,11 +3,11 @@
 #include <array>
 
 #include "engine/render/material.h"
-#include "game/state/game.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
-#include "game/puzzles/puzzle_world_fixture.h"
 #include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/puzzle_world_fixture.h"
+#include "game/state/game.h"
 
 namespace puzzle_world_test {
 namespace {
@@ -27,7 +27,8 @@ class SealGateTest : public PuzzleFixture {
   void give(int i) { game_->add_item(SEAL_IDS[std::size_t(i)], SEAL_NAMES[std::size_t(i)]); }
   bool gold(int i) const {
     const eng::MaterialRef& m = gate->pedestals[std::size_t(i)].slot->material;
-    return m->emission_enabled && m->emission == game::PuzzleKit::GOLD && m->emission_energy == 2.0f;
+    return m->emission_enabled && m->emission == game::PuzzleKit::GOLD &&
+           m->emission_energy == 2.0f;
   }
   game::SealGate* gate = nullptr;
 };
@@ -125,8 +126,9 @@ TEST_F(SealGateTest, AFilledPedestalAndASolvedGateIgnoreUse) {
 TEST_F(SealGateTest, ThePlayerPlacesTheSealOnThePedestalInFront) {
   const glm::vec3 want[3] = {{-33.4f, 0.0f, 1.4f}, {-30.0f, 0.0f, 1.4f}, {-26.6f, 0.0f, 1.4f}};
   for (int i = 0; i < 3; ++i)
-    EXPECT_TRUE(Near(static_cast<eng::Node3D*>(gate->points[std::size_t(i)]->parent())->global_position(),
-                     want[i]));
+    EXPECT_TRUE(
+        Near(static_cast<eng::Node3D*>(gate->points[std::size_t(i)]->parent())->global_position(),
+             want[i]));
   give(1);
   // South of the middle seat, looking north at the wall.
   stand_at({-30.0f, 0.0f, 3.2f}, glm::pi<float>());
@@ -168,8 +170,8 @@ TEST_F(SealGateTest, EachSeatIsCarvedWithTheMarkOfItsSeal) {
   auto* moon = gate->find_child("Pedestal1")->find_child("SealMark");
   const auto* cover = dynamic_cast<const eng::MeshInstance3D*>(moon->child(1));
   ASSERT_NE(cover, nullptr);
-  const auto* seat = dynamic_cast<const eng::MeshInstance3D*>(
-      gate->find_child("Pedestal1")->child(0)->child(1));
+  const auto* seat =
+      dynamic_cast<const eng::MeshInstance3D*>(gate->find_child("Pedestal1")->child(0)->child(1));
   ASSERT_NE(seat, nullptr);
   EXPECT_EQ(cover->material, seat->material);
 }

@@ -22,7 +22,10 @@ struct RoomCase {
 // With the rooms' anchors (-10.5, 0, -16) at 45°, (6, 0, 18) at -90° and (18, 0, 9) at 180°, the
 // doors face north-west, east and south.
 const RoomCase ROOMS[] = {
-    {"plates", {-10.5f - 2.4042f, 1.6f, -16.0f - 2.4042f}, "seal_a", "ختم الشمس",
+    {"plates",
+     {-10.5f - 2.4042f, 1.6f, -16.0f - 2.4042f},
+     "seal_a",
+     "ختم الشمس",
      "الغرفة السرية الأولى"},
     {"dials", {9.4f, 1.6f, 18.0f}, "seal_b", "ختم القمر", "الغرفة السرية الثانية"},
     {"numbers", {18.0f, 1.6f, 12.4f}, "seal_c", "ختم النجمة", "الغرفة السرية الثالثة"},

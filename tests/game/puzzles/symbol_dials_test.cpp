@@ -9,8 +9,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
-#include "game/state/game.h"
 #include "game/puzzles/puzzle_use_fixture.h"
+#include "game/state/game.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ TEST_F(SymbolDialsTest, TheWordStandsUprightBeforeItsDialFacingThePlayerAtEveryT
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE(k);
       const glm::mat4 m = dials->labels[std::size_t(i)]->global_transform();
-      const glm::vec3 at(m[3]), right = glm::normalize(glm::vec3(m[0])), up = glm::normalize(glm::vec3(m[1]));
+      const glm::vec3 at(m[3]), right = glm::normalize(glm::vec3(m[0])),
+                                up = glm::normalize(glm::vec3(m[1]));
       // Over its own dial, above the plate's top face and well out from the wall.
       EXPECT_NEAR(at.x, dial.global_position().x, 1e-4f);
       EXPECT_GT(at.y, dial.global_position().y + 0.11f + 0.12f);

@@ -7,8 +7,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "game/puzzles/hedge_maze.h"
 #include "game/player/interactable.h"
+#include "game/puzzles/hedge_maze.h"
 #include "game/puzzles/push_block_puzzle.h"
 #include "game/puzzles/secret_room.h"
 #include "game/session/session_fixture.h"
@@ -37,8 +37,8 @@ class BotTest : public SessionFixture {
 
   ::testing::AssertionResult where(const char* what, float x, float z) {
     const glm::vec3 p = player().global_position();
-    return ::testing::AssertionFailure() << what << " (" << x << ", " << z << ") from (" << p.x << ", "
-                                         << p.y << ", " << p.z << ")";
+    return ::testing::AssertionFailure() << what << " (" << x << ", " << z << ") from (" << p.x
+                                         << ", " << p.y << ", " << p.z << ")";
   }
 
   // Walks the legs in turn; the last one to `reach`.
@@ -55,11 +55,13 @@ class BotTest : public SessionFixture {
   ::testing::AssertionResult use(const glm::vec3& at, const std::string& prompt, int times = 1) {
     h().face(at.x, at.z);
     const game::Interactable* target = player().interact_target.get();
-    if (!target || target->prompt != prompt || glm::distance(target->global_position(), at) > 0.05f) {
+    if (!target || target->prompt != prompt ||
+        glm::distance(target->global_position(), at) > 0.05f) {
       auto failure = where("no target at", at.x, at.z);
       if (target) {
         const glm::vec3 t = target->global_position();
-        failure << "; targets " << target->prompt << " at (" << t.x << ", " << t.y << ", " << t.z << ")";
+        failure << "; targets " << target->prompt << " at (" << t.x << ", " << t.y << ", " << t.z
+                << ")";
       }
       return failure;
     }
@@ -80,7 +82,8 @@ class BotTest : public SessionFixture {
     if (hud().blocking) return ::testing::AssertionFailure() << title << " still blocks";
     return ::testing::AssertionSuccess();
   }
-  ::testing::AssertionResult read(const glm::vec3& at, const std::string& title, std::string* body = nullptr) {
+  ::testing::AssertionResult read(const glm::vec3& at, const std::string& title,
+                                  std::string* body = nullptr) {
     return open_dialog(at, READ, title, body);
   }
 
@@ -125,9 +128,12 @@ TEST_F(BotTest, TheStateShowsEachPuzzlesProgressAndEveryDoor) {
     const char* req;
     glm::vec3 at;
   };
-  const Door doors[] = {{"__phase2_forest__", {0.0f, 2.2f, -58.6f}}, {"__phase2_road__", {0.0f, 2.2f, 38.0f}},
-                        {"cave_key", {38.0f, 2.2f, 0.0f}},          {"seals", {-38.0f, 2.2f, 0.0f}},
-                        {"plates", {-12.9f, 1.6f, -18.4f}},         {"dials", {9.4f, 1.6f, 18.0f}},
+  const Door doors[] = {{"__phase2_forest__", {0.0f, 2.2f, -58.6f}},
+                        {"__phase2_road__", {0.0f, 2.2f, 38.0f}},
+                        {"cave_key", {38.0f, 2.2f, 0.0f}},
+                        {"seals", {-38.0f, 2.2f, 0.0f}},
+                        {"plates", {-12.9f, 1.6f, -18.4f}},
+                        {"dials", {9.4f, 1.6f, 18.0f}},
                         {"numbers", {18.0f, 1.6f, 12.4f}}};
   ASSERT_EQ(st["doors"].size(), std::size(doors));
   for (std::size_t i = 0; i < std::size(doors); ++i) {
@@ -145,7 +151,8 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
   ASSERT_TRUE(read({-4.0f, 1.0f, 17.5f}, "النقش الثالث"));
 
   // Round the dials' wall and the west statue, read the first clue by the mirrors, into the cave.
-  ASSERT_TRUE(go({{-4.5f, 13.0f}, {-4.5f, -2.0f}, {-1.5f, -7.5f}, {-1.5f, -13.7f}, {-3.5f, -13.7f}}, true));
+  ASSERT_TRUE(
+      go({{-4.5f, 13.0f}, {-4.5f, -2.0f}, {-1.5f, -7.5f}, {-1.5f, -13.7f}, {-3.5f, -13.7f}}, true));
   ASSERT_TRUE(read({-3.5f, 1.0f, -12.4f}, "النقش الأول"));
   ASSERT_TRUE(go({{0.0f, -14.0f}, {0.0f, -20.0f}, {0.0f, -47.0f}, {0.0f, -50.2f}}, true));
   EXPECT_EQ(hud().area_text(), "كهف المفتاح");
@@ -187,8 +194,13 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
 
   // The maze: its stele on the north side, in by the north gap, down the short way into the
   // trap, then round by the east column to the exit and its chest.
-  ASSERT_TRUE(go({{4.0f, -5.0f}, {4.0f, -11.0f}, {6.8f, -11.5f}, {6.8f, -18.0f}, {6.75f, -22.6f},
-                  {11.2f, -22.6f}, {16.0f, -22.6f}}));
+  ASSERT_TRUE(go({{4.0f, -5.0f},
+                  {4.0f, -11.0f},
+                  {6.8f, -11.5f},
+                  {6.8f, -18.0f},
+                  {6.75f, -22.6f},
+                  {11.2f, -22.6f},
+                  {16.0f, -22.6f}}));
   ASSERT_TRUE(read({16.0f, 1.0f, -24.04f}, "متاهة الشجيرات"));
   ASSERT_TRUE(go({{11.2f, -22.6f}, {11.2f, -19.5f}, {11.2f, -17.8f}, {11.2f, -8.6f}}));
   auto& maze = puzzle<game::HedgeMaze>("maze");
@@ -196,8 +208,14 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
   h().frames(30);
   EXPECT_TRUE(toasted(game::HedgeMaze::TRAP_TOAST));
   EXPECT_TRUE(Near(player().global_position(), {11.2f, 0.0f, -17.8f}, 0.15f));  // the entrance
-  ASSERT_TRUE(go({{20.7f, -17.8f}, {20.7f, -15.2f}, {20.0f, -14.0f}, {19.0f, -13.0f}, {20.4f, -12.0f},
-                  {20.5f, -10.6f}, {20.7f, -8.3f}, {19.4f, -8.2f}}));
+  ASSERT_TRUE(go({{20.7f, -17.8f},
+                  {20.7f, -15.2f},
+                  {20.0f, -14.0f},
+                  {19.0f, -13.0f},
+                  {20.4f, -12.0f},
+                  {20.5f, -10.6f},
+                  {20.7f, -8.3f},
+                  {19.4f, -8.2f}}));
   EXPECT_TRUE(puzzle_state("maze")["done"]);
   ASSERT_TRUE(open_dialog({18.4f, 0.7f, -8.2f}, "افتح الصندوق", "متاهة الشجيرات"));
   EXPECT_TRUE(state().has_item("maze_relic"));
@@ -222,8 +240,14 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
   EXPECT_TRUE(puzzle_state("numbers")["done"]);
 
   // The third room opens on the lock: round its west side to the door facing south.
-  ASSERT_TRUE(go({{9.0f, 2.6f}, {8.4f, 6.5f}, {12.0f, 9.0f}, {13.5f, 13.7f}, {18.0f, 14.2f}, {18.0f, 11.4f},
-                  {18.0f, 9.6f}, {16.0f, 8.2f}},
+  ASSERT_TRUE(go({{9.0f, 2.6f},
+                  {8.4f, 6.5f},
+                  {12.0f, 9.0f},
+                  {13.5f, 13.7f},
+                  {18.0f, 14.2f},
+                  {18.0f, 11.4f},
+                  {18.0f, 9.6f},
+                  {16.0f, 8.2f}},
                  false, 0.25f));
   // The stone box in the corner right of the back wall.
   ASSERT_TRUE(open_dialog({15.7f, 0.7f, 6.5f}, "افتح الصندوق", "الغرفة السرية الثالثة"));
@@ -245,14 +269,17 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
 
   // The second room opens on the dials: its door faces east, and its floor lies down a flight
   // of steps inside the door.
-  ASSERT_TRUE(go({{8.0f, 9.4f}, {10.5f, 12.5f}, {11.3f, 18.0f}, {9.2f, 18.0f}, {6.6f, 18.0f}}, false, 0.25f));
+  ASSERT_TRUE(go({{8.0f, 9.4f}, {10.5f, 12.5f}, {11.3f, 18.0f}, {9.2f, 18.0f}, {6.6f, 18.0f}},
+                 false, 0.25f));
   EXPECT_LT(player().global_position().y, 0.2f - game::SecretRoom::SUNK_DEPTH) << "down the steps";
   ASSERT_TRUE(open_dialog({5.5f, 0.7f - game::SecretRoom::SUNK_DEPTH, 18.0f}, "افتح الصندوق",
                           "الغرفة السرية الثانية"));
   EXPECT_TRUE(state().has_item("seal_b"));
 
   // The levers: their stele on the south side, then up, down, up on the north face.
-  ASSERT_TRUE(go({{11.3f, 18.0f}, {10.5f, 12.5f}, {8.0f, 9.4f}, {-2.0f, 9.3f}, {-8.0f, 11.2f}, {-8.7f, 11.1f}}, true));
+  ASSERT_TRUE(go(
+      {{11.3f, 18.0f}, {10.5f, 12.5f}, {8.0f, 9.4f}, {-2.0f, 9.3f}, {-8.0f, 11.2f}, {-8.7f, 11.1f}},
+      true));
   ASSERT_TRUE(read({-8.7f, 1.0f, 9.8f}, "الرافعات الثلاث"));
   ASSERT_TRUE(go({{-7.4f, 11.1f}, {-7.4f, 6.6f}, {-10.8f, 6.6f}}, false, 0.2f));
   ASSERT_TRUE(use({-10.8f, 1.2f, 7.55f}, "اسحب الرافعة"));
@@ -291,14 +318,19 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
   EXPECT_TRUE(puzzle_state("plates")["done"]);
 
   // The first room opens on the plates: round its west corner to the door facing north-west.
-  ASSERT_TRUE(go({{-14.0f, -6.5f}, {-16.5f, -14.5f}, {-16.4f, -16.7f}, {-13.61f, -19.11f}, {-10.85f, -16.35f}},
-                 false, 0.25f));
+  ASSERT_TRUE(go(
+      {{-14.0f, -6.5f}, {-16.5f, -14.5f}, {-16.4f, -16.7f}, {-13.61f, -19.11f}, {-10.85f, -16.35f}},
+      false, 0.25f));
   ASSERT_TRUE(open_dialog({-10.15f, 0.7f, -15.65f}, "افتح الصندوق", "الغرفة السرية الأولى"));
   EXPECT_TRUE(state().has_item("seal_a"));
   EXPECT_EQ(state().solved_count(), 9);
 
   // The seal gate: its stele, then the seals from east to west.
-  ASSERT_TRUE(go({{-13.61f, -19.11f}, {-16.4f, -16.7f}, {-16.5f, -14.5f}, {-19.0f, -4.0f}, {-21.5f, 3.2f},
+  ASSERT_TRUE(go({{-13.61f, -19.11f},
+                  {-16.4f, -16.7f},
+                  {-16.5f, -14.5f},
+                  {-19.0f, -4.0f},
+                  {-21.5f, 3.2f},
                   {-23.4f, 2.7f}}));
   ASSERT_TRUE(read({-23.4f, 1.0f, 1.4f}, "بوابة الأختام"));
   for (float x : {-26.6f, -30.0f, -33.4f}) {
@@ -314,7 +346,8 @@ TEST_F(BotTest, PlaysTheFirstPhaseFromNewGameToTheEnding) {
   const eng::Json end = h().state();
   EXPECT_EQ(end["hud"]["modal"]["title"], "نهاية المرحلة الأولى");
   const std::string ending = end["hud"]["modal"]["body"];
-  EXPECT_NE(ending.find("ألغاز محلولة: 10 من ١٠\nالمستوى: 5   |   الخبرة: 820"), std::string::npos) << ending;
+  EXPECT_NE(ending.find("ألغاز محلولة: 10 من ١٠\nالمستوى: 5   |   الخبرة: 820"), std::string::npos)
+      << ending;
   for (const auto& [id, p] : end["puzzles"].items()) EXPECT_TRUE(p["done"]) << id;
   for (const auto& d : end["doors"]) {
     const std::string req = d["requires"][0];

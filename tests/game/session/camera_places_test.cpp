@@ -25,10 +25,10 @@ namespace {
 
 struct Place {
   const char* name;
-  int room;          // -1: in the world; else in that secret room's frame (0, 1, 2)
-  glm::vec2 stand;   // x, z
-  glm::vec3 thing;   // what he uses there, in the world
-  float drag_down;   // look drag after facing it, pixels (down tilts the view down)
+  int room;            // -1: in the world; else in that secret room's frame (0, 1, 2)
+  glm::vec2 stand;     // x, z
+  glm::vec3 thing;     // what he uses there, in the world
+  float drag_down;     // look drag after facing it, pixels (down tilts the view down)
   bool uses = true;    // in reach: the target, which the hero must not cover
   bool framed = true;  // he and it in the frame (not when the user looks up at the sky)
 };
@@ -36,8 +36,8 @@ struct Place {
 const Place PLACES[] = {
     {"wall_behind", -1, {6.0f, 11.8f}, {7.3f, 1.0f, 13.2f}, 0.0f},  // his back to the dials' wall
     {"room_corner", 0, {2.1f, 2.1f}, {-10.15f, 0.7f, -15.65f}, 0.0f},  // the chest from a corner
-    {"doorway", 2, {0.0f, -3.3f}, {18.0f, 0.7f, 8.5f}, 0.0f, false},     // in the open door
-    {"maze", -1, {19.4f, -8.2f}, {18.4f, 0.7f, -8.2f}, 0.0f},            // the relic's chest
+    {"doorway", 2, {0.0f, -3.3f}, {18.0f, 0.7f, 8.5f}, 0.0f, false},   // in the open door
+    {"maze", -1, {19.4f, -8.2f}, {18.4f, 0.7f, -8.2f}, 0.0f},          // the relic's chest
     // Looking down hard: nothing at chest height is the target then.
     {"room_roof", 1, {0.0f, -1.0f}, {5.5f, 0.7f, 18.0f}, 260.0f, false},
     {"cave_roof", -1, {0.0f, -50.2f}, {0.0f, 1.6f, -52.0f}, 260.0f, false},
@@ -105,9 +105,7 @@ class CameraPlacesTest : public SessionFixture {
     h().frames(120);
     return thing;
   }
-  eng::CameraMatrices lens() {
-    return eng::camera_matrices(*s().camera().get_camera(), ASPECT);
-  }
+  eng::CameraMatrices lens() { return eng::camera_matrices(*s().camera().get_camera(), ASPECT); }
   // Where the point lands in normalised device coordinates; false behind the camera.
   bool ndc(const glm::vec3& p, glm::vec2& out) {
     const glm::vec4 c = lens().view_proj * glm::vec4(p, 1.0f);
@@ -127,7 +125,8 @@ class CameraPlacesTest : public SessionFixture {
     const eng::CameraMatrices m = lens();
     const glm::mat4 inv = glm::inverse(m.view_proj);
     std::vector<glm::vec3> out;
-    for (const glm::vec2 c : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)}) {
+    for (const glm::vec2 c :
+         {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)}) {
       const glm::vec4 w = inv * glm::vec4(c, -1.0f, 1.0f);
       out.push_back(glm::vec3(w) / w.w);
     }
@@ -162,7 +161,8 @@ TEST_F(CameraPlacesTest, TheHeroAndWhatHeUsesStayInViewAndTheNearPlaneCutsNothin
       EXPECT_GT(clear, game::Player::RADIUS) << "his body covers it";
     } else {
       EXPECT_FALSE(p.uses) << "not the target from there: "
-                           << (aim ? aim->prompt + " at " + std::to_string(aim->global_position().x) + ", " +
+                           << (aim ? aim->prompt + " at " +
+                                         std::to_string(aim->global_position().x) + ", " +
                                          std::to_string(aim->global_position().y) + ", " +
                                          std::to_string(aim->global_position().z)
                                    : std::string("none"));
@@ -177,9 +177,9 @@ TEST_F(CameraPlacesTest, TheHeroAndWhatHeUsesStayInViewAndTheNearPlaneCutsNothin
     }
     EXPECT_FALSE(blocked(corner[0], corner[2]) || blocked(corner[1], corner[3])) << "across";
     // Nearer than the boom's sphere allows, the hero fades.
-    const float from_body =
-        segment_distance(eye, eye, soles + glm::vec3(0.0f, 0.15f, 0.0f), soles + glm::vec3(0.0f, 1.6f, 0.0f)) -
-        game::Player::RADIUS;
+    const float from_body = segment_distance(eye, eye, soles + glm::vec3(0.0f, 0.15f, 0.0f),
+                                             soles + glm::vec3(0.0f, 1.6f, 0.0f)) -
+                            game::Player::RADIUS;
     const float fade = s().find_as<game::OccluderFade>("OccluderFade")->hero_fade();
     if (from_body >= game::OccluderFade::HERO_NEAR) {
       EXPECT_FLOAT_EQ(fade, 1.0f);

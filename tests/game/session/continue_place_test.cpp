@@ -1,7 +1,7 @@
 // Continue never strands the player: wherever a save says he stood, he goes on where he can walk
-// back to the spawn. What he can reach is found here on its own, by walking the ground in half-metre
-// steps from the spawn with the player's body, through the real world with its shut gates and
-// doors, and every place Continue gives must lie on it.
+// back to the spawn. What he can reach is found here on its own, by walking the ground in
+// half-metre steps from the spawn with the player's body, through the real world with its shut
+// gates and doors, and every place Continue gives must lie on it.
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -32,9 +32,12 @@ class ContinuePlace : public SessionFixture {
     eng::QueryFilter world;
     world.mask = game::LAYER_WORLD;
     const float r = game::Player::RADIUS;
-    return physics().cast_sphere(a, b, r, world) >= 1.0f && physics().cast_sphere(b, a, r, world) >= 1.0f;
+    return physics().cast_sphere(a, b, r, world) >= 1.0f &&
+           physics().cast_sphere(b, a, r, world) >= 1.0f;
   }
-  static glm::vec3 at(const Cell& c, float y) { return {float(c.first) * STEP, y, float(c.second) * STEP}; }
+  static glm::vec3 at(const Cell& c, float y) {
+    return {float(c.first) * STEP, y, float(c.second) * STEP};
+  }
   // Room for the body standing at the cell's centre.
   bool room_at(const Cell& c) {
     return clear(at(c, game::Player::HEIGHT), at(c, game::Player::RADIUS + 0.05f));

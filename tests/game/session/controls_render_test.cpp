@@ -66,13 +66,15 @@ TEST_F(ControlsRender, TheSettingsScreenAtOneAndAHalfTimesIsLargerAndShowsItsCon
     ASSERT_NE(volume, nullptr);
     // Below the fold at 150 %: scrolled to, as a finger would.
     h().ui().update_layout();
-    dynamic_cast<eng::ui::ScrollBox*>(find(hud(), "scroll"))->scroll_into_view(volume->global_rect());
+    dynamic_cast<eng::ui::ScrollBox*>(find(hud(), "scroll"))
+        ->scroll_into_view(volume->global_rect());
     h().ui().update_layout();
     ASSERT_TRUE(draw(W, H, std::string("settings_") + size + ".png"));
     // The knob (parchment) at 80 %, the gold fill right of it, the dark track left of it. (At
     // 150 % on this screen the touch controls, drawn above every dialog, cover the slider's row.)
     if (std::string(size) != "100") {
-      frame_height[i++] = dynamic_cast<eng::ui::Control*>(find(hud(), "title"))->size().y * h().ui().scale();
+      frame_height[i++] =
+          dynamic_cast<eng::ui::Control*>(find(hud(), "title"))->size().y * h().ui().scale();
       continue;
     }
     const float cy = volume->size().y / 2;
@@ -82,9 +84,11 @@ TEST_F(ControlsRender, TheSettingsScreenAtOneAndAHalfTimesIsLargerAndShowsItsCon
     EXPECT_GT(knob.r, 0.8f);
     EXPECT_GT(fill.r, fill.b + 0.3f) << "gold";
     EXPECT_LT(track.r, 0.35f);
-    frame_height[i++] = dynamic_cast<eng::ui::Control*>(find(hud(), "title"))->size().y * h().ui().scale();
+    frame_height[i++] =
+        dynamic_cast<eng::ui::Control*>(find(hud(), "title"))->size().y * h().ui().scale();
   }
-  EXPECT_NEAR(frame_height[1], frame_height[0] * 1.5f, 1.5f) << "the title is drawn half as large again";
+  EXPECT_NEAR(frame_height[1], frame_height[0] * 1.5f, 1.5f)
+      << "the title is drawn half as large again";
 }
 
 TEST_F(ControlsRender, TheHudAtOneAndAHalfTimesOnAPhoneScreen) {

@@ -11,9 +11,9 @@
 #include "game/hud/hud.h"
 #include "game/player/camera_rig.h"
 #include "game/session/pad.h"
+#include "game/session/session_fixture.h"
 #include "game/state/settings.h"
 #include "game/world/world.h"
-#include "game/session/session_fixture.h"
 
 namespace session_test {
 namespace {
@@ -88,7 +88,8 @@ TEST_F(Controls, EverySettingTakesEffectAtOnceIsWrittenAndSurvivesARestart) {
   h().frames(1);
   EXPECT_NEAR(h().device().master_gain_db, 20 * std::log10(0.3), 0.05);
   EXPECT_FALSE(file().contains("volume")) << "nothing written while the drag goes on";
-  ASSERT_TRUE(h().touch(TouchPhase::Move, 0, on_slider(*volume, 0) + glm::vec2(40, 0)));  // past the end
+  ASSERT_TRUE(
+      h().touch(TouchPhase::Move, 0, on_slider(*volume, 0) + glm::vec2(40, 0)));  // past the end
   EXPECT_TRUE(h().device().master_muted);
   ASSERT_TRUE(h().touch(TouchPhase::Up, 0, on_slider(*volume, 0)));
   EXPECT_EQ(file()["volume"], eng::Json(0.0));
@@ -120,7 +121,8 @@ TEST_F(Controls, EverySettingTakesEffectAtOnceIsWrittenAndSurvivesARestart) {
   EXPECT_FLOAT_EQ(h().ui().interface_scale(), 1.5f);
   EXPECT_NEAR(h().ui().logical_size().y, 480, 0.01);
   h().ui().update_layout();
-  EXPECT_NEAR(widget<eng::ui::Control>("root")->size().x, row_before / 1.5f, 0.5f) << "the HUD lays out in the smaller space";
+  EXPECT_NEAR(widget<eng::ui::Control>("root")->size().x, row_before / 1.5f, 0.5f)
+      << "the HUD lays out in the smaller space";
   EXPECT_TRUE(hud().modal_visible()) << "the settings stay open, laid out anew";
 
   const eng::Json written = file();
@@ -230,8 +232,9 @@ TEST_F(Controls, EscapeAndTheGamepadCloseADialogThenPause) {
     bool pad;
     bool open_after;
   };
-  for (const Step& st : {Step{"escape", false, true}, Step{"b", true, false}, Step{"start", true, true},
-                         Step{"start", true, false}, Step{"back", true, true}, Step{"escape", false, false}}) {
+  for (const Step& st :
+       {Step{"escape", false, true}, Step{"b", true, false}, Step{"start", true, true},
+        Step{"start", true, false}, Step{"back", true, true}, Step{"escape", false, false}}) {
     SCOPED_TRACE(st.how);
     if (st.pad) {
       h().pad(st.how, true);

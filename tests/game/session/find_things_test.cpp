@@ -24,7 +24,8 @@ class FindThingsTest : public SessionFixture {
   // The point at that place in the world.
   game::Interactable* point_at(const glm::vec3& at) {
     for (eng::Node* n : h().tree().tagged(game::Interactable::TAG))
-      if (auto* p = dynamic_cast<game::Interactable*>(n); p && glm::distance(p->global_position(), at) < 0.05f)
+      if (auto* p = dynamic_cast<game::Interactable*>(n);
+          p && glm::distance(p->global_position(), at) < 0.05f)
         return p;
     return nullptr;
   }
@@ -32,7 +33,8 @@ class FindThingsTest : public SessionFixture {
   const eng::MeshInstance3D* spark_of(std::size_t i) {
     std::vector<const eng::MeshInstance3D*> on;
     for (const auto& c : glints().children())
-      if (auto* m = dynamic_cast<const eng::MeshInstance3D*>(c.get()); m && m->visible()) on.push_back(m);
+      if (auto* m = dynamic_cast<const eng::MeshInstance3D*>(c.get()); m && m->visible())
+        on.push_back(m);
     return i < on.size() ? on[i] : nullptr;
   }
 };
@@ -105,7 +107,9 @@ TEST_F(FindThingsTest, EverySteleShowsItsWordsOnBothFacesAndAMarkOnEachEnd) {
     int marks = 0;
     for (const auto& c : n->children()) {
       if (auto* l = dynamic_cast<const eng::Label3D*>(c.get())) signs.push_back(l);
-      if (auto* m = dynamic_cast<const eng::MeshInstance3D*>(c.get()); m && std::abs(m->position().x) > 0.6f) ++marks;
+      if (auto* m = dynamic_cast<const eng::MeshInstance3D*>(c.get());
+          m && std::abs(m->position().x) > 0.6f)
+        ++marks;
     }
     ASSERT_EQ(signs.size(), 2u);
     EXPECT_EQ(signs[0]->text(), signs[1]->text());

@@ -62,7 +62,7 @@ TEST_F(GuideRender, TheMapAtTheStartAfterTheKeyAndNearTheEnd) {
     }
     if (steps[i].first == "key") {
       h().teleport({0.0f, 0.3f, -45.0f}, 0.0f);  // in the cave, turned back toward the village
-      h().seconds(3.5);  // the toasts gone
+      h().seconds(3.5);                          // the toasts gone
       ASSERT_TRUE(h().press("خريطة"));
       h().frames(1);
       expect_ring(shoot("map_after_key"));
@@ -77,7 +77,8 @@ TEST_F(GuideRender, TheMapAtTheStartAfterTheKeyAndNearTheEnd) {
   expect_ring(late);
   // The solved puzzles are green on the plan.
   game::MapCanvas& map = *hud().map_canvas();
-  const eng::ui::Vec2 dials = map.global_position() + map.find("puzzle:dials")->at + eng::ui::Vec2(5, 0);
+  const eng::ui::Vec2 dials =
+      map.global_position() + map.find("puzzle:dials")->at + eng::ui::Vec2(5, 0);
   const glm::vec3 c = late.at({dials.x, dials.y}, 0);
   EXPECT_GT(c.g, c.r + 0.2f);
 }
@@ -95,7 +96,8 @@ TEST_F(GuideRender, TheQuestionOverASaveAndThePauseRowReadRightToLeft) {
   ASSERT_TRUE(h().press(NEW_GAME));
   h().frames(1);
   shoot("new_game_question");
-  EXPECT_TRUE(right_of(std::string(game::story::NEW_GAME_CONFIRM), std::string(game::story::NEW_GAME_CANCEL)));
+  EXPECT_TRUE(right_of(std::string(game::story::NEW_GAME_CONFIRM),
+                       std::string(game::story::NEW_GAME_CANCEL)));
   ASSERT_TRUE(h().press(std::string(game::story::NEW_GAME_CONFIRM)));
   ASSERT_TRUE(h().press(DONE));
   h().frames(30);
@@ -108,7 +110,8 @@ TEST_F(GuideRender, TheQuestionOverASaveAndThePauseRowReadRightToLeft) {
   hud().toast(std::string(game::story::ALREADY_RUNNING_NOTICE));
   h().frames(1);
   const Frame over = shoot("toast_over_dialog");
-  const auto* box = dynamic_cast<eng::ui::Control*>(hud().find_child("toast_layer")->find_child("toast_box"));
+  const auto* box =
+      dynamic_cast<eng::ui::Control*>(hud().find_child("toast_layer")->find_child("toast_box"));
   ASSERT_NE(box, nullptr);
   const eng::ui::Rect r = box->global_rect();
   float brightest = 0;

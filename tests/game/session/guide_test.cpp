@@ -42,8 +42,10 @@ class GuideTest : public SessionFixture {
 };
 
 ::testing::AssertionResult Close(eng::ui::Vec2 got, eng::ui::Vec2 want) {
-  if (std::abs(got.x - want.x) < 0.01f && std::abs(got.y - want.y) < 0.01f) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") is not (" << want.x << ", " << want.y << ")";
+  if (std::abs(got.x - want.x) < 0.01f && std::abs(got.y - want.y) < 0.01f)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "(" << got.x << ", " << got.y << ") is not (" << want.x << ", " << want.y << ")";
 }
 
 TEST_F(GuideTest, TheMapMarksWhatTheWorldBuiltWhereItBuiltIt) {
@@ -80,7 +82,8 @@ TEST_F(GuideTest, TheMapMarksWhatTheWorldBuiltWhereItBuiltIt) {
   for (game::Stele* st : all_steles) {
     const MapCanvas::Shape* mark = map.find("stele:" + st->note_title);
     ASSERT_NE(mark, nullptr) << st->note_title;
-    EXPECT_TRUE(Close(mark->at + mark->size * 0.5f, on_map(st->global_position()))) << st->note_title;
+    EXPECT_TRUE(Close(mark->at + mark->size * 0.5f, on_map(st->global_position())))
+        << st->note_title;
     EXPECT_EQ(map.find_all("stele:" + st->note_title + "_edge").size(), 4u) << "not read yet";
   }
   for (game::SecretRoom* room : secret_rooms(s()))
@@ -90,13 +93,15 @@ TEST_F(GuideTest, TheMapMarksWhatTheWorldBuiltWhereItBuiltIt) {
 
   // The player's arrow where he stands; the ring on the key, where the objective leads.
   EXPECT_TRUE(Close(map.find("player")->at, on_map(player().global_position())));
-  EXPECT_TRUE(Close(map.find("objective")->at, on_map(s().puzzles().at("cave_key")->global_position())));
+  EXPECT_TRUE(
+      Close(map.find("objective")->at, on_map(s().puzzles().at("cave_key")->global_position())));
 
   // Read and solved, they show it at the next opening.
   ASSERT_TRUE(h().press("إغلاق"));
   point_of(*s().puzzles().at("plates"), "اقرأ")->interact(&player());
   ASSERT_TRUE(h().press(DONE));
-  for (int i : {1, 3, 0, 2}) dynamic_cast<game::PlateSequence*>(s().puzzles().at("plates"))->plate_entered(i);
+  for (int i : {1, 3, 0, 2})
+    dynamic_cast<game::PlateSequence*>(s().puzzles().at("plates"))->plate_entered(i);
   h().frames(2);
   ASSERT_TRUE(h().press("خريطة"));
   MapCanvas& again = *hud().map_canvas();
@@ -119,7 +124,9 @@ TEST_F(GuideTest, TheObjectiveNamesTheNextStepThroughTheStory) {
       if (st->note_title == note) return on_map(st->global_position());
     return eng::ui::Vec2(-1);
   };
-  auto room_at = [&](int i) { return on_map(secret_rooms(s()).at(std::size_t(i))->global_position()); };
+  auto room_at = [&](int i) {
+    return on_map(secret_rooms(s()).at(std::size_t(i))->global_position());
+  };
   const glm::vec3 west = game::Boundary::GATES[3].door_pos;
 
   struct Stage {
@@ -142,17 +149,19 @@ TEST_F(GuideTest, TheObjectiveNamesTheNextStepThroughTheStory) {
       {"dials", "ادخل الغرفة السرية", [&] { return room_at(1); }},
       {"second room", read + "«ألواح الترتيب»", [&] { return stele_at("ترتيب الألواح"); }},
       {"plates", "ادخل الغرفة السرية", [&] { return room_at(0); }},
-      {"first room", "ضع الأختام الثلاثة على مقاعد بوابة الأختام غرب القرية", [&] { return puzzle_at("seals"); }},
+      {"first room", "ضع الأختام الثلاثة على مقاعد بوابة الأختام غرب القرية",
+       [&] { return puzzle_at("seals"); }},
       // A seal on its seat and two in the bag: still to place, not to collect.
       {"star seal", place + "١ من ٣", [&] { return puzzle_at("seals"); }},
       {"moon seal", place + "٢ من ٣", [&] { return puzzle_at("seals"); }},
       {"sun seal", "ادخل بوابة الأختام غرب القرية", [&] { return on_map(west); }},
-      {"ending", "نهاية المرحلة الأولى — شكرًا للعبك", [] { return std::optional<eng::ui::Vec2>(); }},
+      {"ending", "نهاية المرحلة الأولى — شكرًا للعبك",
+       [] { return std::optional<eng::ui::Vec2>(); }},
   };
   auto steps = story_steps(h());
-  steps.insert(steps.begin() + 1, {"read the dials' stele", [&] {
-                                     point_of(*s().puzzles().at("dials"), "اقرأ")->interact(&player());
-                                   }});
+  steps.insert(steps.begin() + 1,
+               {"read the dials' stele",
+                [&] { point_of(*s().puzzles().at("dials"), "اقرأ")->interact(&player()); }});
   // Those the table leaves out are taken on the way; the line is checked after each named one.
   std::size_t next = 0;
   auto check = [&](const Stage& stage) {

@@ -46,20 +46,21 @@ TEST(InputActions, HeldKeysAddUpToOneStickAndTheRun) {
 TEST(InputActions, KeysAndPadButtonsGiveTheSameActions) {
   using B = game::PadButton;
   const std::pair<Key, B> alike[] = {
-      {Key::Escape, B::B},       {Key::Space, B::A},         {Key::E, B::X},
-      {Key::Up, B::DpadUp},      {Key::Down, B::DpadDown},   {Key::Left, B::DpadLeft},
+      {Key::Escape, B::B},        {Key::Space, B::A},       {Key::E, B::X},
+      {Key::Up, B::DpadUp},       {Key::Down, B::DpadDown}, {Key::Left, B::DpadLeft},
       {Key::Right, B::DpadRight},
   };
   for (const auto& [key, button] : alike)
-    EXPECT_EQ(game::key_binding(key).press, game::pad_action(button)) << game::key_binding(key).name;
+    EXPECT_EQ(game::key_binding(key).press, game::pad_action(button))
+        << game::key_binding(key).name;
   EXPECT_EQ(game::pad_action(B::Start), InputAction::Back);
   EXPECT_EQ(game::pad_action(B::Back), InputAction::Back);
   EXPECT_EQ(game::pad_action(B::LeftShoulder), InputAction::None) << "held: run";
   EXPECT_EQ(game::key_binding(Key::Enter).press, InputAction::Accept);
   // Only the arrows step a dialog's focus again while held.
   for (const game::KeyBinding& b : game::key_bindings())
-    EXPECT_EQ(b.repeats, b.key == Key::Up || b.key == Key::Down || b.key == Key::Left ||
-                             b.key == Key::Right)
+    EXPECT_EQ(b.repeats,
+              b.key == Key::Up || b.key == Key::Down || b.key == Key::Left || b.key == Key::Right)
         << b.name;
 }
 

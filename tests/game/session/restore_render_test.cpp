@@ -11,9 +11,9 @@
 #include "engine/render/gl_window.h"
 #include "game/puzzles/mirror_beam.h"
 #include "game/puzzles/seal_gate.h"
-#include "game/world/util.h"
 #include "game/session/frame.h"
 #include "game/session/session_fixture.h"
+#include "game/world/util.h"
 
 namespace session_test {
 namespace {
@@ -28,10 +28,17 @@ class RestoreRenderTest : public SessionFixture {
       solved[id] = true;
     eng::Json flags = {{"placed_seal_a", true}, {"placed_seal_b", true}, {"placed_seal_c", true},
                        {"opened_seal_a", true}, {"opened_seal_b", true}, {"opened_seal_c", true}};
-    eng::Json j = {{"version", 1},  {"inventory", {{"bronze_key", {{"name", "المفتاح الأثري"}, {"count", 1}}}}},
-                   {"notes", eng::Json::array()}, {"solved", solved}, {"flags", flags},
-                   {"xp", 820},     {"level", 5}, {"player_pos", {pos.x, pos.y, pos.z}},
-                   {"player_yaw", yaw}, {"area_name", "القرية المنسية"}, {"playtime", 900.0}};
+    eng::Json j = {{"version", 1},
+                   {"inventory", {{"bronze_key", {{"name", "المفتاح الأثري"}, {"count", 1}}}}},
+                   {"notes", eng::Json::array()},
+                   {"solved", solved},
+                   {"flags", flags},
+                   {"xp", 820},
+                   {"level", 5},
+                   {"player_pos", {pos.x, pos.y, pos.z}},
+                   {"player_yaw", yaw},
+                   {"area_name", "القرية المنسية"},
+                   {"playtime", 900.0}};
     write_text(save_path(), eng::dump_json(j));
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     launch(W, H);
@@ -73,7 +80,8 @@ TEST_F(RestoreRenderTest, TheSealGateShowsThreeGoldSlotsAfterContinue) {
     const glm::vec3 top = ped.slot->global_position() + glm::vec3(0.0f, 0.06f, 0.0f);
     eng::QueryFilter filter;
     filter.mask = game::LAYER_WORLD;
-    const eng::RayHit hit = physics->intersect_ray(eye, top + 0.2f * glm::normalize(eye - top), filter);
+    const eng::RayHit hit =
+        physics->intersect_ray(eye, top + 0.2f * glm::normalize(eye - top), filter);
     if (hit) continue;
     ++seen;
     const glm::vec3 c = f.at(pixel(top), 1);
@@ -95,7 +103,8 @@ TEST_F(RestoreRenderTest, TheMirrorBeamRunsIntoTheRedEyeAfterContinue) {
 
   const auto& beam = dynamic_cast<game::MirrorBeam&>(*s().puzzles().at("mirror"));
   ASSERT_EQ(beam.visible_legs(), 3);
-  // Along the last leg, toward the eye: the beam's pale cyan glow, wherever nothing stands before it.
+  // Along the last leg, toward the eye: the beam's pale cyan glow, wherever nothing stands before
+  // it.
   int lit = 0;
   for (float t : {0.2f, 0.4f, 0.6f, 0.8f}) {
     const glm::vec3 c = f.at(pixel(glm::mix(beam.leg_start(2), beam.leg_end(2), t)), 1);

@@ -1,8 +1,8 @@
 // Continue brings the world to the loaded state: doors whose puzzles are solved stand open, solved
 // puzzles show their solved look and stay solved, placed seals and opened chests come back, and a
 // player saved where he cannot play on is moved to where he can. All of it silently.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,25 +11,25 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
-#include "game/world/boundary.h"
+#include "game/player/interactable.h"
 #include "game/puzzles/cave_key.h"
 #include "game/puzzles/chest.h"
-#include "game/world/door.h"
 #include "game/puzzles/hedge_maze.h"
-#include "game/player/interactable.h"
 #include "game/puzzles/levers_puzzle.h"
 #include "game/puzzles/light_disc.h"
 #include "game/puzzles/mirror_beam.h"
 #include "game/puzzles/number_lock.h"
 #include "game/puzzles/plate_sequence.h"
-#include "game/puzzles/puzzle_kit.h"
 #include "game/puzzles/push_block_puzzle.h"
+#include "game/puzzles/puzzle_kit.h"
 #include "game/puzzles/seal_gate.h"
 #include "game/puzzles/secret_room.h"
 #include "game/puzzles/symbol_dials.h"
-#include "game/world/world.h"
 #include "game/session/session_fixture.h"
 #include "game/session/story_steps.h"
+#include "game/world/boundary.h"
+#include "game/world/door.h"
+#include "game/world/world.h"
 
 namespace session_test {
 namespace {
@@ -53,10 +53,17 @@ class RestoreTest : public SessionFixture {
   void write_progress(const Progress& p) {
     eng::Json solved = eng::Json::object();
     for (const std::string& id : p.solved) solved[id] = true;
-    eng::Json j = {{"version", 1},       {"inventory", p.inventory}, {"notes", eng::Json::array()},
-                   {"solved", solved},   {"flags", p.flags},         {"xp", p.xp},
-                   {"level", p.level},   {"player_pos", {p.pos.x, p.pos.y, p.pos.z}},
-                   {"player_yaw", p.yaw}, {"area_name", "القرية المنسية"}, {"playtime", 300.0}};
+    eng::Json j = {{"version", 1},
+                   {"inventory", p.inventory},
+                   {"notes", eng::Json::array()},
+                   {"solved", solved},
+                   {"flags", p.flags},
+                   {"xp", p.xp},
+                   {"level", p.level},
+                   {"player_pos", {p.pos.x, p.pos.y, p.pos.z}},
+                   {"player_yaw", p.yaw},
+                   {"area_name", "القرية المنسية"},
+                   {"playtime", 300.0}};
     write_text(save_path(), eng::dump_json(j));
   }
 
@@ -66,7 +73,8 @@ class RestoreTest : public SessionFixture {
     saved_text_ = read_text(save_path());
     launch();
     solves_ = 0;
-    solve_conn_ = state().puzzle_solved.connect([this](const std::string&, const std::string&) { ++solves_; });
+    solve_conn_ = state().puzzle_solved.connect(
+        [this](const std::string&, const std::string&) { ++solves_; });
     h().state();  // the sounds so far
     ASSERT_TRUE(h().press(CONTINUE));
     continue_state_ = h().state();
@@ -80,7 +88,8 @@ class RestoreTest : public SessionFixture {
       return ::testing::AssertionFailure() << "sounds " << continue_state_["sounds"].dump();
     if (continue_state_["hud"]["toasts"] != eng::Json::array({CONTINUED}))
       return ::testing::AssertionFailure() << "toasts " << continue_state_["hud"]["toasts"].dump();
-    if (read_text(save_path()) != saved_text_) return ::testing::AssertionFailure() << "a save was written";
+    if (read_text(save_path()) != saved_text_)
+      return ::testing::AssertionFailure() << "a save was written";
     if (state().xp != xp) return ::testing::AssertionFailure() << "xp " << state().xp;
     return ::testing::AssertionSuccess();
   }
@@ -111,7 +120,8 @@ class RestoreTest : public SessionFixture {
     });
     h().frames(2);
     const eng::Json st = h().state();
-    if (!st["sounds"].empty()) return ::testing::AssertionFailure() << "sounds " << st["sounds"].dump();
+    if (!st["sounds"].empty())
+      return ::testing::AssertionFailure() << "sounds " << st["sounds"].dump();
     if (p.describe() != before) return ::testing::AssertionFailure() << p.describe().dump();
     return ::testing::AssertionSuccess();
   }
@@ -152,12 +162,14 @@ TEST_F(RestoreTest, ContinueAfterTheSealGateOpensTheWestGateAtOnceAndTheEndingFo
   EXPECT_TRUE(door_sunk(west));
 
   auto& gate = puzzle<game::SealGate>("seals");
-  EXPECT_EQ(gate.describe(), (eng::Json{{"done", true}, {"placed", 3}, {"filled", {true, true, true}}}));
+  EXPECT_EQ(gate.describe(),
+            (eng::Json{{"done", true}, {"placed", 3}, {"filled", {true, true, true}}}));
   for (const auto& ped : gate.pedestals) EXPECT_TRUE(gold(ped.slot));
   EXPECT_EQ(hud().objective_text(), "ادخل بوابة الأختام غرب القرية");
 
   ASSERT_TRUE(walk_path({{-34.0f, 5.0f}, {-36.0f, 0.0f}}));
-  EXPECT_TRUE(h().walk_to(-44.0f, 0.0f, false, game::Harness::ARRIVE_DISTANCE, [&] { return hud().blocking; }))
+  EXPECT_TRUE(h().walk_to(-44.0f, 0.0f, false, game::Harness::ARRIVE_DISTANCE,
+                          [&] { return hud().blocking; }))
       << player().global_position().x << " " << player().global_position().z;
   EXPECT_EQ(modal()["title"], "نهاية المرحلة الأولى");
   EXPECT_EQ(state().xp, 500);
@@ -210,7 +222,8 @@ TEST_F(RestoreTest, EachSolvedPuzzleComesBackSolvedInItsSolvedLookSilently) {
        [](game::Harness&, game::Puzzle& p, const glm::vec3&) {
          for (const auto& plate : dynamic_cast<game::PlateSequence&>(p).plates) {
            ASSERT_TRUE(plate.slab->material->emission_enabled);
-           EXPECT_LT(glm::distance(plate.slab->material->emission, game::PlateSequence::GOLD_FLASH), 1e-4f);
+           EXPECT_LT(glm::distance(plate.slab->material->emission, game::PlateSequence::GOLD_FLASH),
+                     1e-4f);
          }
        }},
       {"push", 60,
@@ -253,7 +266,8 @@ TEST_F(RestoreTest, EachSolvedPuzzleComesBackSolvedInItsSolvedLookSilently) {
        [](game::Harness& h, game::Puzzle& p, const glm::vec3& anchor) {
          auto& maze = dynamic_cast<game::HedgeMaze&>(p);
          // The trap no longer fires: a player put on it stays there.
-         const glm::vec3 trap = anchor + game::HedgeMaze::cell_center(2, 5) + glm::vec3(0.0f, 0.4f, 0.0f);
+         const glm::vec3 trap =
+             anchor + game::HedgeMaze::cell_center(2, 5) + glm::vec3(0.0f, 0.4f, 0.0f);
          h.teleport(trap, 0.0f);
          h.frames(20);
          const glm::vec3 at = h.session().player().global_position();
@@ -277,7 +291,8 @@ TEST_F(RestoreTest, EachSolvedPuzzleComesBackSolvedInItsSolvedLookSilently) {
        }},
       {"seals", 120,
        [](game::Harness&, game::Puzzle& p, const glm::vec3&) {
-         for (const auto& ped : dynamic_cast<game::SealGate&>(p).pedestals) EXPECT_TRUE(gold(ped.slot));
+         for (const auto& ped : dynamic_cast<game::SealGate&>(p).pedestals)
+           EXPECT_TRUE(gold(ped.slot));
        }},
       {"cave_key", 100,
        [](game::Harness&, game::Puzzle& p, const glm::vec3&) {
@@ -333,14 +348,16 @@ TEST_F(RestoreTest, PlacedSealsAndOpenedChestsAreKeptInFlagsAndComeBack) {
   const std::string text = read_text(save_path());
   launch();
   solves_ = 0;
-  solve_conn_ = state().puzzle_solved.connect([this](const std::string&, const std::string&) { ++solves_; });
+  solve_conn_ =
+      state().puzzle_solved.connect([this](const std::string&, const std::string&) { ++solves_; });
   h().state();
   ASSERT_TRUE(h().press(CONTINUE));
   EXPECT_TRUE(h().state()["sounds"].empty());
   EXPECT_EQ(read_text(save_path()), text);
 
   auto& gate = puzzle<game::SealGate>("seals");
-  EXPECT_EQ(gate.describe(), (eng::Json{{"done", false}, {"placed", 1}, {"filled", {true, false, false}}}));
+  EXPECT_EQ(gate.describe(),
+            (eng::Json{{"done", false}, {"placed", 1}, {"filled", {true, false, false}}}));
   EXPECT_TRUE(gold(gate.pedestals[0].slot));
   EXPECT_FALSE(gold(gate.pedestals[1].slot));
   rs = rooms();
@@ -430,7 +447,8 @@ TEST_F(RestoreTest, EverySaveOfTheStoryPlaysOnToTheSameEnding) {
     story[k].second();
     if (k + 1 == steps) {
       const std::string body = modal()["body"];
-      EXPECT_NE(body.find("ألغاز محلولة: 10 من ١٠\nالمستوى: 5   |   الخبرة: 820"), std::string::npos);
+      EXPECT_NE(body.find("ألغاز محلولة: 10 من ١٠\nالمستوى: 5   |   الخبرة: 820"),
+                std::string::npos);
       return;
     }
     // The dialogs it opened are closed after it (the ending's is left open).
@@ -451,7 +469,8 @@ TEST_F(RestoreTest, EverySaveOfTheStoryPlaysOnToTheSameEnding) {
     write_text(save_path(), saves[k]);
     launch();
     std::map<std::string, int> paid;
-    solve_conn_ = state().puzzle_solved.connect([&](const std::string& id, const std::string&) { ++paid[id]; });
+    solve_conn_ = state().puzzle_solved.connect(
+        [&](const std::string& id, const std::string&) { ++paid[id]; });
     ASSERT_TRUE(h().press(CONTINUE));
     const std::map<std::string, bool> before = state().solved;
     h().frames(60);

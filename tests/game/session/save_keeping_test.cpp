@@ -2,8 +2,8 @@
 // refused save set aside under a name of its own, a save that could not be read kept where it is,
 // a second copy of the game on the same data folder, a data folder that cannot be made.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,8 +51,9 @@ TEST_F(SaveKeeping, ARefusedSaveIsSetAsideUnderAFreeNameAndANewGameBegins) {
     ASSERT_TRUE(h().press(CONTINUE));
     EXPECT_EQ(modal()["title"], "البداية");
     EXPECT_TRUE(s().started());
-    EXPECT_TRUE(Near(glm::vec3(saved()["player_pos"][0], saved()["player_pos"][1], saved()["player_pos"][2]),
-                     game::spawn::SAVED));
+    EXPECT_TRUE(Near(
+        glm::vec3(saved()["player_pos"][0], saved()["player_pos"][1], saved()["player_pos"][2]),
+        game::spawn::SAVED));
   }
   EXPECT_EQ(read_text(bad_save_path(1)), "an older one");
   EXPECT_TRUE(fs::is_directory(bad_save_path(2)));
@@ -118,8 +119,10 @@ TEST_F(SaveKeeping, WithEveryNameTakenTheOldestSetAsideSavesMakeRoom) {
   for (int n = 1; n <= game::MAX_BAD_SAVES; ++n) {
     if (!fs::exists(bad_save_path(n))) continue;
     const std::string text = read_text(bad_save_path(n));
-    if (text == "not json") ++refused;
-    else if (++kept, std::stoi(text) < game::MAX_BAD_SAVES - game::KEPT_BAD_SAVES) ADD_FAILURE() << text;
+    if (text == "not json")
+      ++refused;
+    else if (++kept, std::stoi(text) < game::MAX_BAD_SAVES - game::KEPT_BAD_SAVES)
+      ADD_FAILURE() << text;
   }
   EXPECT_EQ(kept, game::KEPT_BAD_SAVES);
   EXPECT_EQ(refused, 1);
@@ -148,7 +151,8 @@ TEST_F(SaveKeeping, NewGameOverASaveAsksAndKeepsTheOldGameToBringBack) {
   {
     std::string text = read_text(save_path());  // six puzzles solved, an hour played
     eng::Json j = *eng::parse_json(text);
-    for (const char* id : {"cave_key", "plates", "dials", "push", "mirror", "levers"}) j["solved"][id] = true;
+    for (const char* id : {"cave_key", "plates", "dials", "push", "mirror", "levers"})
+      j["solved"][id] = true;
     j["playtime"] = 3600.0;
     write_text(save_path(), eng::dump_json(j));
   }
@@ -159,10 +163,12 @@ TEST_F(SaveKeeping, NewGameOverASaveAsksAndKeepsTheOldGameToBringBack) {
   ASSERT_TRUE(h().press(NEW_GAME));
   EXPECT_EQ(modal()["title"], story::NEW_GAME_QUESTION_TITLE);
   const std::string body = modal()["body"];
-  for (const char* part : {"المستوى: [/color]٤", "الخبرة: [/color]٧٠٠", "ألغاز محلولة: [/color]٦ من ١٠",
-                           "وقت اللعب: [/color]٦٠ دقيقة", "«استعادة اللعبة السابقة»"})
+  for (const char* part :
+       {"المستوى: [/color]٤", "الخبرة: [/color]٧٠٠", "ألغاز محلولة: [/color]٦ من ١٠",
+        "وقت اللعب: [/color]٦٠ دقيقة", "«استعادة اللعبة السابقة»"})
     EXPECT_NE(body.find(part), std::string::npos) << part;
-  EXPECT_EQ(menu_buttons(), (Strings{std::string(story::NEW_GAME_CONFIRM), std::string(story::NEW_GAME_CANCEL)}));
+  EXPECT_EQ(menu_buttons(),
+            (Strings{std::string(story::NEW_GAME_CONFIRM), std::string(story::NEW_GAME_CANCEL)}));
   ASSERT_TRUE(h().press(std::string(story::NEW_GAME_CANCEL)));
   EXPECT_TRUE(at_main_menu());
   h().frames(30);
@@ -187,7 +193,8 @@ TEST_F(SaveKeeping, NewGameOverASaveAsksAndKeepsTheOldGameToBringBack) {
   ASSERT_TRUE(h().press("إيقاف"));
   ASSERT_TRUE(h().press("القائمة الرئيسية"));
   const std::string newer = read_text(save_path());  // saved on the way out
-  EXPECT_EQ(menu_buttons(), (Strings{CONTINUE, NEW_GAME, std::string(story::RESTORE_BUTTON), ABOUT}));
+  EXPECT_EQ(menu_buttons(),
+            (Strings{CONTINUE, NEW_GAME, std::string(story::RESTORE_BUTTON), ABOUT}));
   ASSERT_TRUE(h().press(std::string(story::RESTORE_BUTTON)));
   EXPECT_TRUE(s().started());
   EXPECT_EQ(state().xp, 700);
@@ -224,7 +231,8 @@ TEST_F(SaveKeeping, NewGameOverASaveThatCannotBeCopiedBeginsNothing) {
 TEST_F(SaveKeeping, ASecondCopyOfTheGameSaysSoAndWritesNothing) {
   write_700_xp_save();
   const std::string before = read_text(save_path());
-  const int first = ::open((data_dir_ / std::string(eng::platform::LOCK_FILE_NAME)).c_str(), O_RDWR | O_CREAT, 0644);
+  const int first = ::open((data_dir_ / std::string(eng::platform::LOCK_FILE_NAME)).c_str(),
+                           O_RDWR | O_CREAT, 0644);
   ASSERT_GE(first, 0);
   ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
 

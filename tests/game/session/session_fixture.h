@@ -13,14 +13,14 @@
 
 #include "engine/core/json.h"
 #include "engine/platform/files.h"
-#include "game/player/camera_rig.h"
-#include "game/state/files.h"
-#include "game/state/game.h"
-#include "harness/harness.h"
 #include "game/hud/hud.h"
+#include "game/player/camera_rig.h"
 #include "game/player/player.h"
 #include "game/session/session.h"
+#include "game/state/files.h"
+#include "game/state/game.h"
 #include "game/world/spawn.h"
+#include "harness/harness.h"
 #include "temp_dir.h"
 
 namespace session_test {
@@ -38,7 +38,8 @@ inline const std::string DONE = "تم";
 inline const std::string START_OVER = "ابدأ من جديد";
 
 // From the spawn around the dials' wall and through the square to the cave mouth (x, z).
-inline const std::initializer_list<glm::vec2> TO_THE_CAVE = {{-4.5f, 13.0f}, {-4.5f, -2.0f}, {0.0f, -12.0f}, {0.0f, -20.0f}};
+inline const std::initializer_list<glm::vec2> TO_THE_CAVE = {
+    {-4.5f, 13.0f}, {-4.5f, -2.0f}, {0.0f, -12.0f}, {0.0f, -20.0f}};
 
 class SessionFixture : public ::testing::Test {
  protected:
@@ -106,11 +107,17 @@ class SessionFixture : public ::testing::Test {
   // A save file as the game writes it, with the given place and heading.
   void write_save(const glm::vec3& pos, float yaw, const std::string& area = "القرية المنسية",
                   int xp = 0, int level = 1) {
-    eng::Json j = {{"version", 1},   {"inventory", eng::Json::object()}, {"notes", eng::Json::array()},
-                   {"solved", eng::Json::object()}, {"flags", eng::Json::object()},
-                   {"xp", xp},       {"level", level},
-                   {"player_pos", {pos.x, pos.y, pos.z}}, {"player_yaw", yaw},
-                   {"area_name", area}, {"playtime", 12.5}};
+    eng::Json j = {{"version", 1},
+                   {"inventory", eng::Json::object()},
+                   {"notes", eng::Json::array()},
+                   {"solved", eng::Json::object()},
+                   {"flags", eng::Json::object()},
+                   {"xp", xp},
+                   {"level", level},
+                   {"player_pos", {pos.x, pos.y, pos.z}},
+                   {"player_yaw", yaw},
+                   {"area_name", area},
+                   {"playtime", 12.5}};
     write_text(save_path(), eng::dump_json(j));
   }
 
@@ -119,10 +126,12 @@ class SessionFixture : public ::testing::Test {
   std::unique_ptr<game::Harness> h_;
 };
 
-inline ::testing::AssertionResult Near(const glm::vec3& got, const glm::vec3& want, float eps = 1e-4f) {
+inline ::testing::AssertionResult Near(const glm::vec3& got, const glm::vec3& want,
+                                       float eps = 1e-4f) {
   if (glm::distance(got, want) <= eps) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z << ") is not ("
-                                       << want.x << ", " << want.y << ", " << want.z << ")";
+  return ::testing::AssertionFailure()
+         << "(" << got.x << ", " << got.y << ", " << got.z << ") is not (" << want.x << ", "
+         << want.y << ", " << want.z << ")";
 }
 
 }  // namespace session_test

@@ -30,8 +30,10 @@ TEST_F(SessionFixture, TheSpawnAfterNewGameShowsTheFigureTheVillageAndTheHud) {
   // The figure stands where its chest projects, and is not the colour of the sand beside it.
   const auto m = eng::camera_matrices(*s().camera().get_camera(), float(W) / float(H));
   glm::vec2 chest, beside;
-  ASSERT_TRUE(eng::project_to_pixel(m, player().global_position() + glm::vec3(0.0f, 1.2f, 0.0f), W, H, chest));
-  ASSERT_TRUE(eng::project_to_pixel(m, player().global_position() + glm::vec3(1.6f, 0.05f, 0.0f), W, H, beside));
+  ASSERT_TRUE(eng::project_to_pixel(m, player().global_position() + glm::vec3(0.0f, 1.2f, 0.0f), W,
+                                    H, chest));
+  ASSERT_TRUE(eng::project_to_pixel(m, player().global_position() + glm::vec3(1.6f, 0.05f, 0.0f), W,
+                                    H, beside));
   EXPECT_NEAR(chest.x, W / 2.0f, 40.0f);
   EXPECT_GT(glm::distance(f.at(chest), f.at(beside)), 0.08f);
 

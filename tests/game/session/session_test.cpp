@@ -7,13 +7,13 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/render/nodes.h"
+#include "game/hud/ending_backdrop.h"
+#include "game/hud/touch_controls.h"
 #include "game/player/camera_rig.h"
 #include "game/session/ending_scene.h"
-#include "game/hud/ending_backdrop.h"
-#include "game/session/story.h"
-#include "game/hud/touch_controls.h"
-#include "game/world/world.h"
 #include "game/session/session_fixture.h"
+#include "game/session/story.h"
+#include "game/world/world.h"
 
 namespace session_test {
 namespace {
@@ -34,7 +34,8 @@ glm::vec3 saved_pos(const eng::Json& save) {
 
 std::size_t paragraphs(const std::string& body) {
   std::size_t n = 1;
-  for (std::size_t at = body.find("\n\n"); at != std::string::npos; at = body.find("\n\n", at + 2)) ++n;
+  for (std::size_t at = body.find("\n\n"); at != std::string::npos; at = body.find("\n\n", at + 2))
+    ++n;
   return n;
 }
 
@@ -137,10 +138,10 @@ TEST_F(SessionFixture, ContinuePlacesThePlayerAtTheSavedPlace) {
       {{0.0f, 0.02f, -30.0f}, 1.0f, {0.0f, 1.3f, -30.0f}, 1.0f},  // on the ground: lifted
       {{5.0f, 3.0f, -3.0f}, -2.0f, {5.0f, 3.0f, -3.0f}, -2.0f},   // above it: kept
       {{-4.0f, -0.8f, 9.0f}, 0.5f, {-4.0f, 1.3f, 9.0f}, 0.5f},    // just under it: lifted
-      {{200.0f, 1.0f, 0.0f}, 0.5f, game::spawn::DROP, PI},      // beyond the ground
+      {{200.0f, 1.0f, 0.0f}, 0.5f, game::spawn::DROP, PI},        // beyond the ground
       {{0.0f, 1.0f, 150.0f}, 0.5f, game::spawn::DROP, PI},
-      {{3.0f, -5.0f, 3.0f}, 0.5f, game::spawn::DROP, PI},       // falling off the world
-      {{0.0f, 40.0f, -30.0f}, 0.5f, game::spawn::DROP, PI},     // far above it: a long fall
+      {{3.0f, -5.0f, 3.0f}, 0.5f, game::spawn::DROP, PI},    // falling off the world
+      {{0.0f, 40.0f, -30.0f}, 0.5f, game::spawn::DROP, PI},  // far above it: a long fall
       {{0.0f, 1e6f, -30.0f}, 0.5f, game::spawn::DROP, PI},
   };
   for (const Case& c : cases) {
@@ -195,10 +196,9 @@ TEST_F(SessionFixture, AreaNamesFollowThePlayerOnFoot) {
   };
   ASSERT_TRUE(walk_path({{-4.5f, 13.0f}, {-4.5f, -2.0f}, {0.0f, -12.0f}}));
   const Leg legs[] = {
-      {0.0f, -20.0f, CAVE},       // through the cave mouth
-      {0.0f, -47.0f, CAVE},       // the chamber
-      {0.0f, -12.0f, VILLAGE},
-      {7.5f, -14.0f, VILLAGE},    // along the hedge maze
+      {0.0f, -20.0f, CAVE},                                // through the cave mouth
+      {0.0f, -47.0f, CAVE},                                // the chamber
+      {0.0f, -12.0f, VILLAGE},   {7.5f, -14.0f, VILLAGE},  // along the hedge maze
       {9.6f, -25.0f, OUTSKIRTS},  // north of the square, but |x| is not below 9
   };
   for (const Leg& leg : legs) {
@@ -238,7 +238,7 @@ TEST_F(SessionFixture, MainMenuRebuildsTheSessionAndKeepsTheGame) {
   EXPECT_EQ(hud().area_text(), CAVE);
   EXPECT_EQ(state().xp, 330);
   EXPECT_EQ(saved()["xp"], 330);
-  EXPECT_LT(saved_pos(saved()).z, -19.0f);  // saved on the way out
+  EXPECT_LT(saved_pos(saved()).z, -19.0f);                           // saved on the way out
   EXPECT_TRUE(Near(player().global_position(), game::spawn::DROP));  // a fresh player
 
   // The new session shows the intro again, and New game puts the area back without an event.
@@ -291,7 +291,7 @@ TEST_F(SessionFixture, TheEndingComesOncePerSessionPastTheWestGate) {
   ASSERT_TRUE(s().ending_done());
   EXPECT_LT(player().global_position().x, -42.0f);
   EXPECT_GT(player().global_position().x, -42.2f);  // the first frame past it
-  EXPECT_LT(saved_pos(saved()).x, -41.0f);  // the ending saved at once
+  EXPECT_LT(saved_pos(saved()).x, -41.0f);          // the ending saved at once
 
   // The controls go, the camera climbs and turns to the desert, the picture fades in.
   eng::Json st = h().state();
@@ -394,7 +394,8 @@ TEST_F(SessionFixture, APauseButtonWhereJumpStandsIsPressedByATapThere) {
   eng::ui::Button* under = nullptr;
   eng::ui::Rect overlap;
   for (const std::string& text : hud().modal_buttons())
-    if (eng::ui::Button* b = h().find_button(text); b && b->global_rect().intersect(where).size.x > 0) {
+    if (eng::ui::Button* b = h().find_button(text);
+        b && b->global_rect().intersect(where).size.x > 0) {
       under = b;
       overlap = b->global_rect().intersect(where);
     }
@@ -414,10 +415,12 @@ TEST_F(SessionFixture, StoredSettingsReachVolumeLookAndShadows) {
     bool invert_y, shadows;
   };
   const Case cases[] = {
-      {R"({"volume":0.3,"sensitivity":2.5,"invert_y":true,"shadows":false})", 0.3, 2.5f, true, false},
+      {R"({"volume":0.3,"sensitivity":2.5,"invert_y":true,"shadows":false})", 0.3, 2.5f, true,
+       false},
       {R"({"volume":7,"sensitivity":9,"invert_y":false})", 1.0, 5.0f, false, true},
       {R"({"sensitivity":0.01})", 0.8, 0.1f, false, true},
-      {R"({"volume":"loud","sensitivity":"fast","invert_y":1,"shadows":"no"})", 0.8, 1.0f, false, true},
+      {R"({"volume":"loud","sensitivity":"fast","invert_y":1,"shadows":"no"})", 0.8, 1.0f, false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -472,7 +475,8 @@ TEST_F(SessionFixture, TappingThePromptInteracts) {
   h().frames(2);
   ASSERT_EQ(hud().prompt_text(), "[ افتح ]");
   h().state();
-  auto* plate = dynamic_cast<eng::ui::Control*>(hud().find_child("root")->find_child("prompt_plate"));
+  auto* plate =
+      dynamic_cast<eng::ui::Control*>(hud().find_child("root")->find_child("prompt_plate"));
   ASSERT_NE(plate, nullptr);
   ASSERT_TRUE(plate->visible_in_tree());
   const glm::vec2 at(plate->global_rect().center().x, plate->global_rect().center().y);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/node.h"
+#include "game/hud/hud.h"
 #include "game/player/interactable.h"
 #include "game/puzzles/cave_key.h"
 #include "game/puzzles/hedge_maze.h"
@@ -23,11 +24,10 @@
 #include "game/puzzles/seal_gate.h"
 #include "game/puzzles/secret_room.h"
 #include "game/puzzles/symbol_dials.h"
+#include "game/session/session.h"
 #include "game/world/door.h"
 #include "game/world/world.h"
 #include "harness/harness.h"
-#include "game/hud/hud.h"
-#include "game/session/session.h"
 
 namespace session_test {
 
@@ -42,7 +42,8 @@ void each_node(eng::Node& n, const Fn& fn) {
 inline game::Interactable* point_of(eng::Node& under, const std::string& prompt) {
   game::Interactable* found = nullptr;
   each_node(under, [&](eng::Node& n) {
-    if (auto* p = dynamic_cast<game::Interactable*>(&n); p && !found && p->prompt == prompt) found = p;
+    if (auto* p = dynamic_cast<game::Interactable*>(&n); p && !found && p->prompt == prompt)
+      found = p;
   });
   return found;
 }
@@ -67,7 +68,9 @@ inline std::vector<StoryStep> story_steps(game::Harness& h) {
   };
   auto at_maze_exit = [&h, puzzle] {
     auto& maze = *dynamic_cast<game::HedgeMaze*>(puzzle("maze"));
-    h.teleport(maze.global_position() + game::HedgeMaze::cell_center(4, 5) + glm::vec3(0.0f, 0.3f, 0.0f), 0.0f);
+    h.teleport(
+        maze.global_position() + game::HedgeMaze::cell_center(4, 5) + glm::vec3(0.0f, 0.3f, 0.0f),
+        0.0f);
     h.frames(5);
     point_of(*maze.chest, "افتح الصندوق")->interact(&h.session().player());
   };
@@ -89,7 +92,8 @@ inline std::vector<StoryStep> story_steps(game::Harness& h) {
        [=] {
          const int uses[] = {7, 3, 1, 9};
          for (int w = 0; w < 4; ++w)
-           for (int i = 0; i < uses[w]; ++i) dynamic_cast<game::NumberLock*>(puzzle("numbers"))->cycle_wheel(w);
+           for (int i = 0; i < uses[w]; ++i)
+             dynamic_cast<game::NumberLock*>(puzzle("numbers"))->cycle_wheel(w);
        }},
       {"third room", [=] { room_chest(2); }},
       {"dials",
@@ -113,7 +117,8 @@ inline std::vector<StoryStep> story_steps(game::Harness& h) {
        }},
       {"plates",
        [=] {
-         for (int i : {1, 3, 0, 2}) dynamic_cast<game::PlateSequence*>(puzzle("plates"))->plate_entered(i);
+         for (int i : {1, 3, 0, 2})
+           dynamic_cast<game::PlateSequence*>(puzzle("plates"))->plate_entered(i);
        }},
       {"first room", [=] { room_chest(0); }},
       {"star seal", [=] { dynamic_cast<game::SealGate*>(puzzle("seals"))->place_seal(2); }},
@@ -123,8 +128,9 @@ inline std::vector<StoryStep> story_steps(game::Harness& h) {
        [&h] {
          h.teleport({-35.0f, 0.5f, 0.0f}, -1.5707963f);
          h.frames(30);
-         ASSERT_TRUE(h.walk_to(-46.0f, 0.0f, false, 0.5f, [&] { return h.session().hud().blocking; }))
-             << "the west gate is shut";
+         ASSERT_TRUE(h.walk_to(-46.0f, 0.0f, false, 0.5f, [&] {
+           return h.session().hud().blocking;
+         })) << "the west gate is shut";
          ASSERT_EQ(h.state()["hud"]["modal"]["title"], ENDING_TITLE);
        }},
   };

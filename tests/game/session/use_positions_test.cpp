@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/scene/scene_tree.h"
-#include "game/puzzles/secret_room.h"
 #include "game/player/interactable.h"
+#include "game/puzzles/secret_room.h"
 #include "game/puzzles/symbol_dials.h"
 #include "game/session/session_fixture.h"
 
@@ -46,7 +46,8 @@ TEST_F(UsePositionsTest, TheSecondRoomsSteleIsNotReadThroughItsShutWall) {
   h().frames(30);
   game::Interactable* stele = point_at({3.2f, 1.0f - game::SecretRoom::SUNK_DEPTH, 15.8f});
   ASSERT_NE(stele, nullptr);
-  ASSERT_LT(glm::distance(player().global_position(), stele->global_position()), game::Player::REACH);
+  ASSERT_LT(glm::distance(player().global_position(), stele->global_position()),
+            game::Player::REACH);
   EXPECT_NE(target(), stele);
   EXPECT_TRUE(h().state()["hud"]["prompt"].get<std::string>().empty());
   ASSERT_TRUE(h().press(INTERACT));
@@ -164,13 +165,15 @@ TEST_F(UsePositionsTest, EveryThingIsTheTargetFromWhereItIsUsed) {
       continue;
     }
     EXPECT_EQ(got, want) << (got ? "targets " + got->prompt : std::string("no target")) << " from ("
-                         << player().global_position().x << ", " << player().global_position().z << ")";
+                         << player().global_position().x << ", " << player().global_position().z
+                         << ")";
   }
   // The table leaves nothing out.
   for (game::Interactable* p : all_points()) {
     const glm::vec3 at = p->global_position();
     EXPECT_NE(std::find(seen.begin(), seen.end(), p), seen.end())
-        << p->prompt << " at (" << at.x << ", " << at.y << ", " << at.z << ") has no place in the table";
+        << p->prompt << " at (" << at.x << ", " << at.y << ", " << at.z
+        << ") has no place in the table";
   }
 }
 

@@ -76,7 +76,8 @@ class UseViewsRender : public SessionFixture {
     return dynamic_cast<T&>(*s().puzzles().at(id));
   }
   // Before and after `solve`, from the same place; `check` compares the two frames.
-  void views(const std::string& id, glm::vec2 at, const glm::vec3& look, const std::function<void()>& solve,
+  void views(const std::string& id, glm::vec2 at, const glm::vec3& look,
+             const std::function<void()>& solve,
              const std::function<void(const Frame&, const Frame&)>& check) {
     SCOPED_TRACE(id);
     stand(at.x, at.y, look);
@@ -100,148 +101,162 @@ class UseViewsRender : public SessionFixture {
 
 TEST_F(UseViewsRender, TheSymbolDialsShowTheirWordsAndLightTheirLamp) {
   auto& d = puzzle<game::SymbolDials>("dials");
-  views("dials", {2.0f, 8.8f}, {2.0f, 0.0f, 10.45f},
-        [&] {
-          for (int i : {0, 2, 2}) d.cycle_dial(i);
-        },
-        [&](const Frame& before, const Frame& after) {
-          ASSERT_TRUE(d.done);
-          // Every word shows its pale ink, upright, before and after (the player may hide part of
-          // the middle one).
-          for (int i : {0, 2}) {
-            EXPECT_GT(bright_near(before, d.labels[std::size_t(i)]->global_position(), 14, 0.6f), 30) << i;
-            EXPECT_GT(bright_near(after, d.labels[std::size_t(i)]->global_position(), 14, 0.6f), 30) << i;
-          }
-          lamp_lights(before, after, d);
-        });
+  views(
+      "dials", {2.0f, 8.8f}, {2.0f, 0.0f, 10.45f},
+      [&] {
+        for (int i : {0, 2, 2}) d.cycle_dial(i);
+      },
+      [&](const Frame& before, const Frame& after) {
+        ASSERT_TRUE(d.done);
+        // Every word shows its pale ink, upright, before and after (the player may hide part of
+        // the middle one).
+        for (int i : {0, 2}) {
+          EXPECT_GT(bright_near(before, d.labels[std::size_t(i)]->global_position(), 14, 0.6f), 30)
+              << i;
+          EXPECT_GT(bright_near(after, d.labels[std::size_t(i)]->global_position(), 14, 0.6f), 30)
+              << i;
+        }
+        lamp_lights(before, after, d);
+      });
 }
 
 TEST_F(UseViewsRender, TheLeversReadUpAndDownAndLightTheirLamp) {
   auto& l = puzzle<game::LeversPuzzle>("levers");
-  views("levers", {-13.0f, 5.6f}, {-13.0f, 0.0f, 7.55f},
-        [&] {
-          l.toggle_lever(0);
-          l.toggle_lever(2);
-        },
-        [&](const Frame& before, const Frame& after) {
-          ASSERT_TRUE(l.done);
-          for (int i : {0, 2}) {
-            // On screen the grip hangs below its knob before, and stands above it after.
-            const glm::vec2 knob = pixel(l.handles[std::size_t(i)]->global_position());
-            EXPECT_LT(pixel(l.handle_tip(i)).y, knob.y - 20.0f) << i;
-          }
-          EXPECT_GT(pixel(l.handle_tip(1)).y, pixel(l.handles[1]->global_position()).y + 20.0f);
-          lamp_lights(before, after, l);
-        });
+  views(
+      "levers", {-13.0f, 5.6f}, {-13.0f, 0.0f, 7.55f},
+      [&] {
+        l.toggle_lever(0);
+        l.toggle_lever(2);
+      },
+      [&](const Frame& before, const Frame& after) {
+        ASSERT_TRUE(l.done);
+        for (int i : {0, 2}) {
+          // On screen the grip hangs below its knob before, and stands above it after.
+          const glm::vec2 knob = pixel(l.handles[std::size_t(i)]->global_position());
+          EXPECT_LT(pixel(l.handle_tip(i)).y, knob.y - 20.0f) << i;
+        }
+        EXPECT_GT(pixel(l.handle_tip(1)).y, pixel(l.handles[1]->global_position()).y + 20.0f);
+        lamp_lights(before, after, l);
+      });
 }
 
 TEST_F(UseViewsRender, TheNumberLockShowsItsCodeAndLightsItsLamp) {
   auto& n = puzzle<game::NumberLock>("numbers");
-  views("numbers", {13.0f, 1.4f}, {13.0f, 0.0f, 3.45f},
-        [&] {
-          for (int i = 0; i < 4; ++i)
-            for (int k = 0; k < game::NumberLock::CODE[std::size_t(i)]; ++k) n.cycle_wheel(i);
-        },
-        [&](const Frame& before, const Frame& after) {
-          ASSERT_TRUE(n.done);
-          lamp_lights(before, after, n);
-        });
+  views(
+      "numbers", {13.0f, 1.4f}, {13.0f, 0.0f, 3.45f},
+      [&] {
+        for (int i = 0; i < 4; ++i)
+          for (int k = 0; k < game::NumberLock::CODE[std::size_t(i)]; ++k) n.cycle_wheel(i);
+      },
+      [&](const Frame& before, const Frame& after) {
+        ASSERT_TRUE(n.done);
+        lamp_lights(before, after, n);
+      });
 }
 
 TEST_F(UseViewsRender, TheMirrorBeamsRedEyeBurnsBrighterWhenReached) {
   auto& m = puzzle<game::MirrorBeam>("mirror");
   // From the second mirror, looking west along the last leg to the eye.
-  views("mirror", {-2.4f, -10.4f}, {-11.0f, 0.0f, -9.0f},
-        [&] {
-          m.turn_mirror(0);
-          m.turn_mirror(1);
-        },
-        [&](const Frame& before, const Frame& after) {
-          ASSERT_TRUE(m.done);
-          lamp_lights(before, after, m);
-        });
+  views(
+      "mirror", {-2.4f, -10.4f}, {-11.0f, 0.0f, -9.0f},
+      [&] {
+        m.turn_mirror(0);
+        m.turn_mirror(1);
+      },
+      [&](const Frame& before, const Frame& after) {
+        ASSERT_TRUE(m.done);
+        lamp_lights(before, after, m);
+      });
 }
 
 TEST_F(UseViewsRender, TheLightDiscsStoneBurnsBrighterWhenLit) {
   auto& disc = puzzle<game::LightDisc>("disc");
   // From the plaza's side of the statue, where the player turns it.
-  views("disc", {2.0f, -6.4f}, disc.global_position(),
-        [&] {
-          for (int k = 0; k < 3; ++k) disc.turn_statue();
-        },
-        [&](const Frame& before, const Frame& after) {
-          ASSERT_TRUE(disc.done);
-          lamp_lights(before, after, disc);
-        });
+  views(
+      "disc", {2.0f, -6.4f}, disc.global_position(),
+      [&] {
+        for (int k = 0; k < 3; ++k) disc.turn_statue();
+      },
+      [&](const Frame& before, const Frame& after) {
+        ASSERT_TRUE(disc.done);
+        lamp_lights(before, after, disc);
+      });
 }
 
 TEST_F(UseViewsRender, ThePlatesTurnGold) {
   auto& plates = puzzle<game::PlateSequence>("plates");
-  views("plates", {-8.0f, -4.0f}, {-8.0f, 0.0f, -8.0f},
-        [&] {
-          for (int i : {1, 3, 0, 2}) {
-            plates.plate_entered(i);
-            plates.plate_left(i);
-          }
-        },
-        [&](const Frame& before, const Frame& after) {
-          ASSERT_TRUE(plates.done);
-          const glm::vec3 c = after.at(pixel(plates.plates[0].slab->global_position()), 2);
-          EXPECT_GT(c.r, c.b + 0.3f) << "gold";
-          (void)before;
-        });
+  views(
+      "plates", {-8.0f, -4.0f}, {-8.0f, 0.0f, -8.0f},
+      [&] {
+        for (int i : {1, 3, 0, 2}) {
+          plates.plate_entered(i);
+          plates.plate_left(i);
+        }
+      },
+      [&](const Frame& before, const Frame& after) {
+        ASSERT_TRUE(plates.done);
+        const glm::vec3 c = after.at(pixel(plates.plates[0].slab->global_position()), 2);
+        EXPECT_GT(c.r, c.b + 0.3f) << "gold";
+        (void)before;
+      });
 }
 
 TEST_F(UseViewsRender, ThePushBlockRestsOnItsGoldPlate) {
   auto& push = puzzle<game::PushBlockPuzzle>("push");
   // Behind the block, where the push begins, looking along it to its plate.
-  views("push", {6.2f, 0.6f}, push.global_position() + push.plate_pos,
-        [&] {
-          state().solve("push", "المكعب الحجري", 60);
-          push.restore(state());
-        },
-        [&](const Frame&, const Frame&) { EXPECT_TRUE(Near(push.block->global_position(), push.global_position() + push.plate_pos)); });
+  views(
+      "push", {6.2f, 0.6f}, push.global_position() + push.plate_pos,
+      [&] {
+        state().solve("push", "المكعب الحجري", 60);
+        push.restore(state());
+      },
+      [&](const Frame&, const Frame&) {
+        EXPECT_TRUE(Near(push.block->global_position(), push.global_position() + push.plate_pos));
+      });
 }
 
 TEST_F(UseViewsRender, TheSealGateFillsItsSlots) {
   auto& gate = puzzle<game::SealGate>("seals");
-  views("seals", {-30.0f, 4.2f}, {-30.0f, 0.0f, 1.4f},
-        [&] {
-          for (int i = 0; i < 3; ++i) {
-            state().add_item(gate.pedestals[std::size_t(i)].seal_id, "ختم", 1);
-            gate.place_seal(i);
-          }
-          if (modal()["visible"]) h().press(DONE);
-        },
-        [&](const Frame&, const Frame& after) {
-          ASSERT_TRUE(gate.done);
-          // The west seat's slot, beside the player (the east one stands against a house).
-          const glm::vec3 c = after.at(pixel(gate.pedestals[0].slot->global_position()), 2);
-          EXPECT_GT(c.r, c.b + 0.25f) << "gold";
-        });
+  views(
+      "seals", {-30.0f, 4.2f}, {-30.0f, 0.0f, 1.4f},
+      [&] {
+        for (int i = 0; i < 3; ++i) {
+          state().add_item(gate.pedestals[std::size_t(i)].seal_id, "ختم", 1);
+          gate.place_seal(i);
+        }
+        if (modal()["visible"]) h().press(DONE);
+      },
+      [&](const Frame&, const Frame& after) {
+        ASSERT_TRUE(gate.done);
+        // The west seat's slot, beside the player (the east one stands against a house).
+        const glm::vec3 c = after.at(pixel(gate.pedestals[0].slot->global_position()), 2);
+        EXPECT_GT(c.r, c.b + 0.25f) << "gold";
+      });
 }
 
 TEST_F(UseViewsRender, TheKeyIsGoneFromItsPedestal) {
   auto& key = puzzle<game::CaveKey>("cave_key");
-  views("cave_key", {0.0f, -50.2f}, {0.0f, 0.0f, -52.0f},
-        [&] {
-          key.take_key();
-          if (modal()["visible"]) h().press(DONE);
-        },
-        [&](const Frame&, const Frame&) { EXPECT_FALSE(key.key->visible()); });
+  views(
+      "cave_key", {0.0f, -50.2f}, {0.0f, 0.0f, -52.0f},
+      [&] {
+        key.take_key();
+        if (modal()["visible"]) h().press(DONE);
+      },
+      [&](const Frame&, const Frame&) { EXPECT_FALSE(key.key->visible()); });
 }
 
 TEST_F(UseViewsRender, TheMazeChestsLidOpensOnItsRelic) {
   auto& maze = puzzle<game::HedgeMaze>("maze");
-  views("maze", {19.4f, -8.2f}, maze.chest->global_position(),
-        [&] {
-          ASSERT_TRUE(h().press("تفاعل"));
-          if (modal()["visible"]) h().press(DONE);
-        },
-        [&](const Frame&, const Frame&) {
-          EXPECT_TRUE(maze.done) << "solved at the exit";
-          EXPECT_NEAR(game::lid_deg(maze.chest), game::CHEST_LID_OPEN_DEG, 1e-3f);
-        });
+  views(
+      "maze", {19.4f, -8.2f}, maze.chest->global_position(),
+      [&] {
+        ASSERT_TRUE(h().press("تفاعل"));
+        if (modal()["visible"]) h().press(DONE);
+      },
+      [&](const Frame&, const Frame&) {
+        EXPECT_TRUE(maze.done) << "solved at the exit";
+        EXPECT_NEAR(game::lid_deg(maze.chest), game::CHEST_LID_OPEN_DEG, 1e-3f);
+      });
 }
 
 TEST_F(UseViewsRender, ASecretRoomsChestOpensItsLid) {
@@ -251,15 +266,16 @@ TEST_F(UseViewsRender, ASecretRoomsChestOpensItsLid) {
   for (const auto& c : s().world().children())
     if (auto* r = dynamic_cast<game::SecretRoom*>(c.get()); r && r->seal_item == "seal_b") room = r;
   ASSERT_NE(room, nullptr);
-  views("room_chest", {7.2f, 18.0f}, room->chest->global_position(),
-        [&] {
-          ASSERT_TRUE(h().press("تفاعل"));
-          if (modal()["visible"]) h().press(DONE);
-        },
-        [&](const Frame&, const Frame&) {
-          EXPECT_TRUE(state().has_item("seal_b"));
-          EXPECT_NEAR(game::lid_deg(room->chest), game::CHEST_LID_OPEN_DEG, 1e-3f);
-        });
+  views(
+      "room_chest", {7.2f, 18.0f}, room->chest->global_position(),
+      [&] {
+        ASSERT_TRUE(h().press("تفاعل"));
+        if (modal()["visible"]) h().press(DONE);
+      },
+      [&](const Frame&, const Frame&) {
+        EXPECT_TRUE(state().has_item("seal_b"));
+        EXPECT_NEAR(game::lid_deg(room->chest), game::CHEST_LID_OPEN_DEG, 1e-3f);
+      });
 }
 
 }  // namespace

@@ -42,13 +42,17 @@ class GameStoreFixture : public ::testing::Test, protected GameSandbox {
     game::Game& g = *game_;
     connections_.push_back(g.inventory_changed.connect([this] { note("inventory"); }));
     connections_.push_back(g.notes_changed.connect([this] { note("notes"); }));
-    connections_.push_back(g.puzzle_solved.connect(
-        [this](const std::string& id, const std::string& title) { note("solved:" + id + ":" + title); }));
+    connections_.push_back(
+        g.puzzle_solved.connect([this](const std::string& id, const std::string& title) {
+          note("solved:" + id + ":" + title);
+        }));
     connections_.push_back(g.xp_changed.connect([this](int xp, int level) {
       note("xp:" + std::to_string(xp) + ":" + std::to_string(level));
     }));
-    connections_.push_back(g.toast.connect([this](const std::string& msg) { note("toast:" + msg); }));
-    connections_.push_back(g.area_changed.connect([this](const std::string& name) { note("area:" + name); }));
+    connections_.push_back(
+        g.toast.connect([this](const std::string& msg) { note("toast:" + msg); }));
+    connections_.push_back(
+        g.area_changed.connect([this](const std::string& name) { note("area:" + name); }));
   }
 
   game::Game& state() { return *game_; }
@@ -99,7 +103,8 @@ class GameStoreFixture : public ::testing::Test, protected GameSandbox {
     const game::Game& g = state();
     eng::Json s = eng::Json::object();
     eng::Json inv = eng::Json::array();
-    for (const game::InventoryEntry& e : g.inventory) inv.push_back(eng::Json::array({e.id, e.name, e.count}));
+    for (const game::InventoryEntry& e : g.inventory)
+      inv.push_back(eng::Json::array({e.id, e.name, e.count}));
     eng::Json notes = eng::Json::array();
     for (const game::Note& n : g.notes) notes.push_back(eng::Json::array({n.title, n.body}));
     eng::Json solved = eng::Json::object();

@@ -165,8 +165,10 @@ TEST_F(GameState, LevelFollowsEveryTwoHundredPointsAndNeverFalls) {
       {799, 4, 1, {"sfx:levelup", "toast:مستوى جديد: 5", "xp:800:5"}},
       // Experience never falls: a negative amount adds nothing, and the total stops at MAX_XP.
       {300, 2, -500, {"xp:300:2"}},
-      {game::Game::MAX_XP - 10, 5'000'000, INT_MAX, {"sfx:levelup", "toast:مستوى جديد: 5000001",
-                                                     "xp:1000000000:5000001"}},
+      {game::Game::MAX_XP - 10,
+       5'000'000,
+       INT_MAX,
+       {"sfx:levelup", "toast:مستوى جديد: 5000001", "xp:1000000000:5000001"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.xp << " + " << c.amount << " at level " << c.level);
@@ -185,11 +187,11 @@ TEST_F(GameState, TenPuzzlesEndAtLevelFiveWithFourLevelUps) {
     int reward;
   };
   const Puzzle puzzles[] = {
-      {"plates", "ألواح الترتيب", 70},  {"push", "المكعب الحجري", 60},
-      {"mirror", "أشعة الضوء", 80},     {"dials", "الأقراص الدوارة", 70},
-      {"numbers", "قفل الأرقام", 90},   {"disc", "قرص الشمس", 80},
-      {"maze", "متاهة الشجيرات", 80},   {"levers", "الرافعات الثلاث", 70},
-      {"seals", "بوابة الأختام", 120},  {"cave_key", "المفتاح الأثري", 100},
+      {"plates", "ألواح الترتيب", 70}, {"push", "المكعب الحجري", 60},
+      {"mirror", "أشعة الضوء", 80},    {"dials", "الأقراص الدوارة", 70},
+      {"numbers", "قفل الأرقام", 90},  {"disc", "قرص الشمس", 80},
+      {"maze", "متاهة الشجيرات", 80},  {"levers", "الرافعات الثلاث", 70},
+      {"seals", "بوابة الأختام", 120}, {"cave_key", "المفتاح الأثري", 100},
   };
   game::Game& g = state();
   for (const Puzzle& p : puzzles) g.solve(p.id, p.title, p.reward);
@@ -202,8 +204,8 @@ TEST_F(GameState, TenPuzzlesEndAtLevelFiveWithFourLevelUps) {
     if (e.rfind("toast:مستوى جديد: ", 0) == 0) level_ups.push_back(e);
     if (e == "sfx:levelup") ++sounds;
   }
-  EXPECT_EQ(level_ups, (Strings{"toast:مستوى جديد: 2", "toast:مستوى جديد: 3",
-                                "toast:مستوى جديد: 4", "toast:مستوى جديد: 5"}));
+  EXPECT_EQ(level_ups, (Strings{"toast:مستوى جديد: 2", "toast:مستوى جديد: 3", "toast:مستوى جديد: 4",
+                                "toast:مستوى جديد: 5"}));
   EXPECT_EQ(sounds, 4);
 }
 

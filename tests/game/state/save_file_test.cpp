@@ -18,7 +18,11 @@ using SaveFile = GameStoreFixture;
 using SettingsFile = GameStoreFixture;
 
 std::map<std::string, eng::Json> default_settings() {
-  return {{"volume", 0.8}, {"shadows", true}, {"sensitivity", 1.0}, {"invert_y", false}, {"quality", 1}};
+  return {{"volume", 0.8},
+          {"shadows", true},
+          {"sensitivity", 1.0},
+          {"invert_y", false},
+          {"quality", 1}};
 }
 
 // `depth` levels in all: the top object, "flags", then arrays.
@@ -45,7 +49,8 @@ TEST_F(SaveFile, PositionsAreWrittenAsTheirShortestDecimals) {
   state().player_yaw = 0.1f;
   ASSERT_TRUE(state().save_game());
   const std::string text = read_text(save_path());
-  EXPECT_NE(text.find("\"player_pos\":[0.0,1.4,17.0],\"player_yaw\":0.1,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"player_pos\":[0.0,1.4,17.0],\"player_yaw\":0.1,"), std::string::npos)
+      << text;
 }
 
 // The shortest form that reads back as the same float, as the save has always written it: whole
@@ -55,16 +60,21 @@ TEST_F(SaveFile, RealsKeepTheirShortestFormAcrossMagnitudes) {
     float x;
     const char* written;
   } cases[] = {
-      {-38.25f, "-38.25"},         {1e-3f, "0.001"},
-      {123456.7f, "123456.7"},     {3.14159265f, "3.1415927"},
-      {16777216.0f, "16777216.0"}, {240823472.0f, "240823472.0"},
-      {1e20f, "1e+20"},            {-1.5e-7f, "-1.5e-07"},
+      {-38.25f, "-38.25"},
+      {1e-3f, "0.001"},
+      {123456.7f, "123456.7"},
+      {3.14159265f, "3.1415927"},
+      {16777216.0f, "16777216.0"},
+      {240823472.0f, "240823472.0"},
+      {1e20f, "1e+20"},
+      {-1.5e-7f, "-1.5e-07"},
   };
   for (const auto& c : cases) {
     state().player_pos = {c.x, 0.0f, 0.0f};
     ASSERT_TRUE(state().save_game());
     const std::string text = read_text(save_path());
-    EXPECT_NE(text.find(std::string("\"player_pos\":[") + c.written + ",0.0,0.0]"), std::string::npos)
+    EXPECT_NE(text.find(std::string("\"player_pos\":[") + c.written + ",0.0,0.0]"),
+              std::string::npos)
         << c.written << " in " << text;
   }
 }
@@ -83,7 +93,8 @@ TEST_F(SaveFile, AFailedWriteKeepsThePreviousSave) {
     EXPECT_TRUE(state().has_save);
   }
   int entries = 0;  // and no temporary file is left beside it
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(save_path().parent_path())) ++entries;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(save_path().parent_path()))
+    ++entries;
   EXPECT_EQ(entries, 1);
   ASSERT_TRUE(state().load_game());
   EXPECT_FALSE(state().is_solved("numbers"));
@@ -125,7 +136,8 @@ TEST_F(SaveFile, SaveThenLoadRestoresEveryField) {
   EXPECT_EQ(g.area_name, "ساحة القرية");
   EXPECT_EQ(g.playtime, 1234.567890123456);  // to the last bit
   EXPECT_EQ(g.notes[0].body, "[b]اثنان[/b] ثم أربعة ثم واحد ثم ثلاثة.");
-  EXPECT_EQ(g.get_flag("visits"), eng::Json::array({1, "two", eng::Json::object({{"three", 3.5}})}));
+  EXPECT_EQ(g.get_flag("visits"),
+            eng::Json::array({1, "two", eng::Json::object({{"three", 3.5}})}));
   // Added as seal_c then bronze_key; the file holds them by id, and so does the loaded inventory.
   ASSERT_EQ(g.inventory.size(), 2u);
   EXPECT_EQ(g.inventory[0].id, "bronze_key");
@@ -146,7 +158,13 @@ TEST_F(SaveFile, LoadWithoutASaveChangesNothing) {
 
 TEST_F(SaveFile, ARejectedFileChangesNoField) {
   const std::vector<std::string> bad = {
-      "[1,2,3]", "not json", "", "\"text\"", "42", "null", "{\"xp\":1",
+      "[1,2,3]",
+      "not json",
+      "",
+      "\"text\"",
+      "42",
+      "null",
+      "{\"xp\":1",
       nested_save(33),
       "{\"area_name\":\"" + std::string(std::size_t(1) << 20, 'a') + "\"}",
       "{\"area_name\":\"\xff\xfe\"}",
@@ -198,8 +216,8 @@ TEST_F(SaveFile, AbsentKeysTakeTheirDefaults) {
 
 TEST_F(SaveFile, OnlyAnArrayOfThreeMovesThePlayer) {
   const glm::vec3 kept(4.0f, 1.3f, -2.0f);
-  const std::vector<std::string> other_shapes = {"[1,2]", "[]", "[1,2,3,4]", "\"here\"", "5",
-                                                 "{\"x\":1}", "null"};
+  const std::vector<std::string> other_shapes = {"[1,2]", "[]",        "[1,2,3,4]", "\"here\"",
+                                                 "5",     "{\"x\":1}", "null"};
   for (const std::string& pos : other_shapes) {
     SCOPED_TRACE(pos);
     state().player_pos = kept;
@@ -219,9 +237,12 @@ TEST_F(SaveFile, WholeNumbersAreClampedThenCut) {
     int xp, level;
   };
   const Case cases[] = {
-      {"{\"xp\":250.7}", 250, 1},         {"{\"xp\":0,\"level\":3}", 0, 3},
-      {"{\"xp\":-5.5,\"level\":2.9}", 0, 2}, {"{\"xp\":1e12,\"level\":1e9}", 1'000'000'000, 1'000'000},
-      {"{\"level\":0}", 0, 1},            {"{\"level\":-7.5}", 0, 1},
+      {"{\"xp\":250.7}", 250, 1},
+      {"{\"xp\":0,\"level\":3}", 0, 3},
+      {"{\"xp\":-5.5,\"level\":2.9}", 0, 2},
+      {"{\"xp\":1e12,\"level\":1e9}", 1'000'000'000, 1'000'000},
+      {"{\"level\":0}", 0, 1},
+      {"{\"level\":-7.5}", 0, 1},
       {"{\"xp\":18446744073709551615}", 1'000'000'000, 1},
   };
   for (const Case& c : cases) {
@@ -244,8 +265,9 @@ TEST_F(SaveFile, ItemCountsAreClampedAndEmptyEntriesDropped) {
   for (const Case c : {Case{"2.9", 2}, Case{"1e9", 1'000'000}, Case{"1", 1}, Case{"0", 0},
                        Case{"-3", 0}, Case{"0.5", 0}}) {
     SCOPED_TRACE(c.count);
-    write_text(save_path(), std::string("{\"inventory\":{\"seal_a\":{\"count\":") + c.count +
-                                ",\"name\":\"ختم الشمس\"},\"seal_b\":{\"count\":1,\"name\":\"ختم النجمة\"}}}");
+    write_text(save_path(),
+               std::string("{\"inventory\":{\"seal_a\":{\"count\":") + c.count +
+                   ",\"name\":\"ختم الشمس\"},\"seal_b\":{\"count\":1,\"name\":\"ختم النجمة\"}}}");
     ASSERT_TRUE(state().load_game());
     EXPECT_EQ(state().item_count("seal_a"), c.loaded);
     EXPECT_EQ(state().inventory.size(), c.loaded > 0 ? 2u : 1u);
@@ -257,8 +279,9 @@ TEST_F(SaveFile, ItemCountsAreClampedAndEmptyEntriesDropped) {
 }
 
 TEST_F(SaveFile, SolvedEntriesThatAreNotTrueAreDropped) {
-  write_text(save_path(),
-             "{\"solved\":{\"plates\":true,\"push\":false,\"mirror\":1,\"dials\":\"yes\",\"maze\":null}}");
+  write_text(
+      save_path(),
+      "{\"solved\":{\"plates\":true,\"push\":false,\"mirror\":1,\"dials\":\"yes\",\"maze\":null}}");
   ASSERT_TRUE(state().load_game());
   EXPECT_EQ(state().solved_count(), 1);
   EXPECT_EQ(state().solved.size(), 1u);
@@ -271,9 +294,10 @@ TEST_F(SaveFile, SolvedEntriesThatAreNotTrueAreDropped) {
 TEST_F(SaveFile, ToleratedOddities) {
   // Unknown keys, any version, a repeated note title (the first wins), nesting at the limit.
   const std::string deep = nested_save(32);
-  write_text(save_path(), deep.substr(0, deep.size() - 1) +
-                              ",\"version\":\"x\",\"later\":[1],\"notes\":[{\"title\":\"أ\",\"body\":\"1\"},"
-                              "{\"title\":\"أ\",\"body\":\"2\"},{\"title\":\"ب\",\"body\":\"3\",\"extra\":0}]}");
+  write_text(save_path(),
+             deep.substr(0, deep.size() - 1) +
+                 ",\"version\":\"x\",\"later\":[1],\"notes\":[{\"title\":\"أ\",\"body\":\"1\"},"
+                 "{\"title\":\"أ\",\"body\":\"2\"},{\"title\":\"ب\",\"body\":\"3\",\"extra\":0}]}");
   ASSERT_TRUE(state().load_game());
   ASSERT_EQ(state().notes.size(), 2u);
   EXPECT_EQ(state().notes[0].body, "1");
@@ -390,7 +414,11 @@ TEST_F(SettingsFile, CreationMergesSettingsAndNotesTheSaveWithoutReadingIt) {
 
 TEST_F(SettingsFile, AnUnusableFileKeepsTheDefaults) {
   const std::vector<std::string> bad = {
-      "[0.3]", "volume=0.3", "", "{\"volume\":0.3", "{\"volume\":\"\xc3\x28\"}",
+      "[0.3]",
+      "volume=0.3",
+      "",
+      "{\"volume\":0.3",
+      "{\"volume\":\"\xc3\x28\"}",
       "{\"volume\":0.3,\"deep\":" + std::string(32, '[') + std::string(32, ']') + "}",
       "{\"volume\":0.3,\"pad\":\"" + std::string(std::size_t(1) << 20, ' ') + "\"}",
   };
@@ -409,11 +437,18 @@ TEST_F(SettingsFile, VolumeSetsTheMasterGainAndMute) {
     bool muted;
   };
   const std::vector<Case> cases = {
-      {0.8, -1.9382f, false},  {1.0, 0.0f, false},      {1.5, 0.0f, false},
-      {0, -80.0f, true},       {-2, -80.0f, true},      {0.0005, -66.0206f, true},
-      {0.001, -60.0f, true},   {0.002, -53.9794f, false},
+      {0.8, -1.9382f, false},
+      {1.0, 0.0f, false},
+      {1.5, 0.0f, false},
+      {0, -80.0f, true},
+      {-2, -80.0f, true},
+      {0.0005, -66.0206f, true},
+      {0.001, -60.0f, true},
+      {0.002, -53.9794f, false},
       // Anything but a number counts as the default.
-      {"loud", -1.9382f, false}, {nullptr, -1.9382f, false}, {true, -1.9382f, false},
+      {"loud", -1.9382f, false},
+      {nullptr, -1.9382f, false},
+      {true, -1.9382f, false},
       {eng::Json(eng::Json::value_t::discarded), -1.9382f, false},
   };
   for (const Case& c : cases) {
@@ -444,9 +479,10 @@ TEST_F(SettingsFile, SaveSettingsWritesTheWholeMapThenApplies) {
   state().settings["lang"] = "ar";
   state().save_settings();
   const std::string written = read_text(settings_path());
-  EXPECT_EQ(written,
-            "{\"invert_y\":false,\"lang\":\"ar\",\"quality\":1,\"sensitivity\":1.0,\"shadows\":true,"
-            "\"volume\":0.5}");
+  EXPECT_EQ(
+      written,
+      "{\"invert_y\":false,\"lang\":\"ar\",\"quality\":1,\"sensitivity\":1.0,\"shadows\":true,"
+      "\"volume\":0.5}");
   EXPECT_NEAR(device_.master_gain_db, -6.0206f, 1e-3);
 
   // A full disk keeps the old file; the new volume still reaches the output.
@@ -494,7 +530,8 @@ TEST_F(SaveFile, ARestoreCutShortLeavesNoGameBehind) {
     EXPECT_EQ(p::read_file(save_path()).value_or("-"), c.save_after) << c.what;
     EXPECT_EQ(p::read_file(game::backup_save_path()).value_or("-"), c.backup_after) << c.what;
     EXPECT_FALSE(fs::exists(swap)) << c.what;
-    EXPECT_EQ(p::read_file(game::bad_save_path(1)).value_or("-"), c.kept_aside ? "C" : "-") << c.what;
+    EXPECT_EQ(p::read_file(game::bad_save_path(1)).value_or("-"), c.kept_aside ? "C" : "-")
+        << c.what;
   }
 }
 

@@ -2,9 +2,10 @@
 // sun disc, the mirror beam, the cave, the key's chamber, a hedge in shade), drawn by today's
 // renderer and set beside reference frames of the same views drawn by the earlier renderer
 // (tests/data/dusk_reference/, see the README there). Both are written to test-artifacts/ as
-// dusk_reference_<view>.png and dusk_drawn_<view>.png. Each check finds its pixels by projecting world points with the view's
-// camera. The beam's check runs on the old frame too, where it must fail (the old beam was a white
-// bar); the cave's compares the rock away from the torches with the old frame's.
+// dusk_reference_<view>.png and dusk_drawn_<view>.png. Each check finds its pixels by projecting
+// world points with the view's camera. The beam's check runs on the old frame too, where it must
+// fail (the old beam was a white bar); the cave's compares the rock away from the torches with the
+// old frame's.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,11 +21,11 @@
 #include "engine/render/gl_window.h"
 #include "engine/render/nodes.h"
 #include "engine/render_fixture.h"
+#include "game/player/player.h"
 #include "game/puzzles/hedge_maze.h"
 #include "game/puzzles/levers_puzzle.h"
 #include "game/puzzles/light_disc.h"
 #include "game/puzzles/mirror_beam.h"
-#include "game/player/player.h"
 #include "game/world/world.h"
 #include "harness/still_world.h"
 #include "png_read.h"
@@ -89,18 +90,21 @@ class DuskFrames : public RenderFixture {
     cam_ = eng::camera_matrices(world_->camera(), float(W) / float(H));
     const std::filesystem::path out = QARM_ARTIFACT_DIR;
     std::filesystem::create_directories(out);
-    EXPECT_TRUE(eng::write_png(out / ("dusk_drawn_" + std::string(name) + ".png"), W, H, drawn_.rgba));
+    EXPECT_TRUE(
+        eng::write_png(out / ("dusk_drawn_" + std::string(name) + ".png"), W, H, drawn_.rgba));
     if (!with_reference) return;
 
     PngImage ref;
-    const std::filesystem::path ref_path =
-        std::filesystem::path(QARM_SOURCE_DIR) / "tests/data/dusk_reference" / (std::string(name) + ".png");
+    const std::filesystem::path ref_path = std::filesystem::path(QARM_SOURCE_DIR) /
+                                           "tests/data/dusk_reference" /
+                                           (std::string(name) + ".png");
     ASSERT_TRUE(read_png(ref_path, ref)) << ref_path;
     ASSERT_EQ(ref.width, W);
     ASSERT_EQ(ref.height, H);
     reference_.rgba = std::move(ref.rgba);
 
-    EXPECT_TRUE(eng::write_png(out / ("dusk_reference_" + std::string(name) + ".png"), W, H, reference_.rgba));
+    EXPECT_TRUE(eng::write_png(out / ("dusk_reference_" + std::string(name) + ".png"), W, H,
+                               reference_.rgba));
   }
 
   // Where p lands in the frame, when it lies in front of the camera and `margin` pixels inside.
@@ -112,7 +116,8 @@ class DuskFrames : public RenderFixture {
   bool seen(const glm::vec3& p) const {
     const glm::vec3 to = p - cam_.eye;
     const float len = glm::length(to);
-    const eng::RayHit hit = world_->physics().intersect_ray(cam_.eye, cam_.eye + to * ((len - 0.05f) / len));
+    const eng::RayHit hit =
+        world_->physics().intersect_ray(cam_.eye, cam_.eye + to * ((len - 0.05f) / len));
     return !hit;
   }
   // The first solid that the eye's ray through pixel (x, y) meets, within 40 m.
@@ -159,7 +164,6 @@ class DuskFrames : public RenderFixture {
   eng::CameraMatrices cam_;
   Frame reference_, drawn_;
 };
-
 
 // The share of a frame's pixels with a channel at full scale: lit sand, flames, the beam and the
 // pools stay inside the range, with room for the odd highlight.
@@ -223,15 +227,24 @@ TEST_F(DuskFrames, TheDiscsPoolFallsOffFromItsCentre) {
   const glm::vec3 hero = world_->player().global_position();
   // By the angle off the axis, as a share of the cone's: the core (below 0.4), the rim (0.85 to
   // 1) and outside (1.2 and more).
-  struct Band { double spot = 0.0; int n = 0, clipped = 0; };
+  struct Band {
+    double spot = 0.0;
+    int n = 0, clipped = 0;
+  };
   Band core, rim, outside;
   for (int y = 2; y < H - 2; y += 3) {
     for (int x = 2; x < W - 2; x += 3) {
       const eng::RayHit hit = ray_through(float(x) + 0.5f, float(y) + 0.5f);
       if (!hit || hit.normal.y < 0.9f || hit.point.y > 0.3f) continue;  // the plaza's ground
-      if (glm::distance(glm::vec2(hit.point.x, hit.point.z), glm::vec2(hero.x, hero.z)) < 0.6f) continue;
-      const float off = std::acos(std::clamp(glm::dot(glm::normalize(hit.point - from), axis), -1.0f, 1.0f)) / cone;
-      Band* band = off < 0.4f ? &core : (off >= 0.85f && off < 1.0f) ? &rim : off >= 1.2f ? &outside : nullptr;
+      if (glm::distance(glm::vec2(hit.point.x, hit.point.z), glm::vec2(hero.x, hero.z)) < 0.6f)
+        continue;
+      const float off =
+          std::acos(std::clamp(glm::dot(glm::normalize(hit.point - from), axis), -1.0f, 1.0f)) /
+          cone;
+      Band* band = off < 0.4f                     ? &core
+                   : (off >= 0.85f && off < 1.0f) ? &rim
+                   : off >= 1.2f                  ? &outside
+                                                  : nullptr;
       if (!band) continue;
       const glm::vec3 lit = drawn_.px(x, y);
       band->spot += double(luma(lit) - luma(unlit.px(x, y)));
@@ -254,7 +267,8 @@ TEST_F(DuskFrames, TheDiscsPoolFallsOffFromItsCentre) {
 TEST_F(DuskFrames, TheSunDiscIsYellowNotWhite) {
   shoot("disc");
   if (HasFatalFailure()) return;
-  auto* disc = dynamic_cast<eng::Node3D*>(puzzle<game::LightDisc>("disc").statue->find_child("SunDisc"));
+  auto* disc =
+      dynamic_cast<eng::Node3D*>(puzzle<game::LightDisc>("disc").statue->find_child("SunDisc"));
   ASSERT_NE(disc, nullptr);
   glm::vec2 px;
   ASSERT_TRUE(project(disc->global_position(), px));
@@ -281,7 +295,8 @@ TEST_F(DuskFrames, TheCaveIsLitByItsTorches) {
       const glm::vec3 t = torch->global_position();
       glm::vec3 out(0.0f), wall(0.0f);
       float best = 1.5f;
-      for (const glm::vec3 d : {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
+      for (const glm::vec3 d :
+           {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
         const eng::RayHit h = world_->physics().intersect_ray(t, t + 3.0f * d);
         if (h && 3.0f * h.fraction < best) {
           best = 3.0f * h.fraction;
@@ -318,14 +333,16 @@ TEST_F(DuskFrames, TheCaveIsLitByItsTorches) {
       if (n_near >= 2 && n_far_here >= 2) {
         ++pools;
         EXPECT_GT(near_sum / n_near, 1.2 * far_sum / n_far_here)
-            << "the wall at the torch " << near_sum / n_near << ", 2.5 to 4.5 m on " << far_sum / n_far_here;
+            << "the wall at the torch " << near_sum / n_near << ", 2.5 to 4.5 m on "
+            << far_sum / n_far_here;
       }
     }
     if (std::string(view) == "cave") {
       EXPECT_GE(pools, 1) << "no torch's wall in sight";
     }
     ASSERT_GE(n_far, 4);
-    EXPECT_LT(far_drawn / n_far, 0.97 * far_reference / n_far) << "the rock away from the torches is as bright as before";
+    EXPECT_LT(far_drawn / n_far, 0.97 * far_reference / n_far)
+        << "the rock away from the torches is as bright as before";
   }
 }
 
@@ -343,8 +360,10 @@ TEST_F(DuskFrames, AHedgeInShadeIsNotNearBlack) {
   for (std::size_t y = 0; y < game::HedgeMaze::rows.size(); ++y) {
     for (std::size_t x = 0; x < game::HedgeMaze::rows[y].size(); ++x) {
       if (game::HedgeMaze::rows[y][x] != '#') continue;
-      const glm::vec3 centre = game::HedgeMaze::cell_center(int(x), int(y)) + glm::vec3(0.0f, half_height, 0.0f);
-      for (const glm::vec3 n : {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
+      const glm::vec3 centre =
+          game::HedgeMaze::cell_center(int(x), int(y)) + glm::vec3(0.0f, half_height, 0.0f);
+      for (const glm::vec3 n :
+           {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
         const glm::vec3 normal = glm::normalize(glm::vec3(frame * glm::vec4(n, 0.0f)));
         const glm::vec3 face = glm::vec3(frame * glm::vec4(centre + half * n, 1.0f));
         if (glm::dot(normal, light) < 0.2f || glm::dot(normal, cam_.eye - face) <= 0.0f) continue;
@@ -353,7 +372,8 @@ TEST_F(DuskFrames, AHedgeInShadeIsNotNearBlack) {
         int k = 0;
         for (float u = -0.8f; u <= 0.81f; u += 0.2f) {
           for (float v = -0.8f; v <= 0.81f; v += 0.2f) {
-            const glm::vec3 p = face + 0.02f * normal + u * half * along + glm::vec3(0.0f, v * half_height, 0.0f);
+            const glm::vec3 p =
+                face + 0.02f * normal + u * half * along + glm::vec3(0.0f, v * half_height, 0.0f);
             glm::vec2 px;
             if (!project(p, px) || !seen(p)) continue;
             drawn += luma(drawn_.at(px, 1));
@@ -363,7 +383,8 @@ TEST_F(DuskFrames, AHedgeInShadeIsNotNearBlack) {
         }
         if (k < 10) continue;
         ++faces;
-        EXPECT_GE(drawn / k, 0.1) << "hedge " << x << "," << y << " (reference " << reference / k << ")";
+        EXPECT_GE(drawn / k, 0.1) << "hedge " << x << "," << y << " (reference " << reference / k
+                                  << ")";
       }
     }
   }
@@ -469,7 +490,8 @@ TEST_F(DuskFrames, TheLeversReadAgainstTheirWall) {
     SCOPED_TRACE(i);
     const glm::mat4 h = levers.handles[i]->global_transform();
     const glm::vec3 grip(h * glm::vec4(0.0f, 0.0f, -game::LeversPuzzle::HANDLE_LENGTH, 1.0f));
-    const glm::vec3 bar(h * glm::vec4(0.0f, 0.0f, -0.45f * game::LeversPuzzle::HANDLE_LENGTH, 1.0f));
+    const glm::vec3 bar(h *
+                        glm::vec4(0.0f, 0.0f, -0.45f * game::LeversPuzzle::HANDLE_LENGTH, 1.0f));
     const glm::vec3 knob(h[3]);
     // The wall's face 0.6 m to the lever's side, at the knob's height, just off the stone.
     const glm::vec3 local(glm::inverse(frame) * glm::vec4(knob, 1.0f));

@@ -68,7 +68,8 @@ TEST(Util, NoiseMaterialBlendsBaseIntoVariationBySample) {
   eng::FractalNoise noise(1337, 0.06f, 4);
   noise.set_tile(256);
   bool varied = false;
-  const std::pair<int, int> pixels[] = {{0, 0}, {255, 0}, {0, 255}, {17, 200}, {200, 17}, {128, 99}};
+  const std::pair<int, int> pixels[] = {{0, 0},    {255, 0},  {0, 255},
+                                        {17, 200}, {200, 17}, {128, 99}};
   for (const auto& [x, y] : pixels) {
     SCOPED_TRACE(testing::Message() << x << "," << y);
     const float n = (noise.sample(float(x), float(y)) + 1.0f) * 0.5f;
@@ -123,9 +124,9 @@ TEST(Util, PaletteNoiseImagesJoinAcrossTheirEdges) {
   // from the last column to the first (and the last row to the first) is no larger than the
   // steps between neighbours inside the image.
   using game::palette::NoiseColours;
-  for (const NoiseColours& c : {game::palette::SAND, game::palette::STONE, game::palette::WALL,
-                                game::palette::ROCK, game::palette::HEDGE,
-                                game::palette::MAZE_HEDGE}) {
+  for (const NoiseColours& c :
+       {game::palette::SAND, game::palette::STONE, game::palette::WALL, game::palette::ROCK,
+        game::palette::HEDGE, game::palette::MAZE_HEDGE}) {
     const auto tex = Util::noise_texture(c.base, c.variation, c.freq);
     const auto px = [&tex](int x, int y) {
       return int(tex->rgb[(std::size_t(y) * 256 + std::size_t(x)) * 3 + 1]);
@@ -133,8 +134,8 @@ TEST(Util, PaletteNoiseImagesJoinAcrossTheirEdges) {
     int inside = 0, seam = 0;
     for (int a = 0; a < 256; ++a) {
       for (int b = 0; b + 1 < 256; ++b)
-        inside = std::max({inside, std::abs(px(b + 1, a) - px(b, a)),
-                           std::abs(px(a, b + 1) - px(a, b))});
+        inside = std::max(
+            {inside, std::abs(px(b + 1, a) - px(b, a)), std::abs(px(a, b + 1) - px(a, b))});
       seam = std::max({seam, std::abs(px(0, a) - px(255, a)), std::abs(px(a, 0) - px(a, 255))});
     }
     EXPECT_GT(inside, 0) << c.freq;

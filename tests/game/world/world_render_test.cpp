@@ -44,11 +44,16 @@ class RenderWorld : public WorldRenderFixture {
         case eng::PrimitiveMesh::Kind::Cylinder:
           r = std::hypot(std::max(m.top_radius, m.bottom_radius), 0.5f * m.height);
           break;
-        case eng::PrimitiveMesh::Kind::Torus: r = m.outer_radius; break;
-        default: r = std::max(m.radius, m.height); break;  // sphere, dome, capsule
+        case eng::PrimitiveMesh::Kind::Torus:
+          r = m.outer_radius;
+          break;
+        default:
+          r = std::max(m.radius, m.height);
+          break;  // sphere, dome, capsule
       }
-      const float stretch = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
-                                      glm::length(glm::vec3(world[2]))});
+      const float stretch =
+          std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                    glm::length(glm::vec3(world[2]))});
       spheres_.push_back({glm::vec3(world[3]), r * stretch});
     });
   }

@@ -91,14 +91,16 @@ glm::vec3 world_axis(const eng::Node3D& n, const glm::vec3& local) {
 
 ::testing::AssertionResult Near(const glm::vec3& got, const glm::vec3& want, float eps = 1e-4f) {
   if (glm::distance(got, want) <= eps) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z
-                                       << ") is not (" << want.x << ", " << want.y << ", "
-                                       << want.z << ")";
+  return ::testing::AssertionFailure()
+         << "(" << got.x << ", " << got.y << ", " << got.z << ") is not (" << want.x << ", "
+         << want.y << ", " << want.z << ")";
 }
 
-const glm::vec3 CAVE_TORCHES[] = {
-    {-2.8f, 2.6f, -25.0f}, {2.8f, 2.6f, -33.0f}, {-2.8f, 2.6f, -40.0f},
-    {-6.2f, 2.6f, -48.0f}, {6.2f, 2.6f, -54.0f}};
+const glm::vec3 CAVE_TORCHES[] = {{-2.8f, 2.6f, -25.0f},
+                                  {2.8f, 2.6f, -33.0f},
+                                  {-2.8f, 2.6f, -40.0f},
+                                  {-6.2f, 2.6f, -48.0f},
+                                  {6.2f, 2.6f, -54.0f}};
 
 // --- frame: palette, sky, ground, flicker ---------------------------------------------------
 
@@ -297,7 +299,7 @@ TEST_F(WorldTest, GroundTopIsTheWalkingSurfaceAndPavingIsPaint) {
   EXPECT_GE(Y + 0.05f, 0.05f);
   // Each keeps its outer end and its width, and starts where its edges cross the plaza's rim
   // (the part the plaza covers is left out): north to z -23, south to 22, east and west to 26.
-  const float rim_z = std::sqrt(13.0f * 13.0f - 3.0f * 3.0f);    // edges 3 m off the axis
+  const float rim_z = std::sqrt(13.0f * 13.0f - 3.0f * 3.0f);  // edges 3 m off the axis
   const float rim_x = std::sqrt(13.0f * 13.0f - 2.5f * 2.5f);
   const Path paths[] = {{{0, Y, 0.5f * (-23 - rim_z)}, {6, 0.1f, 23 - rim_z}},
                         {{0, Y, 0.5f * (22 + rim_z)}, {6, 0.1f, 22 - rim_z}},
@@ -397,9 +399,10 @@ TEST_F(WorldTest, EightPalmsStandClearOfTheSpawn) {
       const auto* frond = static_cast<eng::Node3D*>(palm->child(std::size_t(1 + j)));
       const float c = glm::two_pi<float>() * float(j) / 7.0f;
       const glm::vec3 along = glm::normalize(glm::vec3(frond->transform() * glm::vec4(1, 0, 0, 0)));
-      EXPECT_TRUE(Near(along, {std::cos(glm::radians(14.0f)) * std::cos(c),
-                               -std::sin(glm::radians(14.0f)),
-                               std::cos(glm::radians(14.0f)) * std::sin(c)}, 1e-4f));
+      EXPECT_TRUE(Near(along,
+                       {std::cos(glm::radians(14.0f)) * std::cos(c), -std::sin(glm::radians(14.0f)),
+                        std::cos(glm::radians(14.0f)) * std::sin(c)},
+                       1e-4f));
     }
     EXPECT_TRUE(all_of<eng::StaticBody3D>(palm).empty());
   }
@@ -444,7 +447,8 @@ TEST_F(WorldTest, OnlyBodiesBlocksAndCoresCollideInTheVillage) {
   }
   EXPECT_EQ(total, 11u);  // the well, eight houses, two statues
   // The statue east of the plaza stands clear of the well's block, base and all.
-  const glm::vec3 core = node("StatueEast")->global_position(), well = node("Well")->global_position();
+  const glm::vec3 core = node("StatueEast")->global_position(),
+                  well = node("Well")->global_position();
   EXPECT_GE(std::max(std::fabs(core.x - well.x), std::fabs(core.z - well.z)), 0.7f + 1.5f);
 }
 
@@ -539,14 +543,38 @@ TEST_F(WorldTest, GateFramesFlankTheirDoorsAndTheDoorsKeepTheirLists) {
     const char* message;
   };
   const Gate gates[] = {
-      {"NorthGate", {0, 0, -38}, {1, 0, 0}, "غابة الأسرار", {0, 2.2f, -58.6f}, {8, 4.4f, 0.8f},
-       "__phase2_forest__", "غابة الأسرار مقفولة في هذه النسخة — المرحلة الثانية."},
-      {"SouthGate", {0, 0, 38}, {1, 0, 0}, "الطريق القديم", {0, 2.2f, 38}, {8, 4.4f, 0.8f},
-       "__phase2_road__", "الطريق القديم مقفول في هذه النسخة."},
-      {"EastGate", {38, 0, 0}, {0, 0, 1}, "المدينة تحت الأرض", {38, 2.2f, 0}, {0.8f, 4.4f, 8},
-       "cave_key", "الباب مقفول. تحتاج المفتاح الأثري من الكهف."},
-      {"WestGate", {-38, 0, 0}, {0, 0, 1}, "بوابة الأختام", {-38, 2.2f, 0}, {0.8f, 4.4f, 8},
-       "seals", "بوابة الأختام تحتاج ثلاثة أختام."},
+      {"NorthGate",
+       {0, 0, -38},
+       {1, 0, 0},
+       "غابة الأسرار",
+       {0, 2.2f, -58.6f},
+       {8, 4.4f, 0.8f},
+       "__phase2_forest__",
+       "غابة الأسرار مقفولة في هذه النسخة — المرحلة الثانية."},
+      {"SouthGate",
+       {0, 0, 38},
+       {1, 0, 0},
+       "الطريق القديم",
+       {0, 2.2f, 38},
+       {8, 4.4f, 0.8f},
+       "__phase2_road__",
+       "الطريق القديم مقفول في هذه النسخة."},
+      {"EastGate",
+       {38, 0, 0},
+       {0, 0, 1},
+       "المدينة تحت الأرض",
+       {38, 2.2f, 0},
+       {0.8f, 4.4f, 8},
+       "cave_key",
+       "الباب مقفول. تحتاج المفتاح الأثري من الكهف."},
+      {"WestGate",
+       {-38, 0, 0},
+       {0, 0, 1},
+       "بوابة الأختام",
+       {-38, 2.2f, 0},
+       {0.8f, 4.4f, 8},
+       "seals",
+       "بوابة الأختام تحتاج ثلاثة أختام."},
   };
   auto doors = children_of<game::Door>(&world());
   ASSERT_EQ(doors.size(), 4u);
@@ -570,7 +598,8 @@ TEST_F(WorldTest, GateFramesFlankTheirDoorsAndTheDoorsKeepTheirLists) {
     EXPECT_NEAR(sides, 0.0f, 1e-4f);
     auto lintels = children_of<eng::MeshInstance3D>(frame);
     ASSERT_EQ(lintels.size(), 1u);
-    EXPECT_NEAR(std::fabs(glm::dot(world_axis(*lintels[0], {1, 0, 0}), gate.width_axis)), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(glm::dot(world_axis(*lintels[0], {1, 0, 0}), gate.width_axis)), 1.0f,
+                1e-5f);
     EXPECT_EQ(lintels[0]->mesh, eng::PrimitiveMesh::box({11.0f, 0.9f, 1.8f}));
     EXPECT_NEAR(lintels[0]->global_position().y, 5.6f, 1e-5f);
     auto signs = children_of<eng::Label3D>(frame);
@@ -579,7 +608,8 @@ TEST_F(WorldTest, GateFramesFlankTheirDoorsAndTheDoorsKeepTheirLists) {
     EXPECT_EQ(signs[0]->font_size, 56);
     EXPECT_FLOAT_EQ(signs[0]->pixel_size, 0.007f);
     EXPECT_EQ(signs[0]->modulate, glm::vec4(0.92f, 0.84f, 0.62f, 1.0f));
-    EXPECT_TRUE(Near(signs[0]->global_position(), gate.centre + glm::vec3(0, game::Boundary::TITLE_HEIGHT, 0)));
+    EXPECT_TRUE(Near(signs[0]->global_position(),
+                     gate.centre + glm::vec3(0, game::Boundary::TITLE_HEIGHT, 0)));
     // The sign stands in the wall's plane, reading toward the village.
     const glm::vec3 normal = world_axis(*signs[0], {0, 0, 1});
     EXPECT_NEAR(glm::dot(normal, gate.width_axis), 0.0f, 1e-5f);
@@ -591,7 +621,8 @@ TEST_F(WorldTest, GateFramesFlankTheirDoorsAndTheDoorsKeepTheirLists) {
               eng::Shape::box(gate.door_size));
     EXPECT_EQ(door->requirements, Strings{gate.requirement});
     EXPECT_EQ(door->locked_message, gate.message);
-    EXPECT_EQ(dynamic_cast<eng::MeshInstance3D*>(door->body->child(1))->material, world().stone_mat);
+    EXPECT_EQ(dynamic_cast<eng::MeshInstance3D*>(door->body->child(1))->material,
+              world().stone_mat);
     EXPECT_FALSE(door->is_open);
   }
   EXPECT_EQ(game_->puzzle_solved.handler_count(), 4u);
@@ -625,7 +656,8 @@ TEST_F(WorldTest, GateDoorsOpenOnlyOnTheirOwnSolves) {
   game_->solve("cave_key", "المفتاح الأثري");
   EXPECT_TRUE(east->is_open);
   EXPECT_FALSE(west->is_open);
-  for (const char* id : {"plates", "push", "mirror", "dials", "numbers", "disc", "maze", "levers", "seals"})
+  for (const char* id :
+       {"plates", "push", "mirror", "dials", "numbers", "disc", "maze", "levers", "seals"})
     game_->solve(id, id);
   EXPECT_TRUE(west->is_open);
   EXPECT_FALSE(north->is_open);
@@ -664,7 +696,8 @@ TEST_F(WorldTest, CaveIsOneGroupWithMoundsTorchesAndThePedestal) {
   bool pedestal = false;
   for (auto* b : children_of<eng::StaticBody3D>(cave))
     pedestal |= b->position() == glm::vec3(0, 0.55f, -52) &&
-                dynamic_cast<eng::CollisionShape3D*>(b->child(0))->shape == eng::Shape::box({1.6f, 1.1f, 1.6f});
+                dynamic_cast<eng::CollisionShape3D*>(b->child(0))->shape ==
+                    eng::Shape::box({1.6f, 1.1f, 1.6f});
   EXPECT_TRUE(pedestal);
   auto signs = children_of<eng::Label3D>(cave);
   ASSERT_EQ(signs.size(), 2u);
@@ -716,7 +749,9 @@ class Walkable {
   explicit Walkable(eng::Node* world) : blocked_(std::size_t(NX) * NZ, false) {
     for (auto* shape : all_of<eng::CollisionShape3D>(world)) {
       auto* body = dynamic_cast<eng::StaticBody3D*>(shape->parent());
-      if (!body || !(body->collision_layer & game::LAYER_WORLD) || shape->shape.kind != eng::Shape::Kind::Box) continue;
+      if (!body || !(body->collision_layer & game::LAYER_WORLD) ||
+          shape->shape.kind != eng::Shape::Kind::Box)
+        continue;
       const glm::mat4 m = shape->global_transform();
       const glm::vec3 h = shape->shape.size * 0.5f;
       const glm::vec3 c(m[3]);
@@ -726,7 +761,8 @@ class Walkable {
       for (int iz = cell(c.z - reach, Z0); iz <= cell(c.z + reach, Z0); ++iz)
         for (int ix = cell(c.x - reach, X0); ix <= cell(c.x + reach, X0); ++ix) {
           if (ix < 0 || iz < 0 || ix >= NX || iz >= NZ) continue;
-          const glm::vec3 local(inv * glm::vec4(X0 + (ix + 0.5f) * CELL, c.y, Z0 + (iz + 0.5f) * CELL, 1));
+          const glm::vec3 local(
+              inv * glm::vec4(X0 + (ix + 0.5f) * CELL, c.y, Z0 + (iz + 0.5f) * CELL, 1));
           if (std::fabs(local.x) <= h.x + RADIUS && std::fabs(local.z) <= h.z + RADIUS)
             blocked_[std::size_t(iz) * NX + std::size_t(ix)] = true;
         }
@@ -767,12 +803,16 @@ TEST_F(WorldTest, TheCaveOpensOnlyOntoTheVillageAndTheGatesHoldTheRing) {
     const char* what;
     float x, z;
   };
-  const Spot inside[] = {{"plaza", 0, 8}, {"cave tunnel", 0, -30}, {"before the key", 0, -50},
-                         {"chamber east corner", 6.3f, -45}, {"chamber west corner", -6.3f, -45},
+  const Spot inside[] = {{"plaza", 0, 8},
+                         {"cave tunnel", 0, -30},
+                         {"before the key", 0, -50},
+                         {"chamber east corner", 6.3f, -45},
+                         {"chamber west corner", -6.3f, -45},
                          {"behind the pedestal", 3, -57}};
   const Spot outside[] = {{"beside the chamber", 10, -45}, {"beyond the corner", 6.5f, -41},
-                          {"behind the chamber", 0, -62}, {"east teaser", 48, 0},
-                          {"west teaser", -50, 0}, {"south road", 0, 45}, {"north-east", 30, -40}};
+                          {"behind the chamber", 0, -62},  {"east teaser", 48, 0},
+                          {"west teaser", -50, 0},         {"south road", 0, 45},
+                          {"north-east", 30, -40}};
   {
     const Walkable shut(&world());
     const auto reach = shut.reach_from(0.0f, 10.0f);

@@ -48,7 +48,7 @@ struct OpenSound {
 bool open_sound(const std::filesystem::path& path, OpenSound& s) {
   s.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (s.fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(s.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   ::fcntl(s.fd, F_SETFL, ::fcntl(s.fd, F_GETFL) & ~O_NONBLOCK);
   s.file.reset(sf_open_fd(s.fd, SFM_READ, &s.info, SF_FALSE));

@@ -31,10 +31,10 @@ struct FrameUniforms {
   glm::vec4 ambient_down{0.0f};
   glm::vec4 sun_direction{0.0f};  // xyz toward the sun; w 1 when there is a sun
   glm::vec4 sun_color{0.0f};      // rgb colour times energy; w 1 when it casts shadows
-  glm::vec4 shadow{0.0f};  // x 1 / the fade's length, y fade start, z reach, w normal offset
+  glm::vec4 shadow{0.0f};         // x 1 / the fade's length, y fade start, z reach, w normal offset
   // xy the light grid's origin in x-z, z 1 / cell size; w a shadow map texel, map units
   glm::vec4 grid{0.0f};
-  glm::vec4 grid_size{0.0f};  // x cells along x, y along z
+  glm::vec4 grid_size{0.0f};                // x cells along x, y along z
   glm::vec4 grade{1.0f, 1.0f, 1.0f, 0.0f};  // exposure, saturation, contrast, 1 for filmic
   glm::vec4 sky_place{0.0f};  // xy the sky field's corner in x-z, zw 1 / its extents there
   // x 1 / the field's height step, y its lowest height, z the share of the sky's light kept
@@ -51,7 +51,7 @@ struct FrameUniforms {
 struct LightUniforms {
   static constexpr std::size_t MAX = LightGrid::MAX_LIGHTS;
   static constexpr std::size_t MAX_SPOTS = 1;
-  glm::vec4 light_position[MAX];  // the point lights by index: xyz; w 1 / the range squared
+  glm::vec4 light_position[MAX];       // the point lights by index: xyz; w 1 / the range squared
   glm::vec4 spot_position[MAX_SPOTS];  // xyz; w 1 / the range squared (an unused slot's 1e8)
   // The cone's soft edge as a ramp clamped to 0..1, offset + dot(direction to the point, xyz):
   // xyz the cone's direction times the ramp's scale, w its offset
@@ -120,17 +120,17 @@ struct UniformBlock {
 inline constexpr unsigned FRAME_BLOCK = 0, LIGHTS_BLOCK = 1, LIGHT_COLORS_BLOCK = 2;
 
 inline constexpr UniformMember FRAME_MEMBERS[] = {
-    QARM_UNIFORM(FrameUniforms, view_proj),      QARM_UNIFORM(FrameUniforms, to_shadow),
-    QARM_UNIFORM(FrameUniforms, sky_inverse),    QARM_UNIFORM(FrameUniforms, camera),
-    QARM_UNIFORM(FrameUniforms, sky_top),        QARM_UNIFORM(FrameUniforms, sky_horizon),
-    QARM_UNIFORM(FrameUniforms, ground_bottom),  QARM_UNIFORM(FrameUniforms, ground_horizon),
-    QARM_UNIFORM(FrameUniforms, fog),            QARM_UNIFORM(FrameUniforms, ambient_up),
-    QARM_UNIFORM(FrameUniforms, ambient_side),   QARM_UNIFORM(FrameUniforms, ambient_down),
-    QARM_UNIFORM(FrameUniforms, sun_direction),  QARM_UNIFORM(FrameUniforms, sun_color),
-    QARM_UNIFORM(FrameUniforms, shadow),         QARM_UNIFORM(FrameUniforms, grid),
-    QARM_UNIFORM(FrameUniforms, grid_size),      QARM_UNIFORM(FrameUniforms, grade),
-    QARM_UNIFORM(FrameUniforms, sky_place),      QARM_UNIFORM(FrameUniforms, sky_levels),
-    QARM_UNIFORM(FrameUniforms, sky_detail),     QARM_UNIFORM(FrameUniforms, cloud_color),
+    QARM_UNIFORM(FrameUniforms, view_proj),     QARM_UNIFORM(FrameUniforms, to_shadow),
+    QARM_UNIFORM(FrameUniforms, sky_inverse),   QARM_UNIFORM(FrameUniforms, camera),
+    QARM_UNIFORM(FrameUniforms, sky_top),       QARM_UNIFORM(FrameUniforms, sky_horizon),
+    QARM_UNIFORM(FrameUniforms, ground_bottom), QARM_UNIFORM(FrameUniforms, ground_horizon),
+    QARM_UNIFORM(FrameUniforms, fog),           QARM_UNIFORM(FrameUniforms, ambient_up),
+    QARM_UNIFORM(FrameUniforms, ambient_side),  QARM_UNIFORM(FrameUniforms, ambient_down),
+    QARM_UNIFORM(FrameUniforms, sun_direction), QARM_UNIFORM(FrameUniforms, sun_color),
+    QARM_UNIFORM(FrameUniforms, shadow),        QARM_UNIFORM(FrameUniforms, grid),
+    QARM_UNIFORM(FrameUniforms, grid_size),     QARM_UNIFORM(FrameUniforms, grade),
+    QARM_UNIFORM(FrameUniforms, sky_place),     QARM_UNIFORM(FrameUniforms, sky_levels),
+    QARM_UNIFORM(FrameUniforms, sky_detail),    QARM_UNIFORM(FrameUniforms, cloud_color),
 };
 inline constexpr UniformMember LIGHTS_MEMBERS[] = {
     QARM_UNIFORM(LightUniforms, light_position),

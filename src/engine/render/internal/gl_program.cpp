@@ -12,14 +12,18 @@ namespace {
 // From GL_KHR_parallel_shader_compile (GLES 3 headers may lack it).
 constexpr GLenum COMPLETION_STATUS = 0x91B1;
 
-void source(GLenum stage, const char* defines, const char* body, Shader& out,
-            bool prelude = true) {
+void source(GLenum stage, const char* defines, const char* body, Shader& out, bool prelude = true) {
   out.reset(glCreateShader(stage));
   if (prelude) {
     const char* vertex_only =
         stage == GL_VERTEX_SHADER ? shaders::VERTEX_COMMON : shaders::FRAGMENT_COMMON;
-    const char* parts[] = {"#version 300 es\n",           defines, shaders::PRECISION,
-                           uniform_blocks_glsl().c_str(), shaders::COMMON, vertex_only, body};
+    const char* parts[] = {"#version 300 es\n",
+                           defines,
+                           shaders::PRECISION,
+                           uniform_blocks_glsl().c_str(),
+                           shaders::COMMON,
+                           vertex_only,
+                           body};
     glShaderSource(out.get(), GLsizei(std::size(parts)), parts, nullptr);
   } else {
     // Only the version line and the precisions: the program declares nothing it does not bind.

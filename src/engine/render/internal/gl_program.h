@@ -42,7 +42,7 @@ class ProgramQueue {
   // Builds everything left, waiting as long as it takes. False when a program failed.
   bool finish();
 
-  int waiting() const { return waiting_; }      // programs not yet linked (failed ones neither)
+  int waiting() const { return waiting_; }  // programs not yet linked (failed ones neither)
   int linked_last_step() const { return linked_last_; }
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }  // the driver's words for the first failure

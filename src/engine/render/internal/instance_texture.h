@@ -35,7 +35,7 @@ class InstanceTexture {
   };
   std::array<Slot, 3> slots_;
   std::size_t next_ = 0;
-  std::size_t last_ = 0;  // the slot written last
+  std::size_t last_ = 0;            // the slot written last
   std::vector<glm::vec4> written_;  // what it holds
   int max_rows_ = 1;
 };

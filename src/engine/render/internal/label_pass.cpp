@@ -62,8 +62,8 @@ void LabelPass::put(std::vector<glm::vec4>& texels) {
   for (const auto& page : pages_) {
     first_.push_back(GLint(texels.size()));
     for (const Instance& l : page)
-      texels.insert(texels.end(), {l.model[0], l.model[1], l.model[2], l.model[3], l.rect, l.fill,
-                                   l.outline});
+      texels.insert(texels.end(),
+                    {l.model[0], l.model[1], l.model[2], l.model[3], l.rect, l.fill, l.outline});
   }
 }
 
@@ -77,8 +77,8 @@ void LabelPass::begin(const Programs& programs, const PassTargets& targets, GLui
 
 void LabelPass::draw(const Programs& programs, const PassTargets& targets,
                      RenderStats& stats) const {
-  auto first = std::find_if(pages_.begin(), pages_.end(),
-                            [](const auto& page) { return !page.empty(); });
+  auto first =
+      std::find_if(pages_.begin(), pages_.end(), [](const auto& page) { return !page.empty(); });
   if (first == pages_.end()) return;
   begin(programs, targets, atlas_.page_texture(std::size_t(first - pages_.begin())));
   for (std::size_t page = 0; page < pages_.size(); ++page) {

@@ -40,9 +40,8 @@ void LightUpload::upload(const std::vector<LightItem>& lights, RenderStats& stat
   layout_.clear();
   for (std::size_t i = 0; i < n; ++i) {
     const LightItem& l = lights[i];
-    layout_.insert(layout_.end(), {l.position.x, l.position.y, l.position.z, l.range,
-                                   l.direction.x, l.direction.y, l.direction.z,
-                                   l.spot ? l.cos_cone : -2.0f});
+    layout_.insert(layout_.end(), {l.position.x, l.position.y, l.position.z, l.range, l.direction.x,
+                                   l.direction.y, l.direction.z, l.spot ? l.cos_cone : -2.0f});
   }
   if (!placed_ || layout_ != layout_uploaded_) {
     placed_ = true;

@@ -58,8 +58,8 @@ void ProgramWarmup::plan(const FrameScene& scene, const std::vector<Material>& m
     WarmDraw w;
     w.variant = variant;
     w.blend = d.transparent;
-    w.backdrop = !d.transparent && d.radius > BACKDROP_RADIUS && m.albedo_texture &&
-                 how.anisotropy > 0.0f;
+    w.backdrop =
+        !d.transparent && d.radius > BACKDROP_RADIUS && m.albedo_texture && how.anisotropy > 0.0f;
     if (m.albedo_texture) {
       w.albedo = m.albedo_texture;
       if (!w.backdrop && !texture_of[std::size_t(variant)])
@@ -146,8 +146,8 @@ void Renderer::Impl::warm_up_step(GLuint target, const RenderSettings& options) 
   }
   frame_block.put_once(FrameUniforms{});  // the first frame puts its own up
   gl::bind_uniform_blocks(frame_block, lights);
-  instance_data.assign({glm::vec4(1, 0, 0, 1), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, 1, 0),
-                        glm::vec4(0, 0, 0, 1)});
+  instance_data.assign(
+      {glm::vec4(1, 0, 0, 1), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, 1, 0), glm::vec4(0, 0, 0, 1)});
   glow.put(std::vector<GlowHalo>{GlowHalo{}}, instance_data);
   glActiveTexture(GL_TEXTURE0 + gl::UNIT_INSTANCES);
   (void)instances.upload(instance_data);
@@ -204,8 +204,7 @@ void Renderer::Impl::warm_draw(const gl::WarmDraw& w, const gl::PassTargets& tar
       glUseProgram(programs.prepass.get());
       glUniform1i(programs.u_prepass_first, 0);
       glBindVertexArray(warmup.mesh.vao.get());
-      glDrawElementsInstanced(GL_TRIANGLES, warmup.mesh.index_count, GL_UNSIGNED_INT, nullptr,
-                              1);
+      glDrawElementsInstanced(GL_TRIANGLES, warmup.mesh.index_count, GL_UNSIGNED_INT, nullptr, 1);
       break;
     case WarmDraw::Surface: {  // as main_pass draws them
       gl::apply(w.blend ? gl::pass::BLENDED_SURFACES : gl::pass::OPAQUE_SURFACES, targets);
@@ -219,16 +218,14 @@ void Renderer::Impl::warm_draw(const gl::WarmDraw& w, const gl::PassTargets& tar
       glUniform2f(sp.u_uv_scale, 1.0f, 1.0f);
       glUniform1i(sp.u_first, 0);
       glBindVertexArray(warmup.mesh.vao.get());
-      glDrawElementsInstanced(GL_TRIANGLES, warmup.mesh.index_count, GL_UNSIGNED_INT, nullptr,
-                              1);
+      glDrawElementsInstanced(GL_TRIANGLES, warmup.mesh.index_count, GL_UNSIGNED_INT, nullptr, 1);
       break;
     }
     case WarmDraw::Depth:  // as the shadow pass, into a corner of the map (drawn whole later)
       gl::ShadowPass::begin(programs, targets, glm::mat4(1.0f), gl::ShadowWork{});
       glUniform1i(programs.u_depth_first, 0);
       glBindVertexArray(warmup.mesh.vao.get());
-      glDrawElementsInstanced(GL_TRIANGLES, warmup.mesh.index_count, GL_UNSIGNED_INT, nullptr,
-                              1);
+      glDrawElementsInstanced(GL_TRIANGLES, warmup.mesh.index_count, GL_UNSIGNED_INT, nullptr, 1);
       break;
     case WarmDraw::SkyScreen:  // into a corner of the table (drawn anew)
       sky.draw_table(programs, targets, 0.1f, empty_vao.get());

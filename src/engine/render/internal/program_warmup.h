@@ -19,8 +19,8 @@ struct WarmDraw {
   enum Kind { Image, SignMips, Signs, Prepass, Surface, Depth, SkyScreen, Sky, Glow, Label, Post };
   Kind kind = Surface;
   int variant = 0;
-  bool blend = false;     // a transparent surface's
-  bool backdrop = false;  // the ground's texture, filtered along the slant
+  bool blend = false;                          // a transparent surface's
+  bool backdrop = false;                       // the ground's texture, filtered along the slant
   std::shared_ptr<const eng::Texture> albedo;  // a textured surface's, of the scene's own
   // An upload that builds the driver's own code: drawn in a frame alone.
   bool alone() const { return kind == Image || kind == SignMips || kind == Signs; }
@@ -29,7 +29,7 @@ struct WarmDraw {
 struct WarmPlanFor {
   bool shadows = false;  // the sun casts shadows
   bool glow = false;
-  bool post = false;   // the closing copy is a draw (onto a multisampled target)
+  bool post = false;        // the closing copy is a draw (onto a multisampled target)
   float anisotropy = 0.0f;  // the driver's largest; the backdrop's texture is filtered so
   int msaa_samples = 0;
 };

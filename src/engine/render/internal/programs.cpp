@@ -17,9 +17,9 @@ void Programs::queue(ProgramQueue& queue, GlowPass& glow) {
       "#define QUAD_AVERAGE\n#define GLOSSY\n",
       "#define QUAD_AVERAGE\n#define TEXTURED\n#define GLOSSY\n",
       "#define QUAD_AVERAGE\n#define TEXTURED\n#define GLOSSY\n#define FADE\n"};
-  static const char* const plain[VARIANTS] = {
-      "", "#define TEXTURED\n", "#define GLOSSY\n", "#define TEXTURED\n#define GLOSSY\n",
-      "#define TEXTURED\n#define GLOSSY\n#define FADE\n"};
+  static const char* const plain[VARIANTS] = {"", "#define TEXTURED\n", "#define GLOSSY\n",
+                                              "#define TEXTURED\n#define GLOSSY\n",
+                                              "#define TEXTURED\n#define GLOSSY\n#define FADE\n"};
   static const bool fine = fine_derivatives();
   const char* const* defines = fine ? averaged : plain;
   for (int v = 0; v < VARIANTS; ++v)

@@ -18,11 +18,11 @@ extern const char* const DEPTH_VS;  // the sun's shadow map
 extern const char* const DEPTH_FS;
 extern const char* const PREPASS_VS;  // the view's depth before shading
 extern const char* const COUNT_FS;    // one a fragment, for counting overdraw
-extern const char* const SKY_VS;  // the background, a triangle over the whole screen
+extern const char* const SKY_VS;      // the background, a triangle over the whole screen
 extern const char* const SKY_DIR_VS;  // the same triangle with the view direction at its corners
 extern const char* const SKY_FS;
 extern const char* const SKY_SCREEN_FS;  // the sky's screen colours by height and sun angle
-extern const char* const LABEL_VS;  // text signs from the label atlas
+extern const char* const LABEL_VS;       // text signs from the label atlas
 extern const char* const LABEL_FS;
 extern const char* const POST_VS;  // the scene target stretched over the screen
 extern const char* const POST_FS;

@@ -18,8 +18,9 @@ bool near_caster(const CasterRecord& a, const CasterRecord& b, float tolerance) 
   if (same_caster(a, b)) return true;
   // How far any point of the mesh can have gone: the translation's change plus each axis's
   // change over the mesh's own extent (its world radius over its largest scale).
-  const float scale = std::max({glm::length(glm::vec3(a.model[0])), glm::length(glm::vec3(a.model[1])),
-                                glm::length(glm::vec3(a.model[2])), 1e-6f});
+  const float scale =
+      std::max({glm::length(glm::vec3(a.model[0])), glm::length(glm::vec3(a.model[1])),
+                glm::length(glm::vec3(a.model[2])), 1e-6f});
   const float extent = a.radius / scale;
   float moved = glm::length(glm::vec3(a.model[3] - b.model[3]));
   for (int axis = 0; axis < 3; ++axis)
@@ -37,8 +38,7 @@ ShadowWork ShadowPass::plan(const ShadowView& sun_view, const FrameScene& scene,
     }
   }
   ShadowWork work;
-  const bool same_view =
-      valid_ && drawn_size_ == map_.size() && drawn_view_ == sun_view.view_proj;
+  const bool same_view = valid_ && drawn_size_ == map_.size() && drawn_view_ == sun_view.view_proj;
   const bool same_casters = casters_.size() == drawn_.size();
   // A caster that has moved by less than half a texel (a figure breathing) leaves the map as it
   // is; it is measured against what the map holds, so slow motion still adds up to a redraw.
@@ -105,10 +105,10 @@ void ShadowPass::begin(const Programs& programs, const PassTargets& targets,
   glUniformMatrix4fv(programs.u_light_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
 }
 
-void ShadowPass::draw(const ShadowView& sun_view, const ShadowWork& work,
-                      const Programs& programs, const PassTargets& targets,
-                      const FrameScene& scene, const std::vector<ShadowBatch>& batches,
-                      const std::vector<GpuMesh>& meshes, RenderStats& stats) const {
+void ShadowPass::draw(const ShadowView& sun_view, const ShadowWork& work, const Programs& programs,
+                      const PassTargets& targets, const FrameScene& scene,
+                      const std::vector<ShadowBatch>& batches, const std::vector<GpuMesh>& meshes,
+                      RenderStats& stats) const {
   // Depth only, of the faces turned away from the sun (closed shapes: their far side is the
   // depth that counts, and the lit faces cannot shadow themselves), pushed back a little along
   // the slope. A part is drawn again within its scissor.

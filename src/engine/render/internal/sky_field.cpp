@@ -12,11 +12,11 @@ namespace eng {
 
 namespace {
 
-constexpr float WIDE = 40.0f;      // a box wider than this along x or z is not a building
-constexpr float MARGIN = 6.0f;     // open ground kept around the buildings
-constexpr int MAX_TEXELS = 256;    // along either axis
+constexpr float WIDE = 40.0f;        // a box wider than this along x or z is not a building
+constexpr float MARGIN = 6.0f;       // open ground kept around the buildings
+constexpr int MAX_TEXELS = 256;      // along either axis
 constexpr float MAX_HEIGHT = 24.0f;  // above this nothing stands between a point and the sky
-constexpr float REACH = 16.0f;     // a ray that gets this far unblocked sees the sky
+constexpr float REACH = 16.0f;       // a ray that gets this far unblocked sees the sky
 constexpr int RAYS = 16;
 
 // Directions over the upper half of the sky, spread by the cosine: what a surface facing up
@@ -63,8 +63,8 @@ struct Voxels {
     span(b.lo.z, b.hi.z, z0, nz, z1, z2);
     for (int y = y1; y < y2; ++y)
       for (int z = z1; z < z2; ++z) {
-        std::uint8_t* row = &solid[(std::size_t(y) * std::size_t(nz) + std::size_t(z)) *
-                                   std::size_t(nx)];
+        std::uint8_t* row =
+            &solid[(std::size_t(y) * std::size_t(nz) + std::size_t(z)) * std::size_t(nx)];
         for (int x = x1; x < x2; ++x) row[x] = 1;
       }
   }
@@ -196,8 +196,9 @@ bool SkyBake::step(int rows) {
     for (int z = 0; z < f.depth; ++z)
       for (int x = 0; x < f.width; ++x)
         for (int l = 0; l < SkyField::LEVELS; ++l) {
-          const std::size_t at = (std::size_t(z) * std::size_t(f.width) + std::size_t(x)) *
-                                     SkyField::LEVELS + std::size_t(l);
+          const std::size_t at =
+              (std::size_t(z) * std::size_t(f.width) + std::size_t(x)) * SkyField::LEVELS +
+              std::size_t(l);
           if (open[at] >= 0.0f) continue;
           float sum = 0.0f;
           int n = 0;
@@ -206,7 +207,8 @@ bool SkyBake::step(int rows) {
               const int xx = x + dx, zz = z + dz;
               if (xx < 0 || zz < 0 || xx >= f.width || zz >= f.depth) continue;
               const float o = open[(std::size_t(zz) * std::size_t(f.width) + std::size_t(xx)) *
-                                       SkyField::LEVELS + std::size_t(l)];
+                                       SkyField::LEVELS +
+                                   std::size_t(l)];
               if (o >= 0.0f) {
                 sum += o;
                 ++n;

@@ -16,17 +16,18 @@ struct SkyBlocker {  // an axis-aligned box in world terms
 };
 
 struct SkyField {
-  static constexpr int LEVELS = 4;  // heights a texel, one a channel
+  static constexpr int LEVELS = 4;                              // heights a texel, one a channel
   static constexpr float LEVEL_BASE = 0.4f, LEVEL_STEP = 1.5f;  // metres above y = 0
-  int width = 0, depth = 0;  // texels along x and along z
+  int width = 0, depth = 0;                                     // texels along x and along z
   float x0 = 0.0f, z0 = 0.0f, cell = 1.0f;  // the field's corner and its texel's size, metres
-  std::vector<std::uint8_t> texels;  // RGBA8 by row (z), one channel a height, 255 open sky
+  std::vector<std::uint8_t> texels;         // RGBA8 by row (z), one channel a height, 255 open sky
 
   bool empty() const { return width == 0; }
   // The open fraction at a texel and level, 0..1.
   float at(int x, int z, int level) const {
     return float(texels[(std::size_t(z) * std::size_t(width) + std::size_t(x)) * 4 +
-                        std::size_t(level)]) / 255.0f;
+                        std::size_t(level)]) /
+           255.0f;
   }
   // Sampled as the shader does it, at world point p (bilinear in x-z, linear between heights).
   float sample(const glm::vec3& p) const;

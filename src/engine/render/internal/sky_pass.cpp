@@ -57,8 +57,8 @@ SkyPass::~SkyPass() = default;
 bool SkyPass::make(std::string& error) {
   table_ = make_texture();
   glBindTexture(GL_TEXTURE_2D, table_.get());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SKY_SCREEN_W, SKY_SCREEN_H, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SKY_SCREEN_W, SKY_SCREEN_H, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
   set_clamped_filter(GL_LINEAR);
   table_fbo_ = make_framebuffer();
   glBindFramebuffer(GL_FRAMEBUFFER, table_fbo_.get());
@@ -148,8 +148,8 @@ void SkyPass::update_field(const FrameScene& scene, const std::vector<Registered
     const RegisteredMesh& m = meshes[d.mesh];
     const glm::vec3 c(d.model * glm::vec4(m.centre, 1.0f));
     const glm::mat3 a(d.model);
-    const glm::vec3 h = glm::abs(a[0]) * m.half.x + glm::abs(a[1]) * m.half.y +
-                        glm::abs(a[2]) * m.half.z;
+    const glm::vec3 h =
+        glm::abs(a[0]) * m.half.x + glm::abs(a[1]) * m.half.y + glm::abs(a[2]) * m.half.z;
     blockers_.push_back({c - h, c + h});
   }
   field_baked_ = true;
@@ -224,8 +224,8 @@ void SkyPass::draw_table(const Programs& programs, const PassTargets& targets, f
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void SkyPass::draw_sky(const Programs& programs, const PassTargets& targets,
-                       float chord_inverse, GLuint empty_vao) const {
+void SkyPass::draw_sky(const Programs& programs, const PassTargets& targets, float chord_inverse,
+                       GLuint empty_vao) const {
   apply(pass::SKY, targets);
   glUseProgram(programs.sky.get());
   glUniform1f(programs.u_sky_chord_inverse, chord_inverse);

@@ -54,8 +54,8 @@ class SkyPass {
   // The chord to the sun at the glow's reach, from the frame's block.
   static float chord(const FrameUniforms& fu);
   // Draws the screen colours when what they are made of changed since they last were.
-  void update_table(const FrameUniforms& fu, const Programs& programs,
-                    const PassTargets& targets, GLuint empty_vao, RenderStats& stats);
+  void update_table(const FrameUniforms& fu, const Programs& programs, const PassTargets& targets,
+                    GLuint empty_vao, RenderStats& stats);
   // The table is to be drawn anew (what it held was drawn over).
   void forget_table() { table_key_drawn_.clear(); }
   // One draw of the table's program over the table target.

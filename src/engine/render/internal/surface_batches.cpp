@@ -66,8 +66,7 @@ void SurfaceBatches::fit_meshes(std::size_t meshes) {
 }
 
 void SurfaceBatches::gather(const FrameScene& scene, const std::vector<Material>& materials,
-                            const Frustum& view, const ShadowView* sun_view,
-                            const glm::vec3& eye) {
+                            const Frustum& view, const ShadowView* sun_view, const glm::vec3& eye) {
   for (Batch& b : batches_) b.items.clear();
   for (ShadowBatch& s : shadow_batches_) s.items.clear();
   order_.clear();
@@ -170,8 +169,7 @@ void SurfaceBatches::put(const FrameScene& scene, std::vector<glm::vec4>& texels
 }
 
 void SurfaceBatches::draw_positions(GLuint program, GLint u_first, bool every,
-                                    const std::vector<GpuMesh>& meshes,
-                                    RenderStats& stats) const {
+                                    const std::vector<GpuMesh>& meshes, RenderStats& stats) const {
   glUseProgram(program);
   ++stats.program_switches;
   for (std::uint32_t bi : order_) {

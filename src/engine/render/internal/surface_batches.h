@@ -52,8 +52,8 @@ class SurfaceBatches {
   void fit_meshes(std::size_t meshes);
   // Sorts the scene's draws into batches, casters and runs: the view's, and the casters inside
   // the sun's box when there is one.
-  void gather(const FrameScene& scene, const std::vector<Material>& materials,
-              const Frustum& view, const ShadowView* sun_view, const glm::vec3& eye);
+  void gather(const FrameScene& scene, const std::vector<Material>& materials, const Frustum& view,
+              const ShadowView* sun_view, const glm::vec3& eye);
   // Appends every batch's, caster's and run's records to the instance texels; a fading
   // surface's carries `dither_shift` (the frame's shift of its dither pattern) with its fade.
   void put(const FrameScene& scene, std::vector<glm::vec4>& texels, std::uint32_t dither_shift);
@@ -68,8 +68,8 @@ class SurfaceBatches {
   }
   // Every opaque batch, or those draw_depth draws, through a program that reads the vertex
   // positions and records alone (its u_first at u_first).
-  void draw_positions(GLuint program, GLint u_first, bool every,
-                      const std::vector<GpuMesh>& meshes, RenderStats& stats) const;
+  void draw_positions(GLuint program, GLint u_first, bool every, const std::vector<GpuMesh>& meshes,
+                      RenderStats& stats) const;
   void draw_opaque(SurfaceDraw& draw) const;
   void draw_transparent(SurfaceDraw& draw) const;
   bool has_transparent() const { return !runs_.empty(); }
