@@ -36,7 +36,8 @@ test: bootstrap
 
 # The gates beside the tests (scripts/check.sh): src/ warning-free under GCC's -Wshadow
 # -Wconversion -Werror, clang-tidy's findings on src/, the threads' suites under ThreadSanitizer.
-check: bootstrap
+check:
+	@bash scripts/bootstrap.sh --check
 	JOBS=$(JOBS) bash scripts/check.sh
 
 # Whether the C++ is laid out as .clang-format says (scripts/check-format.sh --fix lays it out).

@@ -15,6 +15,10 @@ packages=(
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)
 fi
+# --check: also the gates' tools (make check): clang-tidy and clang-format.
+if [ "${1:-}" = "--check" ]; then
+  packages+=(clang-tidy clang-format)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,8 +4,8 @@
 #   tidy     clang-tidy's checks of .clang-tidy over src/, every finding an error
 #   tsan     the suites that start threads, under ThreadSanitizer (build/tsan), with Mesa's
 #            software rasterizer suppressed (scripts/tsan.supp)
-# One gate alone: scripts/check.sh strict|tidy|tsan. The layout (scripts/check-format.sh) is a
-# gate of its own.
+#   format   the C++ laid out as .clang-format says (scripts/check-format.sh; --fix lays it out)
+# One gate alone: scripts/check.sh format|strict|tidy|tsan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -13,7 +13,7 @@ JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 CHECK_DIR=build/check
 TSAN_DIR=build/tsan
 gates=("$@")
-((${#gates[@]})) || gates=(strict tidy tsan)
+((${#gates[@]})) || gates=(format strict tidy tsan)
 
 strict() {
   echo "== strict: GCC -Wshadow -Wconversion -Werror on src/"
@@ -46,10 +46,15 @@ tsan() {
   (cd "$TSAN_DIR/bin" && TSAN_OPTIONS="$options ${TSAN_OPTIONS:-}" ./qarmandis_thread_tests --gtest_brief=1)
 }
 
+format() {
+  echo "== format: the C++ as .clang-format lays it out"
+  bash scripts/check-format.sh
+}
+
 for g in "${gates[@]}"; do
   case "$g" in
-    strict | tidy | tsan) "$g" ;;
-    *) echo "check: no gate named $g (strict, tidy, tsan)" >&2; exit 2 ;;
+    format | strict | tidy | tsan) "$g" ;;
+    *) echo "check: no gate named $g (format, strict, tidy, tsan)" >&2; exit 2 ;;
   esac
 done
 echo "check: ${gates[*]} passed"
