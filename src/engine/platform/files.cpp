@@ -250,7 +250,7 @@ int repair_lock_file(const std::filesystem::path& dir, const std::filesystem::pa
     } else {
       for (int n = 1; n <= 9 && !moved; ++n) {
         std::string aside = lock.filename().string();
-        if (n > 1) aside += "." + std::to_string(n);
+        if (n > 1) (aside += '.') += std::to_string(n);  // not "." + …: GCC 12 warns on it wrongly
         aside += LOCK_ASIDE_SUFFIX;
         moved = rename_no_replace(lock, dir / aside);
       }
