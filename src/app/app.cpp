@@ -84,7 +84,9 @@ bool shows_nothing_unasked() {
 // closing the window does.
 volatile std::sig_atomic_t g_end_signal = 0;
 
+#ifndef __EMSCRIPTEN__
 void on_end_signal(int sig) { g_end_signal = sig; }
+#endif
 
 void take_end_signals() {
 #ifndef __EMSCRIPTEN__

@@ -15,13 +15,16 @@ int g_ticks = 0;
 
 #ifdef __EMSCRIPTEN__
 // Only after the page has been touched: a browser refuses (and says so on its console) before.
+// The body is JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(void, page_vibrate, (int ms), {
   try {
     const active = !navigator.userActivation || navigator.userActivation.hasBeenActive;
-    if (active&& typeof navigator.vibrate == = 'function') navigator.vibrate(ms);
+    if (active && typeof navigator.vibrate === 'function') navigator.vibrate(ms);
   } catch (e) {
   }
 });
+// clang-format on
 #endif
 }  // namespace
 
