@@ -578,6 +578,9 @@ async function desktop(browser, url, shot, opt) {
       await g.press('حفظ اللعبة');
       const s = await g.until((s) => s.hud.toasts.includes('تم الحفظ'), 'the saved toast');
       saved = s.save.player_pos;
+      // The save is in the page's files at once and in IndexedDB a moment later: the reload
+      // waits for it, as the page's own reload after a lost context does.
+      await g.page.evaluate(() => new Promise((done) => Module.qarmandisFlush(done)));
       await g.page.reload({ waitUntil: 'load' });
       g = new Game(g.page, await g.page.createCDPSession());
       await g.until((s) => s.hud.modal.title === 'قرمنديس' && s.hud.modal.buttons.includes('استكمال اللعبة'),
