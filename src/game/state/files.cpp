@@ -106,15 +106,24 @@ bool restore_backup() {
     if (!put_back) return false;
   }
   if (!p::file_exists(backup)) return false;
-  const bool had_save = p::file_exists(save);
-  if (had_save && !p::rename_no_replace(save, swap)) return false;
-  if (!p::rename_no_replace(backup, save)) {
-    if (had_save) (void)p::rename_no_replace(swap, save);
-    return false;
+  // Copies, never moves: at every step each game stands whole in some file, and the swap holds
+  // the current one until the end. (In the browser's files a move was seen to leave the old name
+  // standing, so that the next move was refused.)
+  const std::optional<std::string> restored = p::read_file(backup, MAX_FILE_BYTES * 4);
+  if (!restored) return false;
+  const std::optional<std::string> current =
+      p::file_exists(save) ? p::read_file(save, MAX_FILE_BYTES * 4) : std::nullopt;
+  if (p::file_exists(save) && !current) return false;
+  if (current && !p::write_file_atomic(swap, *current)) return false;
+  if (!p::write_file_atomic(save, *restored)) return false;  // the swap still holds the current
+  if (current) {
+    // The game that was current is the backup now; should this write fail it stays whole under
+    // the swap name, and the restore has still happened.
+    if (!p::write_file_atomic(backup, *current)) return true;
+  } else if (!p::delete_file(backup)) {
+    return true;
   }
-  // The game that was current is the backup now; should this move fail it stays whole under the
-  // swap name, and the restore has still happened.
-  if (had_save) (void)p::rename_no_replace(swap, backup);
+  (void)p::delete_file(swap);
   return true;
 }
 
