@@ -15,7 +15,7 @@ class CyclingLock : public Puzzle {
  public:
   using Settings = std::array<T, N>;
 
-  struct Spec {
+  struct Rules {
     Settings code;
     int settings;     // how many settings a position steps through before it comes round
     const char* key;  // the name of the settings in describe()
@@ -33,7 +33,7 @@ class CyclingLock : public Puzzle {
 
  protected:
   // The services outlive the lock; the notices may be null.
-  CyclingLock(const Entry& entry, const Spec& spec, Game& game, Sfx& sfx, Notices* notices,
+  CyclingLock(const Entry& entry, const Rules& rules, Game& game, Sfx& sfx, Notices* notices,
               std::string name);
 
   // One use of position i: its next setting, its move there, the click, and the solve when the
@@ -45,7 +45,7 @@ class CyclingLock : public Puzzle {
   virtual void _move(std::size_t k) { _show(k); }
 
  private:
-  Spec spec_;
+  Rules rules_;
 };
 
 }  // namespace game
