@@ -80,6 +80,15 @@ TEST(FrameGovernor, SettlesAtTheLargestScaleThatHoldsTheRateAndStaysThere) {
       EXPECT_GE(r.step_times[i] - r.step_times[i - 1], eng::FrameGovernor::STEP_SECONDS - 1e-9);
   }
   EXPECT_LE(run({22.0}, 5.0).last_scale, 0.9f) << "down to the rate within five seconds";
+
+  // Much of the frame does not follow the pixels, so one step of scale is worth only a few
+  // percent: 0.6 runs at 29.5 fps, 0.55 at 32. The governor must not hold the scale whose frames
+  // are just short of 30 a second, and must be done by five seconds.
+  const Device fixed_heavy{64.0, false, 17.0};
+  const Trace r = run(fixed_heavy, 10.0);
+  EXPECT_GE(r.last_fps, 30.0);
+  EXPECT_EQ(steps_after(r, 5.0), 0) << "settled within five seconds";
+  EXPECT_GE(r.last_scale, 0.5f);
 }
 
 TEST(FrameGovernor, ClimbsBackWhenTheSceneGetsCheaper) {

@@ -7,8 +7,11 @@ namespace eng {
 
 namespace {
 constexpr double SLOW = 1.08;       // mean over the period aimed at that steps down
+constexpr double MARGIN = 0.985;    // frames that run free keep this far under the period
+constexpr double HELD = 0.005;      // within this of the period, frames wait for a refresh
 constexpr double ROOMY = 0.75;      // mean under it that steps up at once
 constexpr double HELD_PROBE = 2.0;  // seconds held at the rate before one step up is tried
+constexpr double ROOM_PROBE = 1.0;  // the same where the frames show room, but not enough to leap
 constexpr double MAX_FRAME = 0.25;
 constexpr double RECENT_UP = 1.5;  // a slow window this soon after a step up blames the step
 
@@ -67,21 +70,35 @@ void FrameGovernor::judge(double mean) {
   const double period = 1.0 / target_hz_;
   const bool was_probe = probed_;
   probed_ = false;
-  if (mean > period * SLOW) {
+  // Frames that wait for the display's refresh come at its period to within a hair; frames
+  // that run free need a margin under it, or the noise of a busy device takes every other
+  // window over. Short of that margin, a try upward is taken back at once, and a scale that
+  // stays short two windows running steps down one: else the governor would hold a rate just
+  // under the one it aims at.
+  const bool held = std::abs(mean - period) <= period * HELD;
+  const bool tight = mean > period * MARGIN && !held;
+  over_windows_ = tight ? over_windows_ + 1 : 0;
+  const bool slow = mean > period * SLOW;
+  if (slow || (tight && (was_probe || over_windows_ >= 2))) {
     held_time_ = 0;
+    over_windows_ = 0;
     if (scale_ > MIN_SCALE) {
       if (since_up_ <= RECENT_UP) {
         // A step up made the frames slow: not again for a while, and longer each time.
         failed_scale_ = std::min(failed_scale_, scale_);
         failed_age_ = 0;
         forget_after_ = std::min(forget_after_ * 2, 64.0);
+      } else if (!slow) {
+        // Short of the margin for a while: not again until the failures are forgotten.
+        failed_scale_ = std::min(failed_scale_, scale_);
+        failed_age_ = 0;
       }
       // Cost follows the pixels, the square of the scale: aim a little under the period. A
       // step up that was only a try goes back one step (a display that waits for its refresh
       // shows a small overrun as a whole refresh missed).
       const float want = std::ceil(scale_ * float(std::sqrt(period * 0.9 / mean)) / STEP) * STEP;
-      set_scale(was_probe ? scale_ - STEP : std::min(want, scale_ - STEP));
-    } else if (target_hz_ >= display_hz_) {
+      set_scale(was_probe || !slow ? scale_ - STEP : std::min(want, scale_ - STEP));
+    } else if (target_hz_ >= display_hz_ && slow) {
       aim_at(display_hz_ / 2);  // 60 is out of reach: a steady 30
     }
     return;
@@ -95,7 +112,7 @@ void FrameGovernor::judge(double mean) {
     }
   }
   const float up = scale_ + STEP;
-  if (scale_ >= MAX_SCALE || up >= failed_scale_) {
+  if (tight || scale_ >= MAX_SCALE || up >= failed_scale_) {
     held_time_ = 0;
     return;
   }
@@ -109,7 +126,7 @@ void FrameGovernor::judge(double mean) {
   // Held at the rate (a display that waits for its refresh shows no room): one step up now and
   // then, taken back if it makes the frames slow.
   held_time_ += STEP_SECONDS;
-  if (held_time_ >= HELD_PROBE) {
+  if (held_time_ >= (held ? HELD_PROBE : ROOM_PROBE)) {
     set_scale(up);
     held_time_ = 0;
     probed_ = true;

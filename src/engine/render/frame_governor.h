@@ -3,7 +3,9 @@
 // holds the display's rate. Fed the time of every frame as the player sees it, it looks at them
 // at most every half second: frames too slow for the rate aimed at take the scale down (by the
 // square root of the overrun, since cost follows pixels), frames well within it bring the scale
-// up, and frames held at the display's rate for a while try one small step up. A step up that
+// up, and frames held at the display's rate for a while try one small step up. Frames that do
+// not wait for a refresh must keep a small margin under the period: a scale that falls short of
+// it steps down, so that noise does not hold the rate just under the one aimed at. A step up that
 // made the frames slow is not tried again for a while, so the scale does not hunt between two
 // values. Where even the smallest scale cannot hold 60 Hz, it aims at a steady 30 (and tries 60
 // again now and then). Pure logic: no clock, no GL.
@@ -49,6 +51,7 @@ class FrameGovernor {
   int window_frames_ = 0;
   double frame_ms_ = 0;
   double held_time_ = 0;       // how long frames have kept to the rate without room to spare
+  int over_windows_ = 0;       // windows running whose frames were a little over the period
   float failed_scale_ = 2.0f;  // the smallest scale that was too slow lately
   double failed_age_ = 0;
   double forget_after_ = 4;    // seconds before a failed scale is tried again (doubles)
