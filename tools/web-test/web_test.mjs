@@ -6,13 +6,15 @@
 // precompressed copies. Every page fails on a console error or warning, and on a WebGL error
 // (each frame ends with a look at every context's getError).
 //
-// Two profiles: a desktop-sized window, then a phone (915×412 CSS px at 2.625 pixels a CSS
+// Two profiles and a trace: a desktop-sized window, then a phone (915×412 CSS px at 2.625 pixels a CSS
 // pixel, with touch) that starts upright, is turned, has every button of the main menu, the
 // pause screen and the settings screen pressed by touch at the default and the largest interface
-// size, and has its WebGL context lost and given back in the middle of a game.
+// size, and has its WebGL context lost and given back in the middle of a game. Last, the
+// village's frames are traced (Chromium's own trace, kept as web_trace_village.json) for any call
+// that makes the page wait for the GPU process.
 //
 //   node tools/web-test/web_test.mjs --dir build/web-dist --out build/test/test-artifacts
-//        [--chromium /usr/bin/chromium] [--angle swiftshader|gl-egl] [--only desktop|phone]
+//        [--chromium /usr/bin/chromium] [--angle swiftshader|gl-egl] [--only desktop|phone|trace]
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { get } from 'node:http';
@@ -204,7 +206,7 @@ function watchGl() {
   });
 }
 
-async function openPage(browser, url, width, height, scale, landscape = true) {
+async function openPage(browser, url, width, height, scale, landscape = true, watch = true) {
   const page = await browser.newPage();
   await page.emulate({
     viewport: { width, height, deviceScaleFactor: scale, isMobile: true, hasTouch: true, isLandscape: landscape },
@@ -217,7 +219,7 @@ async function openPage(browser, url, width, height, scale, landscape = true) {
     if (said.allow && said.allow.test(m.text())) return;
     said.push(`console ${m.type()}: ${m.text()}`);
   });
-  await page.evaluateOnNewDocument(watchGl);
+  if (watch) await page.evaluateOnNewDocument(watchGl);
   await page.goto(url, { waitUntil: 'load' });
   const cdp = await page.createCDPSession();
   page.said = said;  // kept by the page across its reloads
@@ -487,6 +489,55 @@ async function phone(browser, url, shot) {
   await g.page.close();
 }
 
+// What makes the page's main thread wait for the GPU process: a WebGL call that must have an
+// answer (a getParameter, a getError, a readPixels) flushes the command buffer and waits for it to
+// drain. Counted on the page's main thread inside its animation frames, from a Chromium trace.
+const ROUND_TRIPS = /^(CommandBufferHelper::Finish|CommandBufferProxyImpl::WaitForGetOffset|CommandBufferProxyImpl::WaitForToken)/;
+
+async function roundTrips(g, frames, file) {
+  await g.page.tracing.start({ path: file, categories: ['gpu', 'devtools.timeline', 'toplevel', 'blink'] });
+  await g.ticks(frames);
+  const trace = JSON.parse(Buffer.from(await g.page.tracing.stop()).toString('utf8'));
+  const events = trace.traceEvents || trace;
+  const main = new Set(events.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
+    .map((e) => `${e.pid}:${e.tid}`));
+  const onMain = (e) => main.has(`${e.pid}:${e.tid}`);
+  const rafs = events.filter((e) => onMain(e) && e.name === 'FireAnimationFrame' && e.ph === 'X');
+  const waits = events.filter((e) => onMain(e) && ROUND_TRIPS.test(e.name) && e.ph === 'X');
+  const inside = waits.filter((w) => rafs.some((f) => w.ts >= f.ts && w.ts < f.ts + f.dur));
+  const ms = inside.reduce((a, w) => a + (w.dur || 0), 0) / 1000;
+  return { frames: rafs.length, waits: inside.length, ms, names: [...new Set(inside.map((w) => w.name))] };
+}
+
+async function trace(browser, url, opt) {
+  // No GL watch here: its getError after each frame is itself a round trip.
+  const g = await openPage(browser, url, 1280, 720, 1, true, false);
+  await check('the village\'s frames in the browser never wait for the GPU (a Chromium trace)', async () => {
+    await g.until((s) => s.hud.modal.visible && s.hud.modal.title === 'قرمنديس', 'the main menu');
+    await g.press('لعبة جديدة');
+    await g.until((s) => s.hud.modal.title === 'البداية', 'the intro');
+    await g.press('تم');
+    await g.until((s) => !s.hud.modal.visible && !s.player.frozen, 'play');
+    await g.ticks(60);
+    const steady = await roundTrips(g, 200, join(opt.out, 'web_trace_village.json'));
+    // The same frames with one question a frame that must be answered, as a per-frame
+    // glGetIntegerv would ask: the trace must show it, or its silence above proves nothing.
+    await g.page.evaluate(() => {
+      const gl = document.querySelector('canvas').getContext('webgl2');
+      const raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (cb) => raf((t) => { cb(t); gl.getParameter(gl.SAMPLE_BUFFERS); });
+    });
+    await g.ticks(10);
+    const asked = await roundTrips(g, 100, join(opt.out, 'web_trace_asked.json'));
+    console.log(`     ${steady.frames} frames traced: ${steady.waits} waits for the GPU (${steady.ms.toFixed(1)} ms);` +
+      ` with a question a frame, ${asked.waits} in ${asked.frames} (${asked.ms.toFixed(1)} ms, ${asked.names.join(', ')})`);
+    assert(steady.frames >= 100, `only ${steady.frames} animation frames in the trace`);
+    assert(asked.waits >= asked.frames / 2, 'the trace does not show a question a frame: it cannot see a wait');
+    assert(steady.waits === 0, `${steady.waits} waits for the GPU in ${steady.frames} frames: ${steady.names.join(', ')}`);
+  });
+  await g.page.close();
+}
+
 async function main() {
   const opt = args();
   if (!existsSync(join(opt.dir, 'index.html'))) {
@@ -512,8 +563,9 @@ async function main() {
   const shot = async (g, name) => g.page.screenshot({ path: join(opt.out, `${name}.png`) });
 
   try {
-    if (opt.only !== 'phone') await desktop(browser, url, shot, opt);
-    if (opt.only !== 'desktop') await phone(browser, url, shot);
+    if (!opt.only || opt.only === 'desktop') await desktop(browser, url, shot, opt);
+    if (!opt.only || opt.only === 'phone') await phone(browser, url, shot);
+    if (!opt.only || opt.only === 'trace') await trace(browser, url, opt);
   } finally {
     await browser.close();
     server.close();
