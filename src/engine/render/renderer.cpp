@@ -215,7 +215,8 @@ void Renderer::Impl::main_pass(const gl::PassTargets& targets, bool shadows, boo
   gl::bind_surface_inputs(surface_inputs(shadows));
   glBindTexture(GL_TEXTURE_2D, white.get());
   gl::SurfaceDraw draw = surface_draw();
-  surfaces.draw_opaque(draw);
+  const gl::PassTargets::Target& scene_pixels = targets[gl::PassTarget::Scene];
+  surfaces.draw_opaque(draw, scene_pixels.width, scene_pixels.height);
 
   // The sky fills what no surface covered.
   sky.draw_sky(programs, targets, 1.0f / gl::SkyPass::chord(fu), empty_vao.get());
@@ -395,7 +396,12 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
     req.caster_reach = back;
     sun_view = fit_shadow(req);
   }
-  surfaces.gather(scene, collector.materials(), frustum, shadows ? &sun_view : nullptr, cm.eye);
+  // Within that reach (as the surface programs take it) the shadow may fall; the spot, within
+  // its cone.
+  const float shadow_reach = shadows ? std::min(sun.shadow_max_distance, cm.far_plane) : 0.0f;
+  surfaces.gather(scene, collector.materials(), frustum, shadows ? &sun_view : nullptr,
+                  gl::LightReach::of(scene.lights, LightUniforms::MAX, shadow_reach, cm.eye,
+                                                     cm.view_proj));
   stats.walk_ms = thread_ms() - cpu_start;
 
   const ColorGrade grade = ColorGrade::of(scene.environment);

@@ -49,28 +49,32 @@ void ProgramWarmup::plan(const FrameScene& scene, const std::vector<Material>& m
   draws_.push_back(of(WarmDraw::Signs));
   // Every surface variant as the opaque pass draws it (the ground's own texture apart, filtered
   // along the slant), and as the transparent pass draws those the scene has; textured ones with
-  // a texture of the scene's where it has one.
-  std::array<std::shared_ptr<const eng::Texture>, VARIANTS> texture_of{};
+  // a texture of the scene's where it has one. The lights' bits follow the view, so each of
+  // those is warmed with every one of them.
+  std::array<std::shared_ptr<const eng::Texture>, VARIANTS> texture_of{};  // by material bits
   add(of(WarmDraw::Prepass));
   for (const DrawItem& d : scene.draws) {
     const Material& m = materials[d.material];
-    const int variant = d.fade < 1.0f ? VARIANT_FADE : variant_of(m);
+    const int variant = d.fade < 1.0f ? VARIANT_FADED : variant_of(m);
     WarmDraw w;
-    w.variant = variant;
     w.blend = d.transparent;
     w.backdrop =
         !d.transparent && d.radius > BACKDROP_RADIUS && m.albedo_texture && how.anisotropy > 0.0f;
     if (m.albedo_texture) {
       w.albedo = m.albedo_texture;
-      if (!w.backdrop && !texture_of[std::size_t(variant)])
-        texture_of[std::size_t(variant)] = w.albedo;
+      if (!w.backdrop && !texture_of[std::size_t(program_of(variant))])
+        texture_of[std::size_t(program_of(variant))] = w.albedo;
     }
-    if (w.blend || w.backdrop) add(w);
+    if (!w.blend && !w.backdrop) continue;
+    for (int light = 0; light <= VARIANT_SPOT + VARIANT_SHADOW; light += VARIANT_SPOT) {
+      w.variant = variant | light;
+      add(w);
+    }
   }
-  for (int v = 0; v < VARIANTS; ++v) {
+  for (int p = 0; p < VARIANTS; ++p) {
     WarmDraw w;
-    w.variant = v;
-    w.albedo = texture_of[std::size_t(v)];
+    w.variant = variant_at(p);
+    w.albedo = texture_of[std::size_t(program_of(w.variant & ~(VARIANT_SPOT | VARIANT_SHADOW)))];
     add(w);
   }
   if (how.shadows) add(of(WarmDraw::Depth));
@@ -210,7 +214,7 @@ void Renderer::Impl::warm_draw(const gl::WarmDraw& w, const gl::PassTargets& tar
       gl::apply(w.blend ? gl::pass::BLENDED_SURFACES : gl::pass::OPAQUE_SURFACES, targets);
       gl::bind_surface_inputs(surface_inputs(shadows));
       textures.bind(w.albedo ? textures.get(*w.albedo, stats) : white.get(), w.backdrop);
-      const gl::SurfaceProgram& sp = programs.surface[std::size_t(w.variant)];
+      const gl::SurfaceProgram& sp = programs.of(w.variant);
       glUseProgram(sp.prog.get());
       glUniform4f(sp.u_albedo, 1.0f, 1.0f, 1.0f, 1.0f);
       glUniform3f(sp.u_emission, 0.0f, 0.0f, 0.0f);

@@ -1,5 +1,7 @@
 #include "engine/render/internal/programs.h"
 
+#include <string>
+
 #include "engine/render/internal/glow_pass.h"
 #include "engine/render/internal/shader_sources.h"
 
@@ -10,20 +12,32 @@ int variant_of(const Material& m) {
          (m.roughness < 0.6f || m.metallic > 0.05f ? VARIANT_GLOSSY : 0);
 }
 
+namespace {
+
+std::string variant_defines(int variant, bool quad_average) {
+  std::string d = quad_average ? "#define QUAD_AVERAGE\n" : "";
+  if (variant & VARIANT_TEXTURED) d += "#define TEXTURED\n";
+  if (variant & VARIANT_GLOSSY) d += "#define GLOSSY\n";
+  if (variant & VARIANT_FADE) d += "#define FADE\n";
+  if (variant & VARIANT_SPOT) d += "#define SPOT\n";
+  if (variant & VARIANT_SHADOW) d += "#define SHADOW\n";
+  return d;
+}
+
+}  // namespace
+
 void Programs::queue(ProgramQueue& queue, GlowPass& glow) {
   // With the shadow edge averaged over each quad of pixels where the derivatives allow it.
-  static const char* const averaged[VARIANTS] = {
-      "#define QUAD_AVERAGE\n", "#define QUAD_AVERAGE\n#define TEXTURED\n",
-      "#define QUAD_AVERAGE\n#define GLOSSY\n",
-      "#define QUAD_AVERAGE\n#define TEXTURED\n#define GLOSSY\n",
-      "#define QUAD_AVERAGE\n#define TEXTURED\n#define GLOSSY\n#define FADE\n"};
-  static const char* const plain[VARIANTS] = {"", "#define TEXTURED\n", "#define GLOSSY\n",
-                                              "#define TEXTURED\n#define GLOSSY\n",
-                                              "#define TEXTURED\n#define GLOSSY\n#define FADE\n"};
   static const bool fine = fine_derivatives();
-  const char* const* defines = fine ? averaged : plain;
-  for (int v = 0; v < VARIANTS; ++v)
-    queue.add(surface[std::size_t(v)].prog, shaders::MESH_VS, shaders::MESH_FS, defines[v]);
+  static const std::array<std::string, VARIANTS> defines = [] {
+    std::array<std::string, VARIANTS> d;
+    for (int p = 0; p < VARIANTS; ++p) d[std::size_t(p)] = variant_defines(variant_at(p), fine);
+    return d;
+  }();
+  // The dearest first: those with every light's work.
+  for (int p = VARIANTS - 1; p >= 0; --p)
+    queue.add(surface[std::size_t(p)].prog, shaders::MESH_VS, shaders::MESH_FS,
+              defines[std::size_t(p)].c_str());
   queue.add(depth, shaders::DEPTH_VS, shaders::DEPTH_FS);
   queue.add(prepass, shaders::PREPASS_VS, shaders::DEPTH_FS);
   queue.add(sky, shaders::SKY_DIR_VS, shaders::SKY_FS);

@@ -13,8 +13,22 @@ class GlowPass;
 inline constexpr GLint UNIT_ALBEDO = 0, UNIT_SHADOW = 1, UNIT_GRID = 2, UNIT_SKY = 3,
                        UNIT_INSTANCES = 4, UNIT_SKY_SCREEN = 5, UNIT_SKY_FIELD = 6;
 
-// The surface program's variants, by bit.
-inline constexpr int VARIANT_TEXTURED = 1, VARIANT_GLOSSY = 2, VARIANT_FADE = 4, VARIANTS = 5;
+// The surface program's variants, by bit: the material's (TEXTURED, GLOSSY; FADE for fading
+// instances, which take every other bit) and the light's, chosen per batch (SPOT where the spot
+// light can reach it, SHADOW where the sun's shadow can fall on it).
+inline constexpr int VARIANT_TEXTURED = 1, VARIANT_GLOSSY = 2, VARIANT_FADE = 4, VARIANT_SPOT = 8,
+                     VARIANT_SHADOW = 16;
+inline constexpr int VARIANT_FADED = VARIANT_TEXTURED | VARIANT_GLOSSY | VARIANT_FADE |
+                                     VARIANT_SPOT | VARIANT_SHADOW;
+// Four of the material's times four of the light's, and the fading one.
+inline constexpr int VARIANTS = 17;
+// The place of a variant among the programs, and the variant in each place.
+inline constexpr int program_of(int variant) {
+  return variant & VARIANT_FADE ? 16 : (variant & 3) | ((variant >> 1) & 12);
+}
+inline constexpr int variant_at(int place) {
+  return place == 16 ? VARIANT_FADED : (place & 3) | ((place & 12) << 1);
+}
 
 // Programs a frame builds (or hands to a driver that builds them on its own threads), and draws
 // once behind the menu.
@@ -29,7 +43,8 @@ struct SurfaceProgram {
 };
 
 struct Programs {
-  std::array<SurfaceProgram, VARIANTS> surface;  // by variant
+  std::array<SurfaceProgram, VARIANTS> surface;  // by program_of(variant)
+  const SurfaceProgram& of(int variant) const { return surface[std::size_t(program_of(variant))]; }
   Program depth, prepass, sky, sky_screen, label, post;
   GLint u_sky_table = -1, u_sky_chord_inverse = -1;
   GLint u_light_view_proj = -1, u_depth_first = -1, u_prepass_first = -1;

@@ -179,7 +179,9 @@ void main() {
 // The surface program comes in variants, so that each material pays only for what it uses:
 // TEXTURED samples the albedo map; GLOSSY (smooth or metal surfaces) adds the microfacet
 // highlight and the mirrored sky, while rough surfaces take the diffuse path alone; FADE (with
-// both of those) draws instances that are fading out, through an ordered dither.
+// both of those) draws instances that are fading out, through an ordered dither. Then by what
+// lights the batch: SPOT where the spot light can reach it, SHADOW where the sun's shadow can
+// fall on it (both chosen on the CPU: a branch would cost both sides).
 const char* const MESH_FS = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -319,7 +321,10 @@ void main() {
 #else
     vec3 lit = vec3(max(dot(n, u_sun_direction.xyz), 0.0));
 #endif
-    c += lit * u_sun_color.rgb * sun_shadow(dist);
+#ifdef SHADOW
+    lit *= sun_shadow(dist);
+#endif
+    c += lit * u_sun_color.rgb;
   }
 
   // The lamps of this place: the grid cell's point lights, strongest first.
@@ -340,6 +345,7 @@ void main() {
       c += lamp(to_l, inversesqrt(d2), att, light_color(id), n, v, diffuse, f0, a);
     }
   }
+#ifdef SPOT
   // The spot lights, few, in slots of their own: every pixel weighs each of them alike, which
   // costs far less than finding them by cell (a light found by the pixel is read lane by lane).
   for (int s = 0; s < 1; ++s) {
@@ -354,6 +360,7 @@ void main() {
     float att = pool(d2 * pr.w) * cone * cone * (3.0 - 2.0 * cone);
     c += lamp(to_l, inv, att, u_spot_color[s].rgb, n, v, diffuse, f0, a);
   }
+#endif
 
   // Light from the whole sky: what the surface faces, and the sky mirrored in smooth ones.
   // Where the sky is hidden (a cave, under a roof, the foot of a hedge) less of it arrives.

@@ -1,6 +1,8 @@
 #include "engine/render/internal/surface_batches.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/internal/color_grade.h"
@@ -22,7 +24,7 @@ void bind_surface_inputs(const SurfaceInputs& in) {
 void SurfaceDraw::draw(std::uint32_t mesh, std::uint32_t material, int variant, GLint first,
                        GLsizei count, bool backdrop) {
   const Material& m = materials[material];
-  const SurfaceProgram& sp = programs.surface[std::size_t(variant)];
+  const SurfaceProgram& sp = programs.of(variant);
   const std::uint64_t state = (std::uint64_t(variant) << 32) | material;
   if (state != last_material) {
     // Each program keeps its own uniforms: a switch of program sets the material anew.
@@ -55,6 +57,103 @@ void SurfaceDraw::draw(std::uint32_t mesh, std::uint32_t material, int variant, 
   stats.triangles += std::int64_t(gm.index_count / 3) * count;
 }
 
+namespace {
+
+// Where on the screen (x0, y0, x1, y1 in -1..1) a spot's light can show, or false if nowhere.
+// Its light lies within the pyramid from its apex to a square round the cone at its range (for a
+// narrow cone), or within the cube round its range: both hold the cone cut off by the range.
+bool spot_on_screen(const LightReach& r, const glm::mat4& view_proj, glm::vec4& screen) {
+  std::array<glm::vec3, 8> corners;
+  std::size_t n = 0;
+  const float range = r.spot_range;
+  if (r.spot_cos > 0.5f) {
+    const glm::vec3 side = std::abs(r.spot_axis.y) < 0.9f ? glm::vec3(0.0f, 1.0f, 0.0f)
+                                                          : glm::vec3(1.0f, 0.0f, 0.0f);
+    const float half = range * r.spot_sin / r.spot_cos;
+    const glm::vec3 u = glm::normalize(glm::cross(r.spot_axis, side)) * half;
+    const glm::vec3 v = glm::cross(r.spot_axis, u);
+    const glm::vec3 end = r.spot_position + r.spot_axis * range;
+    corners = {r.spot_position, end + u + v, end + u - v, end - u + v, end - u - v};
+    n = 5;
+  } else {
+    for (int i = 0; i < 8; ++i)
+      corners[std::size_t(i)] =
+          r.spot_position + range * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+    n = 8;
+  }
+  std::array<glm::vec4, 8> clip;
+  for (std::size_t i = 0; i < n; ++i) clip[i] = view_proj * glm::vec4(corners[i], 1.0f);
+  // Wholly beyond one of the view's planes, it shows nowhere.
+  for (int axis = 0; axis < 3; ++axis)
+    for (const float sign : {-1.0f, 1.0f}) {
+      bool beyond = true;
+      for (std::size_t i = 0; i < n && beyond; ++i)
+        beyond = sign * clip[i][axis] > clip[i].w;
+      if (beyond) return false;
+    }
+  // The bounds of the part in front of the near plane: the corners there, and where the lines
+  // between those and the corners behind cross it (the edges among them).
+  screen = glm::vec4(1.0f, 1.0f, -1.0f, -1.0f);
+  auto take = [&screen](const glm::vec4& c) {
+    const glm::vec2 p = glm::vec2(c) / std::max(c.w, 1e-6f);
+    screen = glm::vec4(glm::min(glm::vec2(screen), p), glm::max(glm::vec2(screen.z, screen.w), p));
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const float di = clip[i].z + clip[i].w;  // from the near plane, in front when positive
+    if (di < 0.0f) continue;
+    take(clip[i]);
+    for (std::size_t j = 0; j < n; ++j) {
+      const float dj = clip[j].z + clip[j].w;
+      if (dj < 0.0f) take(glm::mix(clip[i], clip[j], di / (di - dj)));
+    }
+  }
+  screen = glm::clamp(screen, -1.0f, 1.0f);
+  return screen.x < screen.z && screen.y < screen.w;
+}
+
+}  // namespace
+
+LightReach LightReach::of(const std::vector<LightItem>& lights, std::size_t drawn,
+                          float shadow_reach, const glm::vec3& eye, const glm::mat4& view_proj) {
+  LightReach r;
+  r.shadow_reach = shadow_reach;
+  r.eye = eye;
+  for (std::size_t i = 0; i < std::min(lights.size(), drawn); ++i) {
+    const LightItem& l = lights[i];
+    if (!l.spot) continue;
+    const float len = glm::length(l.direction);
+    r.spot = l.color != glm::vec3(0.0f) && l.range > 0.0f && len > 0.0f;
+    r.spot_position = l.position;
+    r.spot_axis = len > 0.0f ? l.direction / len : glm::vec3(0.0f, 0.0f, -1.0f);
+    r.spot_cos = std::clamp(l.cos_cone, -1.0f, 1.0f);
+    r.spot_sin = std::sqrt(1.0f - r.spot_cos * r.spot_cos);
+    r.spot_range = l.range;
+    if (r.spot) r.spot = spot_on_screen(r, view_proj, r.spot_screen);
+    break;
+  }
+  return r;
+}
+
+int LightReach::variant_bits(const glm::vec3& centre, float radius) const {
+  int bits = 0;
+  if (shadow_reach > 0.0f && glm::length(centre - eye) - radius < shadow_reach)
+    bits |= VARIANT_SHADOW;
+  if (spot) {
+    // The light is nothing beyond its range, and nothing outside the cone: a sphere whose
+    // distance from the cone's side (in the plane of the axis and its centre) is more than its
+    // radius lies wholly outside. That distance is never more than the true one, so the test
+    // errs only toward drawing the spot. A little margin for rounding.
+    const float r = radius * 1.001f + 0.01f;
+    const glm::vec3 v = centre - spot_position;
+    const float along = glm::dot(v, spot_axis);
+    const float len2 = glm::dot(v, v);
+    const float across = std::sqrt(std::max(len2 - along * along, 0.0f));
+    const bool in_range = std::sqrt(len2) <= spot_range + r;
+    if (in_range && spot_cos * across - spot_sin * along <= r) bits |= VARIANT_SPOT;
+  }
+  return bits;
+}
+
 void SurfaceBatches::clear() {
   batch_of_.clear();
   batches_.clear();
@@ -66,7 +165,10 @@ void SurfaceBatches::fit_meshes(std::size_t meshes) {
 }
 
 void SurfaceBatches::gather(const FrameScene& scene, const std::vector<Material>& materials,
-                            const Frustum& view, const ShadowView* sun_view, const glm::vec3& eye) {
+                            const Frustum& view, const ShadowView* sun_view,
+                            const LightReach& reach) {
+  reach_ = reach;
+  const glm::vec3& eye = reach.eye;
   for (Batch& b : batches_) b.items.clear();
   for (ShadowBatch& s : shadow_batches_) s.items.clear();
   order_.clear();
@@ -89,16 +191,19 @@ void SurfaceBatches::gather(const FrameScene& scene, const std::vector<Material>
       transparent_.emplace_back(dist, i);
       continue;
     }
-    // Fading instances batch apart: only they pay for the dither.
-    const bool fading = d.fade < 1.0f;
+    // Fading instances batch apart: only they pay for the dither. So do those out of a light's
+    // reach: they do not pay for its work.
+    const int variant = d.fade < 1.0f ? VARIANT_FADED
+                                      : variant_of(materials[d.material]) |
+                                            reach.variant_bits(d.centre, d.radius);
     const std::uint64_t key =
-        (std::uint64_t(d.mesh) << 32) | d.material | (fading ? 1ull << 63 : 0ull);
+        (std::uint64_t(d.mesh) << 40) | (std::uint64_t(variant) << 32) | d.material;
     auto [it, fresh] = batch_of_.try_emplace(key, std::uint32_t(batches_.size()));
     if (fresh) {
       batches_.emplace_back();
       batches_.back().mesh = d.mesh;
       batches_.back().material = d.material;
-      batches_.back().variant = fading ? VARIANT_FADE : variant_of(materials[d.material]);
+      batches_.back().variant = variant;
     }
     Batch& b = batches_[it->second];
     if (b.items.empty()) {
@@ -132,7 +237,9 @@ void SurfaceBatches::gather(const FrameScene& scene, const std::vector<Material>
   runs_.clear();
   for (const auto& [dist, item] : transparent_) {
     const DrawItem& d = scene.draws[item];
-    const int variant = d.fade < 1.0f ? VARIANT_FADE : variant_of(materials[d.material]);
+    const int variant = d.fade < 1.0f ? VARIANT_FADED
+                                      : variant_of(materials[d.material]) |
+                                            reach.variant_bits(d.centre, d.radius);
     if (runs_.empty() || runs_.back().mesh != d.mesh || runs_.back().material != d.material ||
         runs_.back().variant != variant)
       runs_.push_back({d.mesh, d.material, 0, 0, variant});
@@ -174,7 +281,7 @@ void SurfaceBatches::draw_positions(GLuint program, GLint u_first, bool every,
   ++stats.program_switches;
   for (std::uint32_t bi : order_) {
     const Batch& b = batches_[bi];
-    if (!every && (b.band != 0 || b.variant == VARIANT_FADE)) continue;
+    if (!every && (b.band != 0 || (b.variant & VARIANT_FADE))) continue;
     const GpuMesh& gm = meshes[b.mesh];
     const GLsizei count = GLsizei(b.items.size());
     glBindVertexArray(gm.vao.get());
@@ -186,13 +293,39 @@ void SurfaceBatches::draw_positions(GLuint program, GLint u_first, bool every,
   }
 }
 
-void SurfaceBatches::draw_opaque(SurfaceDraw& draw) const {
+void SurfaceBatches::draw_opaque(SurfaceDraw& draw, int width, int height) const {
   draw.bound_program = 0;
   draw.last_material = ~0ull;
+  // The spot's part of the screen in pixels, a pixel out all round.
+  const glm::vec4 s = (reach_.spot_screen * 0.5f + 0.5f) * glm::vec4(width, height, width, height);
+  const int x0 = std::max(int(std::floor(s.x)) - 1, 0), y0 = std::max(int(std::floor(s.y)) - 1, 0);
+  const int x1 = std::min(int(std::ceil(s.z)) + 1, width);
+  const int y1 = std::min(int(std::ceil(s.w)) + 1, height);
+  const bool small = x1 > x0 && y1 > y0 &&
+                     std::int64_t(x1 - x0) * (y1 - y0) < std::int64_t(width) * height / 2;
   for (std::uint32_t bi : order_) {
     const Batch& b = batches_[bi];
-    draw.draw(b.mesh, b.material, b.variant, b.first, GLsizei(b.items.size()),
-              b.radius > BACKDROP_RADIUS);
+    const bool backdrop = b.radius > BACKDROP_RADIUS;
+    const GLsizei count = GLsizei(b.items.size());
+    if (!backdrop || !(b.variant & VARIANT_SPOT) || !small) {
+      draw.draw(b.mesh, b.material, b.variant, b.first, count, backdrop);
+      continue;
+    }
+    // A backdrop spans the screen, the spot's light a part of it: that part with the spot, the
+    // bands round it without.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    draw.draw(b.mesh, b.material, b.variant, b.first, count, backdrop);
+    const std::array<std::array<int, 4>, 4> bands = {{{0, 0, width, y0},
+                                                      {0, y1, width, height - y1},
+                                                      {0, y0, x0, y1 - y0},
+                                                      {x1, y0, width - x1, y1 - y0}}};
+    for (const std::array<int, 4>& band : bands) {
+      if (band[2] <= 0 || band[3] <= 0) continue;
+      glScissor(band[0], band[1], band[2], band[3]);
+      draw.draw(b.mesh, b.material, b.variant & ~VARIANT_SPOT, b.first, count, backdrop);
+    }
+    glDisable(GL_SCISSOR_TEST);
   }
 }
 

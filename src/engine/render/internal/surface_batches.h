@@ -44,6 +44,25 @@ struct SurfaceDraw {
             bool backdrop);
 };
 
+// What lights reach where this frame, so that a surface out of their reach takes a program
+// without their work: the spot light the surface programs draw (its cone and range), and the
+// distance from the eye within which the sun's shadow falls.
+struct LightReach {
+  bool spot = false;  // a spot light with some light, within the view
+  glm::vec3 spot_position{0.0f}, spot_axis{0.0f, 0.0f, -1.0f};
+  float spot_cos = -1.0f, spot_sin = 0.0f, spot_range = 0.0f;
+  glm::vec4 spot_screen{-1.0f, -1.0f, 1.0f, 1.0f};  // where its light can show: x0, y0, x1, y1
+  float shadow_reach = 0.0f;                         // 0 without the sun's shadow
+  glm::vec3 eye{0.0f};
+
+  // The spot the surface programs draw (the first of the lights the frame puts up that is one)
+  // as the view (its view-projection) sees it, and the shadows' reach from the eye.
+  static LightReach of(const std::vector<LightItem>& lights, std::size_t drawn, float shadow_reach,
+                       const glm::vec3& eye, const glm::mat4& view_proj);
+  // VARIANT_SPOT and VARIANT_SHADOW, where either may fall within the bounding sphere.
+  int variant_bits(const glm::vec3& centre, float radius) const;
+};
+
 class SurfaceBatches {
  public:
   // Forgets every batch (the materials and meshes they name are gone).
@@ -52,8 +71,9 @@ class SurfaceBatches {
   void fit_meshes(std::size_t meshes);
   // Sorts the scene's draws into batches, casters and runs: the view's, and the casters inside
   // the sun's box when there is one.
+  // A batch of instances holds those of one variant: the lights' reach splits it.
   void gather(const FrameScene& scene, const std::vector<Material>& materials, const Frustum& view,
-              const ShadowView* sun_view, const glm::vec3& eye);
+              const ShadowView* sun_view, const LightReach& reach);
   // Appends every batch's, caster's and run's records to the instance texels; a fading
   // surface's carries `dither_shift` (the frame's shift of its dither pattern) with its fade.
   void put(const FrameScene& scene, std::vector<glm::vec4>& texels, std::uint32_t dither_shift);
@@ -70,7 +90,9 @@ class SurfaceBatches {
   // positions and records alone (its u_first at u_first).
   void draw_positions(GLuint program, GLint u_first, bool every, const std::vector<GpuMesh>& meshes,
                       RenderStats& stats) const;
-  void draw_opaque(SurfaceDraw& draw) const;
+  // On a target of width x height: a backdrop the spot reaches takes its light only where the
+  // spot can show on the screen.
+  void draw_opaque(SurfaceDraw& draw, int width, int height) const;
   void draw_transparent(SurfaceDraw& draw) const;
   bool has_transparent() const { return !runs_.empty(); }
   const std::vector<ShadowBatch>& shadow_batches() const { return shadow_batches_; }
@@ -92,7 +114,8 @@ class SurfaceBatches {
     int variant;
   };
 
-  std::unordered_map<std::uint64_t, std::uint32_t> batch_of_;  // (mesh, material) to batch
+  LightReach reach_;
+  std::unordered_map<std::uint64_t, std::uint32_t> batch_of_;  // (mesh, variant, material)
   std::vector<Batch> batches_;
   std::vector<std::uint32_t> order_;         // batches with instances, nearest first
   std::vector<ShadowBatch> shadow_batches_;  // by mesh id
