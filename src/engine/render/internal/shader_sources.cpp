@@ -55,17 +55,26 @@ float pow5(float x) {
   return x2 * x2 * x;
 }
 
-vec3 apply_fog(vec3 c, float dist) {
-  if (u_fog.w <= 0.0) return c;
-  return mix(c, u_fog.rgb, 1.0 - exp(-u_fog.w * dist));
+// What the fog lets through over a distance, e^-(density distance), as (1 + x / 64)^-64: within
+// 0.005 of it, and far cheaper than the power. Without fog (a density of 0) all of it.
+float fog_kept(float dist) {
+  float k = 1.0 / (1.0 + u_fog.w * (1.0 / 64.0) * dist);
+  k *= k;
+  k *= k;
+  k *= k;
+  k *= k;
+  k *= k;
+  return k * k;
 }
+
+vec3 apply_fog(vec3 c, float dist) { return mix(u_fog.rgb, c, fog_kept(dist)); }
 )";
 
 const char* const FRAGMENT_COMMON = R"(
 // A filmic curve: a toe that deepens shadows and a shoulder that rolls highlights off to white.
-vec3 filmic(vec3 x) {
-  return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
-}
+// For x of 0 and more it is 0 and more; past 7.2 it goes on above 1 (toward 1.033), for the
+// caller to clamp.
+vec3 filmic(vec3 x) { return (x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14); }
 
 // Linear to sRGB within half a step of 8 bits, from three square roots instead of a power.
 vec3 to_srgb(vec3 c) {
@@ -82,7 +91,7 @@ vec3 from_srgb(vec3 c) {
 // and a little noise that breaks the sky's gradient bands. The whole grade, in the pass that
 // draws the surface, so that no full-screen pass reads the frame again.
 vec3 graded(vec3 linear) {
-  vec3 c = linear * u_grade.x;
+  vec3 c = max(linear * u_grade.x, 0.0);
   if (u_grade.w > 0.5) {
     // Channel by channel the curve bleaches a bright colour to white; past full brightness
     // (flames, lit windows, the beam) the colour keeps its hue instead: the brightest channel's
@@ -94,14 +103,16 @@ vec3 graded(vec3 linear) {
     float m = max(max(c.r, c.g), c.b);
     const vec3 LUMA = vec3(0.2126, 0.7152, 0.0722);
     vec3 kept = c * (dot(f, LUMA) / max(dot(c, LUMA), 1e-4));
-    c = clamp(mix(f, kept, smoothstep(1.0, 3.0, m)), 0.0, 1.0);
+    c = min(mix(f, kept, smoothstep(1.0, 3.0, m)), 1.0);  // both 0 and more
   } else {
-    c = clamp(c, 0.0, 1.0);
+    c = min(c, 1.0);
   }
   c = to_srgb(c);
+  // Saturation (y) about the luma, then contrast (z) about the middle, as one scale and offset:
+  // (mix(luma, c, y) - 0.5) z + 0.5.
   float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
-  c = mix(vec3(luma), c, u_grade.y);
-  return (c - 0.5) * u_grade.z + 0.5;  // a target of 8 bits keeps it within 0..1
+  float sz = u_grade.y * u_grade.z;
+  return c * sz + (luma * (u_grade.z - sz) + 0.5 * (1.0 - u_grade.z));
 }
 
 float screen_noise() {
@@ -229,9 +240,10 @@ float sun_shadow(float dist) {
 #else
   float lit = texture(u_shadow_map, vec3(s.xy, min(s.z, 1.0)));
 #endif
-  float fade = clamp((dist - u_shadow.y) * u_shadow.x, 0.0, 1.0);
-  bool none = u_sun_color.w < 0.5 || dist >= u_shadow.z || s.z >= 1.0;
-  return none ? 1.0 : mix(lit, 1.0, fade);
+  // Only drawn with the sun's shadow on, and the fade is whole at the shadows' reach: what is
+  // left is a point beyond the map's depth.
+  float fade = s.z >= 1.0 ? 1.0 : clamp((dist - u_shadow.y) * u_shadow.x, 0.0, 1.0);
+  return lit + fade * (1.0 - lit);
 }
 
 #ifdef GLOSSY
