@@ -2,6 +2,7 @@
 // The scene nodes the renderer reads each frame. Plain data: callers set fields, never GL.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -82,6 +83,23 @@ class DirectionalLight3D : public Light3D {
  public:
   using Light3D::Light3D;
   float shadow_max_distance = 90.0f;
+};
+
+// A box of space walled off from the sky but for its openings: from an eye inside it (the box of
+// half extents `half` round the node, in its own frame) the sky can show only through the
+// openings, each a box in the same frame that every line from the inside out to the sky crosses
+// on its way. The renderer draws the sky only where those can show on the screen. The box holds
+// only space the walls, roof and floor close off; a gap left out of the openings would show as
+// a hole where the sky should be.
+class SkyShelter3D : public Node3D {
+ public:
+  using Node3D::Node3D;
+  struct Box {
+    glm::vec3 centre{0.0f};
+    glm::vec3 half{0.0f};
+  };
+  glm::vec3 half{0.0f};
+  std::vector<Box> openings;
 };
 
 // Looks along its local -z. The view offsets shift the image without turning the camera.

@@ -12,6 +12,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "engine/render/internal/renderer_impl.h"
+#include "engine/render/internal/screen_bounds.h"
 #include "engine/render/internal/shader_sources.h"
 
 namespace eng {
@@ -218,10 +219,20 @@ void Renderer::Impl::main_pass(const gl::PassTargets& targets, bool shadows, boo
   const gl::PassTargets::Target& scene_pixels = targets[gl::PassTarget::Scene];
   surfaces.draw_opaque(draw, scene_pixels.width, scene_pixels.height);
 
-  // The sky fills what no surface covered.
-  sky.draw_sky(programs, targets, 1.0f / gl::SkyPass::chord(fu), empty_vao.get());
-  ++stats.draw_calls;
-  ++stats.triangles;
+  // The sky fills what no surface covered, where it can show: from inside a shelter, only
+  // through its openings.
+  glm::vec4 sky_screen;
+  stats.sky_pixels = 0;
+  if (gl::sky_on_screen(scene.shelters, glm::vec3(fu.camera), fu.view_proj, sky_screen)) {
+    const std::array<int, 4> box =
+        gl::screen_pixels(sky_screen, scene_pixels.width, scene_pixels.height);
+    const bool whole = box[2] == scene_pixels.width && box[3] == scene_pixels.height;
+    sky.draw_sky(programs, targets, 1.0f / gl::SkyPass::chord(fu), empty_vao.get(),
+                 whole ? nullptr : &box);
+    stats.sky_pixels = std::int64_t(box[2]) * box[3];
+    ++stats.draw_calls;
+    ++stats.triangles;
+  }
 
   // The glow round glowing surfaces, over what stands behind them.
   if (glows) {

@@ -40,6 +40,9 @@ struct RenderStats {
   int lights = 0;              // point and spot lights in the frame
   int labels = 0;              // text signs drawn
   int glows = 0;               // halos drawn round glowing surfaces
+  // Pixels of the scene the sky was drawn over (those a surface covers included): all of them
+  // but where the scene's shelters hide the sky, none where they hide it all.
+  std::int64_t sky_pixels = 0;
   int meshes = 0;              // distinct meshes made so far
   int materials = 0;           // distinct material values met so far
   int msaa_samples = 0;        // samples per pixel the frame was drawn with (0: one)

@@ -1,7 +1,9 @@
 #include "game/world/cave.h"
 
 #include <cmath>
+#include <vector>
 
+#include "engine/render/nodes.h"
 #include "game/world/util.h"
 #include "game/world/world.h"
 
@@ -13,6 +15,39 @@ void cave_torch(World& w, eng::Node* cave, const glm::vec3& pos) {
   w.flames.push_back(Util::sphere(cave, pos, 0.14f, Util::emissive({1.0f, 0.6f, 0.2f}, 3.0f), 8));
   w.flames.back()->cast_shadow = false;  // it moves each frame: no redrawn shadow map for it
   w.torches.push_back(Util::omni(cave, pos, {1.0f, 0.64f, 0.28f}, 2.0f, 11.0f));
+}
+
+// A box of the shelter's openings from its lowest to its highest corner, round the cave's
+// origin (the group's and the shelters').
+eng::SkyShelter3D::Box span(const glm::vec3& lo, const glm::vec3& hi) {
+  return {0.5f * (lo + hi), 0.5f * (hi - lo)};
+}
+
+// Walled off from the sky but for the mouth and the slot between the corridor's roof and the
+// chamber's: the corridor (to the inner faces of its walls and the chamber's front corners, up
+// to its roof) and the chamber (to the inner faces of its walls and under its roof). The ground
+// and the floors close them below. A line from inside out to the sky leaves through the mouth's
+// section (between its pillars, under and round its lintel) or through the slot; the sky is
+// drawn only where those show.
+void shelter_cave(eng::Node* cave) {
+  const std::vector<eng::SkyShelter3D::Box> openings = {
+      span({-6.3f, -1.1f, -21.4f}, {6.3f, 5.8f, -19.4f}),  // the mouth
+      span({-8.1f, 4.5f, -42.6f}, {8.1f, 5.7f, -41.9f}),   // between the two roofs
+  };
+  using F = CaveFloor;
+  const eng::SkyShelter3D::Box rooms[] = {
+      span({-F::CORRIDOR_HALF_WIDTH, -1.0f, F::CHAMBER_FRONT_Z},
+           {F::CORRIDOR_HALF_WIDTH, 4.6f, F::MOUTH_Z}),
+      span({-F::CHAMBER_HALF_WIDTH, -1.0f, F::BACK_Z},
+           {F::CHAMBER_HALF_WIDTH, 4.8f, F::CHAMBER_FRONT_Z}),
+  };
+  for (const eng::SkyShelter3D::Box& room : rooms) {
+    auto* shelter = cave->add<eng::SkyShelter3D>("SkyShelter");
+    shelter->set_position(room.centre);
+    shelter->half = room.half;
+    for (const eng::SkyShelter3D::Box& o : openings)
+      shelter->openings.push_back({o.centre - room.centre, o.half});
+  }
 }
 
 }  // namespace
@@ -58,6 +93,7 @@ void build_cave(World& w) {
                                glm::vec3{-2.8f, 2.6f, -40.0f}, glm::vec3{-6.2f, 2.6f, -48.0f},
                                glm::vec3{6.2f, 2.6f, -54.0f}})
     cave_torch(w, cave, pos);
+  shelter_cave(cave);
 }
 
 bool in_cave(float x, float y, float z) {

@@ -65,8 +65,10 @@ class RenderWorld : public WorldRenderFixture {
   }
 
   // Whether the segment from p along unit dir (up to `reach`) meets any surface, the ground box
-  // (whose top is the ground itself) aside.
-  bool blocked(const glm::vec3& p, const glm::vec3& dir, float reach) const {
+  // (whose top is the ground itself) aside; with `boxes_only`, any box (the spheres round the
+  // other shapes hold far more than the shapes).
+  bool blocked(const glm::vec3& p, const glm::vec3& dir, float reach,
+               bool boxes_only = false) const {
     constexpr float START = 0.02f;  // a ground point lies on the ground box's top face
     for (const glm::mat4& inv : boxes_) {
       const glm::vec3 o(inv * glm::vec4(p, 1.0f)), d(inv * glm::vec4(dir, 0.0f));
@@ -83,6 +85,7 @@ class RenderWorld : public WorldRenderFixture {
       }
       if (t0 <= t1) return true;
     }
+    if (boxes_only) return false;
     for (const auto& [c, r] : spheres_) {
       const glm::vec3 oc = p - c;
       const float b = glm::dot(oc, dir), disc = b * b - (glm::dot(oc, oc) - r * r);
@@ -216,6 +219,116 @@ TEST_F(RenderWorld, CaveChamberShowsThePedestalAndTheBackSign) {
   EXPECT_EQ(px.outside, 0);
   // The chamber is lit by its torches, not black: the pedestal's cap catches their light.
   EXPECT_GT(luma(at(project(*camera_, {0, 1.1f, -51.1f}), 2)), 0.12f);
+}
+
+// Every shelter from the sky in the world, and its openings in world terms.
+std::vector<std::pair<const eng::SkyShelter3D*, glm::mat4>> shelters(const eng::Node& n) {
+  std::vector<std::pair<const eng::SkyShelter3D*, glm::mat4>> out;
+  if (const auto* s = dynamic_cast<const eng::SkyShelter3D*>(&n))
+    out.emplace_back(s, s->global_transform());
+  for (const auto& c : n.children())
+    for (const auto& found : shelters(*c)) out.push_back(found);
+  return out;
+}
+
+// Whether the ray from p along dir crosses the box (in the frame `world`).
+bool crosses(const glm::mat4& world, const eng::SkyShelter3D::Box& box, const glm::vec3& p,
+             const glm::vec3& dir) {
+  const glm::mat4 inv = glm::inverse(world);
+  const glm::vec3 o = glm::vec3(inv * glm::vec4(p, 1.0f)) - box.centre;
+  const glm::vec3 d(inv * glm::vec4(dir, 0.0f));
+  float t0 = 0.0f, t1 = 1e9f;
+  for (int k = 0; k < 3; ++k) {
+    if (std::abs(d[k]) < 1e-9f) {
+      if (std::abs(o[k]) > box.half[k]) return false;
+      continue;
+    }
+    float a = (-box.half[k] - o[k]) / d[k], b = (box.half[k] - o[k]) / d[k];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+  }
+  return t0 <= t1;
+}
+
+// The cave's shelters hold what its walls, roofs and floors close off: from points all through
+// them, every line that meets no box on its way out to the sky leaves through an opening (the
+// mounds over the roofs, which hide more, left out).
+TEST_F(RenderWorld, FromInsideTheCaveTheSkyShowsOnlyThroughItsShelterOpenings) {
+  const auto found = shelters(tree_.root());
+  ASSERT_EQ(found.size(), 2u) << "the corridor and the chamber";
+  std::vector<glm::vec3> dirs;
+  constexpr int N = 600;
+  for (int i = 0; i < N; ++i) {  // spread evenly over the sphere
+    const float y = 1.0f - 2.0f * (float(i) + 0.5f) / float(N);
+    const float r = std::sqrt(1.0f - y * y), a = 2.39996323f * float(i);
+    dirs.emplace_back(r * std::cos(a), y, r * std::sin(a));
+  }
+  int escaped = 0;
+  for (const auto& [shelter, world] : found) {
+    const glm::vec3 h = shelter->half - 0.2f;
+    for (float fx : {-0.95f, -0.5f, 0.0f, 0.5f, 0.95f})
+      for (float fy : {-0.1f, 0.4f, 0.95f})  // from the floor up under the roof
+        for (float fz : {-0.95f, -0.6f, -0.2f, 0.2f, 0.6f, 0.95f}) {
+          const glm::vec3 p(world * glm::vec4(h * glm::vec3(fx, 0.5f + 0.5f * fy, fz) +
+                                                  glm::vec3(0.0f, -0.5f * h.y, 0.0f) +
+                                                  glm::vec3(0.0f, 0.3f, 0.0f),
+                                              1.0f));
+          if (p.y < 0.2f) continue;  // under the floor
+          for (const glm::vec3& d : dirs) {
+            if (blocked(p, d, 250.0f, true)) continue;
+            ++escaped;
+            bool through = false;
+            for (const eng::SkyShelter3D::Box& o : shelter->openings)
+              through = through || crosses(world, o, p, d);
+            EXPECT_TRUE(through) << "from " << p.x << "," << p.y << "," << p.z << " toward "
+                                 << d.x << "," << d.y << "," << d.z;
+          }
+        }
+  }
+  EXPECT_GT(escaped, 50) << "out of the mouth and the slot";
+}
+
+// Where the cave hides the sky it is not drawn, and where it shows (out of the mouth, up
+// through the slot, outside) the picture is the one drawn without the shelters.
+TEST_F(RenderWorld, TheSkyIsDrawnOnlyWhereTheCaveLetsItShowAndLooksTheSameThere) {
+  struct View {
+    const char* name;
+    glm::vec3 eye;
+    float pitch, yaw;
+    int sky;  // 0 none, 1 part of the screen, 2 all of it
+  };
+  const View views[] = {
+      {"chamber", {0.0f, 2.4f, -47.0f}, -4.0f, 0.0f, 0},
+      {"key", {0.0f, 1.8f, -49.5f}, -15.0f, 0.0f, 0},
+      {"mouth_from_corridor", {1.0f, 1.8f, -36.0f}, 2.0f, 180.0f, 1},
+      {"mouth_from_chamber", {-1.0f, 2.0f, -55.0f}, 4.0f, 175.0f, 1},
+      {"slot", {0.0f, 1.8f, -43.6f}, 65.0f, 180.0f, 1},
+      {"before_the_mouth", {0.0f, 2.0f, -12.0f}, 5.0f, 0.0f, 2},
+  };
+  std::vector<eng::SkyShelter3D*> all;
+  for (const auto& [s, w] : shelters(tree_.root())) all.push_back(const_cast<eng::SkyShelter3D*>(s));
+  ASSERT_FALSE(all.empty());
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    look(v.eye, v.pitch, v.yaw);
+    shoot(tree_.root(), std::string("world_sky_shelter_") + v.name, 640, 360);
+    const std::int64_t sky = renderer().stats().sky_pixels;
+    const std::vector<std::uint8_t> sheltered = pixels();
+    for (eng::SkyShelter3D* s : all) s->set_visible(false);
+    shoot(tree_.root(), std::string("world_sky_open_") + v.name, 640, 360);
+    for (eng::SkyShelter3D* s : all) s->set_visible(true);
+    EXPECT_EQ(renderer().stats().sky_pixels, 640 * 360);
+    ASSERT_EQ(sheltered.size(), pixels().size());
+    int apart = 0;
+    for (std::size_t i = 0; i < sheltered.size(); ++i)
+      apart += std::abs(int(sheltered[i]) - int(pixels()[i])) > 1;
+    EXPECT_EQ(apart, 0);
+    if (v.sky == 0) EXPECT_EQ(sky, 0);
+    if (v.sky == 1) EXPECT_GT(sky, 0);
+    if (v.sky == 1) EXPECT_LT(sky, 640 * 360);
+    if (v.sky == 2) EXPECT_EQ(sky, 640 * 360);
+  }
 }
 
 TEST_F(RenderWorld, WestGateCarriesItsSign) {

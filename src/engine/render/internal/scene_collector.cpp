@@ -37,6 +37,7 @@ void FrameScene::clear() {
   draws.clear();
   lights.clear();
   labels.clear();
+  shelters.clear();
   camera = {};
   sun = {};
   environment = {};
@@ -80,6 +81,8 @@ SceneCollector::Kind SceneCollector::kind_of(Node& node) {
     k = Kind::Sun;
   else if (dynamic_cast<Camera3D*>(&node))
     k = Kind::Camera;
+  else if (dynamic_cast<SkyShelter3D*>(&node))
+    k = Kind::Shelter;
   else if (dynamic_cast<Node3D*>(&node))
     k = Kind::Spatial;
   else if (dynamic_cast<WorldEnvironment*>(&node))
@@ -204,6 +207,9 @@ void SceneCollector::collect_node(Node& node, Kind kind, const glm::mat4& world,
       if (l.range > 0.0f && light.energy > 0.0f) out.lights.push_back(l);
       break;
     }
+    case Kind::Shelter:
+      out.shelters.push_back({world, &static_cast<SkyShelter3D&>(node)});
+      break;
     case Kind::Sun: {
       auto& sun = static_cast<DirectionalLight3D&>(node);
       if (!out.sun.found) {

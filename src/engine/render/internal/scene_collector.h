@@ -62,10 +62,16 @@ struct SunItem {
   float shadow_max_distance = 90.0f;
 };
 
+struct ShelterItem {
+  glm::mat4 world{1.0f};
+  const SkyShelter3D* shelter = nullptr;  // its box and openings, in the frame of `world`
+};
+
 struct FrameScene {
   std::vector<DrawItem> draws;
   std::vector<LightItem> lights;  // point and spot lights with a range and some energy
   std::vector<LabelItem> labels;
+  std::vector<ShelterItem> shelters;
   CameraItem camera;
   SunItem sun;              // the first visible directional light
   Environment environment;  // of the last WorldEnvironment; defaults without one
@@ -96,7 +102,18 @@ class SceneCollector {
   std::size_t unused_materials(std::uint64_t frames) const;
 
  private:
-  enum class Kind : std::uint8_t { Plain, Spatial, Mesh, Label, Omni, Spot, Sun, Camera, World };
+  enum class Kind : std::uint8_t {
+    Plain,
+    Spatial,
+    Mesh,
+    Label,
+    Omni,
+    Spot,
+    Sun,
+    Camera,
+    World,
+    Shelter
+  };
   struct MeshRef {
     std::uint32_t id;
     glm::vec3 scale;

@@ -225,8 +225,13 @@ void SkyPass::draw_table(const Programs& programs, const PassTargets& targets, f
 }
 
 void SkyPass::draw_sky(const Programs& programs, const PassTargets& targets, float chord_inverse,
-                       GLuint empty_vao) const {
-  apply(pass::SKY, targets);
+                       GLuint empty_vao, const std::array<int, 4>* within) const {
+  PassState state = pass::SKY;
+  if (within) {
+    state.scissor = true;
+    state.scissor_box = *within;
+  }
+  apply(state, targets);
   glUseProgram(programs.sky.get());
   glUniform1f(programs.u_sky_chord_inverse, chord_inverse);
   glActiveTexture(GL_TEXTURE0 + UNIT_SKY_SCREEN);
@@ -234,6 +239,7 @@ void SkyPass::draw_sky(const Programs& programs, const PassTargets& targets, flo
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(empty_vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (within) glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace eng::gl

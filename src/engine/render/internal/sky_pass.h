@@ -61,9 +61,10 @@ class SkyPass {
   // One draw of the table's program over the table target.
   void draw_table(const Programs& programs, const PassTargets& targets, float chord,
                   GLuint empty_vao) const;
-  // One draw of the sky's triangle where no surface is.
+  // One draw of the sky's triangle where no surface is; within the scene's pixels `within`
+  // (x, y, width, height) if given.
   void draw_sky(const Programs& programs, const PassTargets& targets, float chord_inverse,
-                GLuint empty_vao) const;
+                GLuint empty_vao, const std::array<int, 4>* within = nullptr) const;
 
   GLuint lut() const { return lut_.get(); }
   GLuint field_texture() const { return field_texture_.get(); }

@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/internal/color_grade.h"
+#include "engine/render/internal/screen_bounds.h"
 
 namespace eng::gl {
 
@@ -81,34 +82,7 @@ bool spot_on_screen(const LightReach& r, const glm::mat4& view_proj, glm::vec4& 
           r.spot_position + range * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
     n = 8;
   }
-  std::array<glm::vec4, 8> clip;
-  for (std::size_t i = 0; i < n; ++i) clip[i] = view_proj * glm::vec4(corners[i], 1.0f);
-  // Wholly beyond one of the view's planes, it shows nowhere.
-  for (int axis = 0; axis < 3; ++axis)
-    for (const float sign : {-1.0f, 1.0f}) {
-      bool beyond = true;
-      for (std::size_t i = 0; i < n && beyond; ++i)
-        beyond = sign * clip[i][axis] > clip[i].w;
-      if (beyond) return false;
-    }
-  // The bounds of the part in front of the near plane: the corners there, and where the lines
-  // between those and the corners behind cross it (the edges among them).
-  screen = glm::vec4(1.0f, 1.0f, -1.0f, -1.0f);
-  auto take = [&screen](const glm::vec4& c) {
-    const glm::vec2 p = glm::vec2(c) / std::max(c.w, 1e-6f);
-    screen = glm::vec4(glm::min(glm::vec2(screen), p), glm::max(glm::vec2(screen.z, screen.w), p));
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    const float di = clip[i].z + clip[i].w;  // from the near plane, in front when positive
-    if (di < 0.0f) continue;
-    take(clip[i]);
-    for (std::size_t j = 0; j < n; ++j) {
-      const float dj = clip[j].z + clip[j].w;
-      if (dj < 0.0f) take(glm::mix(clip[i], clip[j], di / (di - dj)));
-    }
-  }
-  screen = glm::clamp(screen, -1.0f, 1.0f);
-  return screen.x < screen.z && screen.y < screen.w;
+  return screen_bounds(corners.data(), n, view_proj, screen);
 }
 
 }  // namespace
@@ -296,13 +270,10 @@ void SurfaceBatches::draw_positions(GLuint program, GLint u_first, bool every,
 void SurfaceBatches::draw_opaque(SurfaceDraw& draw, int width, int height) const {
   draw.bound_program = 0;
   draw.last_material = ~0ull;
-  // The spot's part of the screen in pixels, a pixel out all round.
-  const glm::vec4 s = (reach_.spot_screen * 0.5f + 0.5f) * glm::vec4(width, height, width, height);
-  const int x0 = std::max(int(std::floor(s.x)) - 1, 0), y0 = std::max(int(std::floor(s.y)) - 1, 0);
-  const int x1 = std::min(int(std::ceil(s.z)) + 1, width);
-  const int y1 = std::min(int(std::ceil(s.w)) + 1, height);
-  const bool small = x1 > x0 && y1 > y0 &&
-                     std::int64_t(x1 - x0) * (y1 - y0) < std::int64_t(width) * height / 2;
+  // The spot's part of the screen in pixels.
+  const auto [x0, y0, w, h] = screen_pixels(reach_.spot_screen, width, height);
+  const int x1 = x0 + w, y1 = y0 + h;
+  const bool small = w > 0 && h > 0 && std::int64_t(w) * h < std::int64_t(width) * height / 2;
   for (std::uint32_t bi : order_) {
     const Batch& b = batches_[bi];
     const bool backdrop = b.radius > BACKDROP_RADIUS;

@@ -1,0 +1,30 @@
+#pragma once
+// Where on the screen a part of the world can show: a light's reach, the sky seen out of a
+// shelter. Bounds in the view's normalised coordinates (x0, y0, x1, y1 within -1..1), and the
+// scissor rectangle of pixels that holds them.
+#include <array>
+#include <cstddef>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <vector>
+
+#include "engine/render/internal/scene_collector.h"
+
+namespace eng::gl {
+
+// The bounds of the convex hull of `points` on the screen of `view_proj`, the part behind the
+// near plane left out; false where none of it can show.
+bool screen_bounds(const glm::vec3* points, std::size_t n, const glm::mat4& view_proj,
+                   glm::vec4& screen);
+
+// Where the sky can show from `eye`: out of every shelter it stands in, only through the
+// openings. False where it can show nowhere; `screen` the whole screen outside shelters.
+bool sky_on_screen(const std::vector<ShelterItem>& shelters, const glm::vec3& eye,
+                   const glm::mat4& view_proj, glm::vec4& screen);
+
+// The pixels of a target of width x height that hold the bounds, a pixel out all round, within
+// the target: x, y, width, height (width or height 0 when empty).
+std::array<int, 4> screen_pixels(const glm::vec4& screen, int width, int height);
+
+}  // namespace eng::gl
