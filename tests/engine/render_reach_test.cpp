@@ -1,7 +1,8 @@
 // Which surfaces pay for the spot light and the sun's shadow: a surface out of their reach is
 // drawn by a program without their work, so the test of reach must never leave out a surface
 // they light, nor a part of the screen where the spot can show; and a backdrop drawn with the
-// spot only in its part of the screen looks as the same ground in tiles.
+// spot only in its part of the screen looks as the same ground in tiles. Likewise the rows the
+// sky is not drawn over must be the ground's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <memory>
 
 #include "engine/render/camera_math.h"
+#include "engine/render/internal/scene_collector.h"
+#include "engine/render/internal/screen_bounds.h"
 #include "engine/render/internal/surface_batches.h"
 #include "engine/render/nodes.h"
 #include "render_fixture.h"
@@ -124,6 +127,92 @@ TEST(LightReach, TheSpotsPartOfTheScreenHoldsEveryPointItLights) {
       }
     }
     EXPECT_EQ(seen > 0, v.sees);
+  }
+}
+
+// The rows a wide floor hides from the bottom of the screen up, in strips of columns: every
+// point of them, seen along its line of sight, lands on the floor within the far plane, whole
+// or in pieces round a hole; and with the eye under the floor, or looking up, none.
+TEST(SkyRows, TheRowsTheGroundHidesAreAllGround) {
+  struct Piece {
+    glm::vec2 lo, hi;  // on the ground plan, x and z
+  };
+  const std::vector<Piece> whole = {{{-150, -160}, {150, 140}}};
+  // A hole from x 2.8 to 8.8 and z 14.8 to 21.2, beside the eye, as the village's ground has.
+  const std::vector<Piece> pieces = {{{-150, -160}, {2.8f, 140}},
+                                     {{8.8f, -160}, {150, 140}},
+                                     {{2.8f, -160}, {8.8f, 14.8f}},
+                                     {{2.8f, 21.2f}, {8.8f, 140}}};
+  struct View {
+    glm::vec3 eye, at;
+    float far_plane;
+    bool hides;
+  };
+  const View views[] = {
+      {{0, 1.6f, 17}, {0, 1.0f, -10}, 260.0f, true},   // level, as at the spawn
+      {{0, 1.6f, 17}, {0, -20, -10}, 260.0f, true},    // looking down
+      {{140, 3, 130}, {-50, 0, -150}, 260.0f, true},   // near a corner, across the whole floor
+      {{0, 1.6f, 17}, {30, 1.6f, 17}, 40.0f, true},    // the floor cut by a near far plane
+      {{0, 1.6f, 17}, {0, 30, -10}, 260.0f, false},    // looking up
+      {{0, -3, 17}, {0, -3, -10}, 260.0f, false},      // under it
+  };
+  for (const auto& ground : {whole, pieces}) {
+    eng::SceneCollector collector;
+    eng::Node root("root");
+    for (const Piece& p : ground) {
+      auto* box = root.add<eng::MeshInstance3D>();
+      box->mesh = eng::PrimitiveMesh::box({p.hi.x - p.lo.x, 1.0f, p.hi.y - p.lo.y});
+      box->set_position({0.5f * (p.lo.x + p.hi.x), -0.5f, 0.5f * (p.lo.y + p.hi.y)});
+    }
+    eng::FrameScene scene;
+    collector.collect(root, scene);
+    ASSERT_EQ(scene.draws.size(), ground.size());
+    // Whether the segment meets one of the pieces (a box from 1 m down to the ground's top).
+    auto meets = [&ground](const glm::vec3& from, const glm::vec3& to) {
+      for (const Piece& g : ground) {
+        const glm::vec3 lo(g.lo.x, -1.0f, g.lo.y), hi(g.hi.x, 0.0f, g.hi.y), d = to - from;
+        float t0 = 0.0f, t1 = 1.0f;
+        for (int k = 0; k < 3; ++k) {
+          if (std::abs(d[k]) < 1e-9f) {
+            if (from[k] < lo[k] || from[k] > hi[k]) t0 = 2.0f;
+            continue;
+          }
+          float a = (lo[k] - from[k]) / d[k], b = (hi[k] - from[k]) / d[k];
+          if (a > b) std::swap(a, b);
+          t0 = std::max(t0, a);
+          t1 = std::min(t1, b);
+        }
+        if (t0 <= t1) return true;
+      }
+      return false;
+    };
+    for (const View& v : views) {
+      SCOPED_TRACE(testing::Message() << ground.size() << " pieces, toward " << v.at.x << ","
+                                      << v.at.y << "," << v.at.z);
+      const glm::mat4 world = glm::inverse(glm::lookAt(v.eye, v.at, glm::vec3(0, 1, 0)));
+      const eng::CameraMatrices cm =
+          eng::camera_matrices(world, 70.0f, 0.08f, v.far_plane, 0.0f, 0.0f, 16.0f / 9.0f);
+      const glm::mat4 inv = glm::inverse(cm.view_proj);
+      float highest = -1.0f;
+      for (int strip = 0; strip < 8; ++strip) {
+        const float x0 = -1.0f + 0.25f * float(strip), x1 = x0 + 0.25f;
+        const float top = eng::gl::rows_hidden_below(scene.draws, collector.meshes(),
+                                                     collector.materials(), v.eye, cm.view_proj,
+                                                     25.0f, x0, x1);
+        highest = std::max(highest, top);
+        // Up to a hundredth below the top (the renderer leaves two pixels' margin).
+        const float below = top - 0.01f;
+        for (int i = 0; i <= 10 && below > -1.0f; ++i)
+          for (int j = 0; j <= 20; ++j) {
+            const glm::vec2 p(x0 + 0.025f * float(i), -1.0f + (below + 1.0f) * float(j) / 20.0f);
+            const glm::vec4 a = inv * glm::vec4(p, -1.0f, 1.0f), b = inv * glm::vec4(p, 1.0f, 1.0f);
+            const glm::vec3 from = glm::vec3(a) / a.w, to = glm::vec3(b) / b.w;
+            // The line of sight between the near and the far plane meets the ground.
+            EXPECT_TRUE(meets(from, to)) << p.x << "," << p.y;
+          }
+      }
+      EXPECT_EQ(highest > -0.5f, v.hides) << highest;
+    }
   }
 }
 

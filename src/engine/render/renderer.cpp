@@ -207,6 +207,43 @@ gl::SurfaceInputs Renderer::Impl::surface_inputs(bool shadows) const {
   return {shadows ? shadow.texture() : 0, lights.grid_texture(), sky.lut(), sky.field_texture()};
 }
 
+void Renderer::Impl::draw_sky(int width, int height, const gl::PassTargets& targets) {
+  // The sky fills what no surface covered, where it can show: from inside a shelter, only
+  // through its openings; and in each strip of columns, above the rows the ground hides (but
+  // two pixels, where its edge may leave some of them).
+  stats.sky_pixels = 0;
+  const glm::vec3 eye(fu.camera);
+  glm::vec4 screen;
+  if (!gl::sky_on_screen(scene.shelters, eye, fu.view_proj, screen)) return;
+  const std::array<int, 4> box = gl::screen_pixels(screen, width, height);
+  constexpr int STRIPS = 8;
+  std::vector<std::array<int, 4>> parts;
+  for (int i = 0; i < STRIPS; ++i) {
+    const int x0 = std::max(box[0], width * i / STRIPS);
+    const int x1 = std::min(box[0] + box[2], width * (i + 1) / STRIPS);
+    if (x1 <= x0) continue;
+    const float hidden = gl::rows_hidden_below(
+        scene.draws, collector.meshes(), collector.materials(), eye, fu.view_proj,
+        gl::BACKDROP_RADIUS, 2.0f * float(x0) / float(width) - 1.0f,
+        2.0f * float(x1) / float(width) - 1.0f);
+    const int below = int(std::floor((hidden + 1.0f) * 0.5f * float(height))) - 2;
+    const int y0 = std::max(box[1], below), y1 = box[1] + box[3];
+    if (y1 <= y0) continue;
+    if (!parts.empty() && parts.back()[1] == y0 && parts.back()[0] + parts.back()[2] == x0)
+      parts.back()[2] += x1 - x0;  // the strip before it, carried on
+    else
+      parts.push_back({x0, y0, x1 - x0, y1 - y0});
+  }
+  for (const std::array<int, 4>& part : parts) {
+    const bool whole = part[2] == width && part[3] == height;
+    sky.draw_sky(programs, targets, 1.0f / gl::SkyPass::chord(fu), empty_vao.get(),
+                 whole ? nullptr : &part);
+    stats.sky_pixels += std::int64_t(part[2]) * part[3];
+    ++stats.draw_calls;
+    ++stats.triangles;
+  }
+}
+
 void Renderer::Impl::main_pass(const gl::PassTargets& targets, bool shadows, bool glows,
                                bool prepass) {
   gl::apply(gl::pass::DEPTH_PREPASS, targets);
@@ -219,20 +256,7 @@ void Renderer::Impl::main_pass(const gl::PassTargets& targets, bool shadows, boo
   const gl::PassTargets::Target& scene_pixels = targets[gl::PassTarget::Scene];
   surfaces.draw_opaque(draw, scene_pixels.width, scene_pixels.height);
 
-  // The sky fills what no surface covered, where it can show: from inside a shelter, only
-  // through its openings.
-  glm::vec4 sky_screen;
-  stats.sky_pixels = 0;
-  if (gl::sky_on_screen(scene.shelters, glm::vec3(fu.camera), fu.view_proj, sky_screen)) {
-    const std::array<int, 4> box =
-        gl::screen_pixels(sky_screen, scene_pixels.width, scene_pixels.height);
-    const bool whole = box[2] == scene_pixels.width && box[3] == scene_pixels.height;
-    sky.draw_sky(programs, targets, 1.0f / gl::SkyPass::chord(fu), empty_vao.get(),
-                 whole ? nullptr : &box);
-    stats.sky_pixels = std::int64_t(box[2]) * box[3];
-    ++stats.draw_calls;
-    ++stats.triangles;
-  }
+  draw_sky(scene_pixels.width, scene_pixels.height, targets);
 
   // The glow round glowing surfaces, over what stands behind them.
   if (glows) {

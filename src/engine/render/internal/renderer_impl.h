@@ -95,6 +95,8 @@ struct Renderer::Impl {
     return {programs, textures, meshes, collector.materials(), stats};
   }
   void main_pass(const gl::PassTargets& targets, bool shadows, bool glows, bool prepass);
+  // The sky over the scene target of width x height, where it can show.
+  void draw_sky(int width, int height, const gl::PassTargets& targets);
   void count_pass(const gl::PassTargets& targets, bool prepass);
   void post_pass(const gl::PassTargets& targets);
   // Whether the bound output `out` is multisampled (the closing copy is then a draw): asked of

@@ -68,6 +68,104 @@ bool sky_on_screen(const std::vector<ShelterItem>& shelters, const glm::vec3& ey
   return true;
 }
 
+namespace {
+
+// The rows y (lo, hi) in which the face (corners in clip space, in order round it) holds the
+// whole row from column x0 to x1; lo > hi where none.
+glm::vec2 face_rows(const std::array<glm::vec4, 4>& corners, float x0, float x1) {
+  const glm::vec2 none(1.0f, -1.0f);
+  // Cut to the part between the near and the far plane.
+  std::vector<glm::vec4> poly(corners.begin(), corners.end()), next;
+  for (const float side : {1.0f, -1.0f}) {  // z + w >= 0, then w - z >= 0
+    next.clear();
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const glm::vec4& a = poly[i];
+      const glm::vec4& b = poly[(i + 1) % poly.size()];
+      const float da = a.w + side * a.z, db = b.w + side * b.z;
+      if (da >= 0.0f) next.push_back(a);
+      if ((da >= 0.0f) != (db >= 0.0f)) next.push_back(glm::mix(a, b, da / (da - db)));
+    }
+    poly.swap(next);
+    if (poly.size() < 3) return none;
+  }
+  std::vector<glm::vec2> p;
+  for (const glm::vec4& c : poly) {
+    if (c.w <= 1e-6f) return none;
+    p.emplace_back(glm::vec2(c) / c.w);
+  }
+  // Convex: a point is inside where it lies on the same side of every edge as the polygon
+  // turns; a row's stretch is inside where both its ends are. Each edge bounds y from one side
+  // at each end.
+  float turn = 0.0f;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const glm::vec2 e = p[(i + 1) % p.size()] - p[i];
+    const glm::vec2 f = p[(i + 2) % p.size()] - p[(i + 1) % p.size()];
+    turn += e.x * f.y - e.y * f.x;
+  }
+  if (std::abs(turn) < 1e-9f) return none;
+  const float sign = turn > 0.0f ? 1.0f : -1.0f;
+  glm::vec2 rows(-1.0f, 1.0f);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const glm::vec2 a = p[i], e = p[(i + 1) % p.size()] - a;
+    for (const float x : {x0, x1}) {
+      // sign (e.x (y - a.y) - e.y (x - a.x)) >= 0
+      const float slope = sign * e.x, at = -sign * e.y * (x - a.x);
+      if (slope > 0.0f)
+        rows.x = std::max(rows.x, a.y - at / slope);
+      else if (slope < 0.0f)
+        rows.y = std::min(rows.y, a.y - at / slope);
+      else if (at < 0.0f)
+        return none;
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+float rows_hidden_below(const std::vector<DrawItem>& draws,
+                        const std::vector<RegisteredMesh>& meshes,
+                        const std::vector<Material>& materials, const glm::vec3& eye,
+                        const glm::mat4& view_proj, float least_radius, float x0, float x1) {
+  std::vector<glm::vec2> spans;
+  for (const DrawItem& d : draws) {
+    if (d.radius < least_radius || d.transparent || d.fade < 1.0f) continue;
+    if (meshes[d.mesh].mesh.kind != PrimitiveMesh::Kind::Box) continue;
+    if (materials[d.material].transparent) continue;
+    const glm::vec3 half = 0.5f * meshes[d.mesh].mesh.size, mid = meshes[d.mesh].centre;
+    const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    for (int axis = 0; axis < 3; ++axis)
+      for (const float out : {-1.0f, 1.0f}) {
+        // The face, if the eye sees its front (the side it faces).
+        glm::vec3 n(0.0f);
+        n[axis] = out;
+        const glm::vec3 centre = glm::vec3(d.model * glm::vec4(mid + n * half, 1.0f));
+        if (glm::dot(eye - centre, normals * n) <= 0.0f) continue;
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
+        std::array<glm::vec4, 4> corners;
+        for (std::size_t k = 0; k < 4; ++k) {
+          glm::vec3 local = n * half;
+          local[u] = su[k] * half[u];
+          local[v] = sv[k] * half[v];
+          corners[k] = view_proj * (d.model * glm::vec4(mid + local, 1.0f));
+        }
+        const glm::vec2 rows = face_rows(corners, x0, x1);
+        if (rows.x < rows.y) spans.push_back(rows);
+      }
+  }
+  // From the bottom up, as far as the faces' spans reach one after the other.
+  std::sort(spans.begin(), spans.end(), [](const glm::vec2& a, const glm::vec2& b) {
+    return a.x < b.x;
+  });
+  float top = -1.0f;
+  for (const glm::vec2& s : spans) {
+    if (s.x > top) break;
+    top = std::max(top, s.y);
+  }
+  return top;
+}
+
 std::array<int, 4> screen_pixels(const glm::vec4& screen, int width, int height) {
   const glm::vec4 s = (screen * 0.5f + 0.5f) * glm::vec4(width, height, width, height);
   const int x0 = std::max(int(std::floor(s.x)) - 1, 0), y0 = std::max(int(std::floor(s.y)) - 1, 0);

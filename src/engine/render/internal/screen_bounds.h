@@ -23,6 +23,15 @@ bool screen_bounds(const glm::vec3* points, std::size_t n, const glm::mat4& view
 bool sky_on_screen(const std::vector<ShelterItem>& shelters, const glm::vec3& eye,
                    const glm::mat4& view_proj, glm::vec4& screen);
 
+// How far up from the bottom of the screen (in -1..1; -1 for not at all) the rows of the
+// columns x0..x1 (in -1..1) are hidden by the faces of the large opaque boxes among `draws`
+// (the ground seen from above it, though it be in pieces): within the near and far planes,
+// drawn whole (no fade). The sky cannot show there.
+float rows_hidden_below(const std::vector<DrawItem>& draws,
+                        const std::vector<RegisteredMesh>& meshes,
+                        const std::vector<Material>& materials, const glm::vec3& eye,
+                        const glm::mat4& view_proj, float least_radius, float x0, float x1);
+
 // The pixels of a target of width x height that hold the bounds, a pixel out all round, within
 // the target: x, y, width, height (width or height 0 when empty).
 std::array<int, 4> screen_pixels(const glm::vec4& screen, int width, int height);
