@@ -33,8 +33,9 @@ inline constexpr NoiseColours STONE{{0.5f, 0.47f, 0.42f}, {0.68f, 0.65f, 0.58f},
 inline constexpr NoiseColours WALL{{0.58f, 0.46f, 0.32f}, {0.74f, 0.62f, 0.45f}, 0.07f, 3.0f};
 inline constexpr NoiseColours ROCK{{0.26f, 0.24f, 0.22f}, {0.4f, 0.37f, 0.33f}, 0.09f, 2.5f};
 inline constexpr NoiseColours HEDGE{{0.1f, 0.24f, 0.12f}, {0.2f, 0.38f, 0.18f}, 0.12f, 2.0f};
-// The hedge maze's walls: the hedge's colours in a finer grain.
-inline constexpr NoiseColours MAZE_HEDGE{{0.1f, 0.24f, 0.12f}, {0.2f, 0.38f, 0.18f}, 0.14f, 1.6f};
+// The hedge maze's walls: a lighter, sunnier green than the palms' in a finer grain, so that a
+// wall deep in the maze, lit by little but the sky, still reads as leaves and not as a hole.
+inline constexpr NoiseColours MAZE_HEDGE{{0.2f, 0.37f, 0.15f}, {0.36f, 0.55f, 0.25f}, 0.14f, 1.6f};
 // The world's plain materials.
 inline constexpr glm::vec3 ROOF{0.32f, 0.21f, 0.14f};
 inline constexpr glm::vec3 WOOD{0.26f, 0.17f, 0.1f};

@@ -101,6 +101,10 @@ void CaveKey::restore(const Game& game) {
   if (point) point->used = true;
 }
 
+glm::vec3 CaveKey::spark_origin() const {
+  return key ? key->global_position() : Puzzle::spark_origin();
+}
+
 eng::Json CaveKey::describe() const { return eng::Json{{"done", done}, {"taken", taken}}; }
 
 }  // namespace game

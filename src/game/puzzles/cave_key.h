@@ -36,6 +36,8 @@ class CaveKey : public Puzzle {
   void take_key();
 
   eng::Json describe() const override;
+  // Where the key turned: its sparks fly from the empty air above the pedestal.
+  glm::vec3 spark_origin() const override;
   // A key taken before is gone from its pedestal and cannot be taken again.
   void restore(const Game& game) override;
 

@@ -41,6 +41,21 @@ void HedgeMaze::build(const glm::vec3& pos, Player* p) {
     }
   }
 
+  // Lanterns on the hedges over the turns farthest from the open sky, so that the walls deep
+  // inside stand in a warm half-light and never sink to black.
+  const eng::MaterialRef post = Util::mat({0.22f, 0.16f, 0.1f}, 0.8f);
+  const eng::MaterialRef flame = Util::emissive({1.0f, 0.72f, 0.36f}, 2.2f);
+  for (const auto& [x, y] : LANTERNS) {
+    const glm::vec3 top = cell_center(x, y) + glm::vec3(0.0f, 2.2f, 0.0f);
+    Util::cyl(this, top + glm::vec3(0.0f, 0.2f, 0.0f), 0.04f, 0.4f, post, 8)
+        ->set_name("LanternPost");
+    Util::sphere(this, top + glm::vec3(0.0f, 0.48f, 0.0f), 0.1f, flame, Util::ROUND)
+        ->set_name("Lantern");
+    Util::omni(this, top + glm::vec3(0.0f, 0.5f, 0.0f), {1.0f, 0.74f, 0.42f}, LANTERN_ENERGY,
+               LANTERN_RANGE)
+        ->set_name("LanternLight");
+  }
+
   const glm::vec3 trap_at = cell_center(TRAP_X, TRAP_Y);
   Util::box(this, trap_at + glm::vec3(0.0f, 0.06f, 0.0f), {0.8f * CELL, 0.12f, 0.8f * CELL},
             Util::mat({0.35f, 0.18f, 0.15f}, 0.9f))
@@ -68,6 +83,10 @@ void HedgeMaze::build(const glm::vec3& pos, Player* p) {
 void HedgeMaze::restore(const Game& game) {
   restore_chest(chest, "maze_relic", game);
   if (game.is_solved(ID)) done = true;
+}
+
+glm::vec3 HedgeMaze::spark_origin() const {
+  return chest ? chest->global_position() + glm::vec3(0.0f, 1.0f, 0.0f) : Puzzle::spark_origin();
 }
 
 eng::Json HedgeMaze::describe() const {

@@ -34,6 +34,10 @@ class HedgeMaze : public Puzzle {
       "#....E#",  //
       "####.##",
   };
+  // Two lanterns stand on hedge blocks inside the maze, (column, row): one north-west of its
+  // deepest turns, whose light reaches the faces the sun leaves in shade, one in their middle.
+  static constexpr std::array<std::array<int, 2>, 2> LANTERNS = {{{2, 2}, {4, 4}}};
+  static constexpr float LANTERN_ENERGY = 1.5f, LANTERN_RANGE = 8.0f;
   static constexpr float TRAP_COOLDOWN = 2.0f;
   static constexpr const char* TRAP_TOAST = "فخ! عُدت إلى بداية المتاهة";
   static constexpr int REWARD = 80;
@@ -49,6 +53,8 @@ class HedgeMaze : public Puzzle {
   void build(const glm::vec3& pos, Player* player);
 
   eng::Json describe() const override;
+  // Over the chest at the exit, where the walk ends.
+  glm::vec3 spark_origin() const override;
   // A solved maze no longer springs its trap; an opened chest stays spent.
   void restore(const Game& game) override;
 

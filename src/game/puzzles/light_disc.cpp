@@ -49,7 +49,7 @@ void LightDisc::build(const glm::vec3& pos, Player* /*player*/) {
   point->setup("أدر القرص", [this] { turn_statue(); });
 
   Util::solid(this, {7.8f, 0.4f, 7.8f}, {1.4f, 0.8f, 1.4f}, stone)->set_name("TargetPedestal");
-  Util::sphere(this, target, 0.3f, Util::emissive({0.95f, 0.75f, 0.3f}, 1.6f), 10)
+  Util::sphere(this, target, 0.3f, Util::emissive({0.95f, 0.75f, 0.3f}, 1.6f), Util::ROUND)
       ->set_name("TargetOrb");
   // On the base's corner toward the glowing stone, lit once the light has found it.
   _build_lamp(this, {0.85f, 0.8f + 0.14f, 0.85f});

@@ -36,6 +36,9 @@ class MirrorBeam : public Puzzle {
   static constexpr float START_HEIGHT = 1.4f;    // the beam leaves the stone this high
   static constexpr float START_OUT = 1.3f;       // and this far from the pillar's axis
   static constexpr glm::vec3 DISC_OFFSET{0.0f, 0.35f, 0.0f};  // the disc's centre in its node
+  // The legs' bright core: a ray a finger thick, not a bar, even passing by the camera; the halo
+  // round glowing things widens it to the eye farther off.
+  static constexpr float BEAM_RADIUS = 0.025f;
 
   struct Mirror {
     eng::Node3D* node = nullptr;

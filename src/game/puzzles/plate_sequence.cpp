@@ -84,6 +84,17 @@ void PlateSequence::restore(const Game& game) {
   _flash(GOLD_FLASH);
 }
 
+glm::vec3 PlateSequence::spark_origin() const {
+  glm::vec3 sum(0.0f);
+  int n = 0;
+  for (const Plate& p : plates)
+    if (p.slab) {
+      sum += p.slab->global_position();
+      ++n;
+    }
+  return n > 0 ? sum / float(n) + glm::vec3(0.0f, 0.3f, 0.0f) : Puzzle::spark_origin();
+}
+
 eng::Json PlateSequence::describe() const {
   return eng::Json{{"done", done}, {"progress", progress}};
 }

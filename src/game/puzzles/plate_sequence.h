@@ -45,6 +45,8 @@ class PlateSequence : public Puzzle {
   void plate_left(int i);
 
   eng::Json describe() const override;
+  // Over the middle of the row of plates.
+  glm::vec3 spark_origin() const override;
   // A solved row stays gold and counts no more presses.
   void restore(const Game& game) override;
 

@@ -94,6 +94,11 @@ void PushBlockPuzzle::restore(const Game& game) {
   if (plate_mesh) plate_mesh->material = Util::emissive(PuzzleKit::GOLD, 1.6f);
 }
 
+glm::vec3 PushBlockPuzzle::spark_origin() const {
+  return plate_mesh ? plate_mesh->global_position() + glm::vec3(0.0f, 1.2f, 0.0f)
+                    : Puzzle::spark_origin();
+}
+
 eng::Json PushBlockPuzzle::describe() const {
   glm::vec3 at = block ? block->global_position() : glm::vec3(0.0f);
   return eng::Json{{"done", done}, {"block", {at.x, at.y, at.z}}};

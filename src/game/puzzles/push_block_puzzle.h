@@ -37,6 +37,8 @@ class PushBlockPuzzle : public Puzzle {
   void recover_block();
 
   eng::Json describe() const override;
+  // Off the plate the block came to rest on.
+  glm::vec3 spark_origin() const override;
   // A solved block rests on its plate, and the plate is gold.
   void restore(const Game& game) override;
 

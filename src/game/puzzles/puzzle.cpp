@@ -5,6 +5,7 @@
 #include "game/audio/sfx.h"
 #include "game/hud/notices.h"
 #include "game/state/game.h"
+#include "game/world/spark_burst.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -15,15 +16,21 @@ Puzzle::Puzzle(const Entry& entry, Game& game, Sfx& sfx, Notices* notices, std::
 void Puzzle::_solve(Chime chime) {
   done = true;
   _light_lamp();
+  SparkBurst::start(*this, spark_origin());
   if (chime == Chime::Correct) sfx_.play("correct", 1.0f, 0.0f);
   game_.solve(entry_.id, entry_.title, entry_.reward);
+}
+
+glm::vec3 Puzzle::spark_origin() const {
+  if (lamp) return lamp->global_position();
+  return global_position() + glm::vec3(0.0f, 1.2f, 0.0f);
 }
 
 void Puzzle::_build_lamp(eng::Node3D* parent, const glm::vec3& pos) {
   Util::cyl(parent, pos - glm::vec3(0.0f, 0.1f, 0.0f), 0.13f, 0.08f,
             Util::mat({0.3f, 0.22f, 0.13f}, 0.5f, 0.6f), 12);
   lamp = Util::sphere(parent, pos + glm::vec3(0.0f, 0.04f, 0.0f), 0.14f,
-                      Util::mat({0.36f, 0.28f, 0.16f}, 0.45f, 0.5f), 12);
+                      Util::mat({0.36f, 0.28f, 0.16f}, 0.45f, 0.5f), Util::ROUND);
   lamp->set_name("SolvedLamp");
   lamp_lit_colour_ = palette::GLOW_GOLD;
   lamp_energy_ = 2.6f;

@@ -43,11 +43,15 @@ class Puzzle : public eng::Node3D {
   // part of the puzzle; null where the solved look is the puzzle's own.
   eng::MeshInstance3D* lamp = nullptr;
   bool lamp_lit() const { return lamp_light_ != nullptr; }
+  // Where the sparks of its solve burst, in the world: its lamp, or the part its solve lights;
+  // else a little above its own place.
+  virtual glm::vec3 spark_origin() const;
 
  protected:
   // What a solve sounds like: the chime, or nothing where the puzzle's own last sound ends it.
   enum class Chime { Correct, None };
-  // Marks it done, lights the lamp, chimes, then solves its entry in Game, whose listeners (the
+  // Marks it done, lights the lamp, throws a burst of sparks at spark_origin(), chimes, then
+  // solves its entry in Game, whose listeners (the
   // toast, the doors, the session's save) run inside this call.
   void _solve(Chime chime = Chime::Correct);
   // A small unlit lamp of dull bronze at `pos` under `parent`, to glow gold once solved.

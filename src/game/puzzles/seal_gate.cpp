@@ -86,6 +86,11 @@ void SealGate::restore(const Game& game) {
   done = solved;
 }
 
+glm::vec3 SealGate::spark_origin() const {
+  const eng::MeshInstance3D* middle = pedestals[1].slot;
+  return middle ? middle->global_position() + glm::vec3(0.0f, 0.2f, 0.0f) : Puzzle::spark_origin();
+}
+
 eng::Json SealGate::describe() const {
   eng::Json filled = eng::Json::array();
   for (const Pedestal& p : pedestals) filled.push_back(p.filled);

@@ -37,6 +37,8 @@ class SealGate : public Puzzle {
   void place_seal(int i);
 
   eng::Json describe() const override;
+  // Over the middle seat, between the three gold slots.
+  glm::vec3 spark_origin() const override;
   // The pedestals that held their seal are filled again (all three once the gate is solved).
   void restore(const Game& game) override;
   // The flag set when a seal is placed; the solved set cannot tell which seats are filled.

@@ -43,7 +43,7 @@ const std::array<Boundary::Gate, 4> Boundary::GATES = {{
      "بوابة الأختام",
      {-38.0f, 2.2f, 0.0f},
      {0.8f, 4.4f, 8.0f},
-     "seals",
+     SEALS,
      "بوابة الأختام تحتاج ثلاثة أختام."},
 }};
 
@@ -89,6 +89,8 @@ void build_boundary(World& w, Game& game, Sfx& sfx) {
     auto* door = w.add<Door>(game, sfx, std::string(gate.name) + "Door");
     door->setup(gate.door_pos, gate.door_size, w.stone_mat, {std::string(gate.requirement)});
     door->locked_message = std::string(gate.locked_message);
+    // The seals' gate is the way to the ending: its opening is cheered.
+    door->sparks_on_open = gate.requirement == Boundary::SEALS;
   }
 }
 

@@ -16,6 +16,8 @@ struct Boundary {
   static constexpr int SLOTS = 24;
   static constexpr float GATE_GAP_DEG = 4.0f;  // slots this close to a compass point stay open
   static constexpr float TITLE_HEIGHT = 7.0f;  // the centre of a gate's title sign
+  // The west gate's requirement: the seal gate's puzzle. Its door's opening throws sparks.
+  static constexpr std::string_view SEALS = "seals";
 
   struct Gate {
     std::string_view name;

@@ -1,6 +1,7 @@
 #include "game/world/cave.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/render/nodes.h"
@@ -12,7 +13,8 @@ namespace game {
 namespace {
 
 void cave_torch(World& w, eng::Node* cave, const glm::vec3& pos) {
-  w.flames.push_back(Util::sphere(cave, pos, 0.14f, Util::emissive({1.0f, 0.6f, 0.2f}, 3.0f), 8));
+  w.flames.push_back(Util::sphere(cave, pos, 0.14f, Util::emissive({1.0f, 0.6f, 0.2f}, 3.0f),
+                                  Util::ROUND));
   w.flames.back()->cast_shadow = false;  // it moves each frame: no redrawn shadow map for it
   w.torches.push_back(Util::omni(cave, pos, {1.0f, 0.64f, 0.28f}, 2.0f, 11.0f));
 }
@@ -50,6 +52,13 @@ void shelter_cave(eng::Node* cave) {
   }
 }
 
+// The world's stone, its texture darkened: the same image, no new one made.
+eng::MaterialRef cave_floor_material(const eng::MaterialRef& stone) {
+  auto m = std::make_shared<eng::Material>(*stone);
+  m->albedo = glm::vec4(CaveFloor::SHADE, 1.0f);
+  return m;
+}
+
 }  // namespace
 
 void build_cave(World& w) {
@@ -60,8 +69,12 @@ void build_cave(World& w) {
   for (float side : {-1.0f, 1.0f})
     Util::solid(cave, {side * 5.2f, 2.4f, -31.0f}, {1.0f, 4.8f, 22.0f}, rock);
   Util::ceiling(cave, {0.0f, 5.0f, -31.0f}, {11.4f, 0.8f, 22.0f}, rock);
-  Util::box(cave, {CavePlan::CORRIDOR_CENTRE.x, 0.06f, CavePlan::CORRIDOR_CENTRE.y},
-            {CavePlan::CORRIDOR_SIZE.x, 0.12f, CavePlan::CORRIDOR_SIZE.y}, stone);
+  // The floors: the stone's own grain, darker under the rock than in the open, so that each
+  // torch's pool on it shades off into the dark between them instead of washing it one flat hue.
+  const eng::MaterialRef floor = cave_floor_material(stone);
+  Util::paved(cave, {CavePlan::CORRIDOR_CENTRE.x, 0.06f, CavePlan::CORRIDOR_CENTRE.y},
+              {CavePlan::CORRIDOR_SIZE.x, 0.12f, CavePlan::CORRIDOR_SIZE.y}, floor,
+              World::STONE_REPEAT_M);
   for (float side : {-1.0f, 1.0f})
     Util::solid(cave, {side * 5.0f, 2.4f, -20.4f}, {1.8f, 4.8f, 1.8f}, stone);
   Util::ceiling(cave, {0.0f, 5.3f, -20.4f}, {12.4f, 0.8f, 1.8f}, stone);
@@ -75,8 +88,9 @@ void build_cave(World& w) {
   for (float side : {-1.0f, 1.0f})
     Util::solid(cave, {side * 6.35f, 2.5f, -42.5f}, {3.3f, 5.0f, 1.4f}, rock);
   Util::ceiling(cave, {0.0f, 5.2f, -51.0f}, {16.0f, 0.8f, 17.0f}, rock);
-  Util::box(cave, {CavePlan::CHAMBER_CENTRE.x, 0.06f, CavePlan::CHAMBER_CENTRE.y},
-            {CavePlan::CHAMBER_SIZE.x, 0.12f, CavePlan::CHAMBER_SIZE.y}, stone);
+  Util::paved(cave, {CavePlan::CHAMBER_CENTRE.x, 0.06f, CavePlan::CHAMBER_CENTRE.y},
+              {CavePlan::CHAMBER_SIZE.x, 0.12f, CavePlan::CHAMBER_SIZE.y}, floor,
+              World::STONE_REPEAT_M);
   Util::solid(cave, {0.0f, 0.55f, -52.0f}, {1.6f, 1.1f, 1.6f}, stone);
   Util::box(cave, {0.0f, 1.15f, -52.0f}, {1.9f, 0.14f, 1.9f}, stone);
   // On the face of the sealed north door, which stands against the back wall.

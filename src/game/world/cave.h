@@ -2,6 +2,7 @@
 // The cave north of the village: the group `Cave` at the origin with its corridor, chamber, key
 // pedestal, signs, mounds and five torches (added to the world's flickering torches).
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 namespace game {
 
@@ -26,6 +27,8 @@ struct CaveFloor {
   static constexpr float CHAMBER_HALF_WIDTH = 7.0f;   // side walls at x ±7.5, 1 m thick
   static constexpr float BACK_Z = -59.0f;             // the back wall at z -59.5, 1 m thick
   static constexpr float CEILING = 4.5f;              // below the roofs' undersides
+  // What the floor's stone keeps of its colour under the rock, out of the sky's light.
+  static constexpr glm::vec3 SHADE{0.56f, 0.54f, 0.52f};
 };
 bool in_cave(float x, float y, float z);
 

@@ -6,6 +6,7 @@
 #include "game/audio/sfx.h"
 #include "game/player/interactable.h"
 #include "game/state/game.h"
+#include "game/world/spark_burst.h"
 #include "game/world/util.h"
 
 namespace game {
@@ -23,6 +24,7 @@ void Door::enter_tree() {
 void Door::setup(const glm::vec3& pos, const glm::vec3& size, const eng::MaterialRef& material,
                  std::vector<std::string> reqs) {
   set_position(pos);
+  size_ = size;
   requirements = std::move(reqs);
   body = Util::solid(this, glm::vec3(0.0f), size, material);
   // A sibling of the body, so it stays at the shut door's centre while the body sinks.
@@ -80,6 +82,13 @@ void Door::open() {
                                    -open_offset, SLIDE_SECONDS, eng::Ease::SineInOut);
   }
   sfx_.play("door", 0.85f, -4.0f);
+  if (sparks_on_open) {
+    SparkBurst::Style wide;
+    wide.count = SparkBurst::MOST;
+    wide.speed = 3.8f;
+    wide.spread = {0.5f * size_.x, 0.05f, 0.5f * size_.z};
+    SparkBurst::start(*this, global_position() + glm::vec3(0.0f, 0.5f * size_.y, 0.0f), wide);
+  }
   if (on_opened) on_opened();
 }
 

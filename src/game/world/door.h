@@ -42,6 +42,8 @@ class Door : public eng::Node3D {
   bool is_open = false;
   std::string locked_message = "الباب مغلق. عليك حل اللغز أولاً.";
   std::function<void()> on_opened;
+  // A door that opens the way on (the seal gate) throws sparks along its top as it starts to sink.
+  bool sparks_on_open = false;
   eng::StaticBody3D* body = nullptr;
   Interactable* point = nullptr;
 
@@ -53,6 +55,7 @@ class Door : public eng::Node3D {
 
   Game& game_;
   Sfx& sfx_;
+  glm::vec3 size_{0.0f};
   eng::Connection solved_;  // ends with the door
 };
 

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include <glm/common.hpp>
+
 #include "engine/core/color_byte.h"
 #include "engine/core/noise.h"
 #include "engine/core/parallel.h"
@@ -180,6 +182,16 @@ eng::MeshInstance3D* Util::box(eng::Node* parent, const glm::vec3& pos, const gl
   auto* mesh = place<eng::MeshInstance3D>(parent, pos, rot_y);
   mesh->mesh = eng::PrimitiveMesh::box(size);
   mesh->material = material;
+  return mesh;
+}
+
+eng::MeshInstance3D* Util::paved(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
+                                 const eng::MaterialRef& material, float repeat_m) {
+  eng::MeshInstance3D* mesh = box(parent, pos, size, material);
+  // A face's coordinate runs over its span; the material scales it by its uv_scale on top.
+  const glm::vec3 scale = material ? material->uv_scale : glm::vec3(1.0f);
+  const glm::vec3 span = size / (glm::max(scale, glm::vec3(1e-6f)) * std::max(repeat_m, 1e-3f));
+  mesh->mesh = eng::PrimitiveMesh::box_part(size, glm::vec3(0.0f), span);
   return mesh;
 }
 

@@ -22,6 +22,9 @@ struct Util {
   static constexpr std::uint32_t NOISE_SEED = 1337;
   static constexpr int NOISE_OCTAVES = 4;
   static constexpr int NOISE_SIZE = 256;
+  // Segments round a sphere that is looked at closely (an orb, a flame, a grip): no facet shows
+  // on its rim at a phone's full resolution from a step or two away.
+  static constexpr int ROUND = 32;
 
   // An opaque material.
   static eng::MaterialRef mat(const glm::vec3& color, float rough = 0.85f, float metal = 0.0f);
@@ -47,6 +50,11 @@ struct Util {
   // A visible box of full extents `size`, turned `rot_y` about y; no collision.
   static eng::MeshInstance3D* box(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
                                   const eng::MaterialRef& material, float rot_y = 0.0f);
+  // A visible box whose faces take the texture by their size in metres: one repeat of the
+  // material's texture every `repeat_m` metres on each face, however long the box, so that a long
+  // path or floor does not stretch its grain along its length. No collision.
+  static eng::MeshInstance3D* paved(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
+                                    const eng::MaterialRef& material, float repeat_m);
   // A static world solid that detects nothing, holding a box collider and a matching box.
   static eng::StaticBody3D* solid(eng::Node* parent, const glm::vec3& pos, const glm::vec3& size,
                                   const eng::MaterialRef& material, float rot_y = 0.0f);

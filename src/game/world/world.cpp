@@ -36,7 +36,11 @@ void World::prepare_textures() {
 
 void World::_materials() {
   prepare_textures();
-  sand_mat = Util::noise_material(palette::SAND);
+  // The sand's texture repeats every few metres across the whole ground: a second, larger look
+  // at it, turned, hides the tiles.
+  auto sand = std::make_shared<eng::Material>(*Util::noise_material(palette::SAND));
+  sand->detail = SAND_DETAIL;
+  sand_mat = std::move(sand);
   stone_mat = Util::noise_material(palette::STONE);
   wall_mat = Util::noise_material(palette::WALL);
   roof_mat = Util::mat(palette::ROOF, 0.9f, 0.0f);
@@ -85,7 +89,7 @@ void World::_ground() {
         std::pair{glm::vec3(14.0f, 0.04f, 0.0f), glm::vec3(24, 0.1f, 5)},
         std::pair{glm::vec3(-14.0f, 0.04f, 0.0f), glm::vec3(24, 0.1f, 5)}}) {
     const PathBox p = path_outside_plaza(centre, size);
-    Util::box(this, p.centre, p.size, stone_mat);
+    Util::paved(this, p.centre, p.size, stone_mat, STONE_REPEAT_M);
   }
 }
 

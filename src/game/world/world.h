@@ -13,6 +13,7 @@
 #include "engine/render/material.h"
 #include "engine/render/nodes.h"
 #include "engine/scene/node3d.h"
+#include "game/palette.h"
 
 namespace game {
 
@@ -27,6 +28,11 @@ class World : public eng::Node3D {
   // differently laid textures would fight for the same pixels in blocks and streaks.
   static constexpr float PLAZA_RADIUS = 13.0f;
   static constexpr float PATH_Y = 0.03f;  // the paths' centre height
+  // The paths and the cave's floors are paved at the plaza's grain: the stone's texture repeats
+  // every this many metres on them, as it does across the plaza's face.
+  // How much larger the sand's second look at its texture is than the first.
+  static constexpr float SAND_DETAIL = 3.7f;
+  static constexpr float STONE_REPEAT_M = 2.0f * PLAZA_RADIUS / palette::STONE.uv_scale;
   struct PathBox {
     glm::vec3 centre, size;
   };

@@ -14,6 +14,9 @@ namespace {
 // How far a glow reaches beyond its surface: a base and a share of the surface's size, so that a
 // flame's halo is about three times its own radius and a window's spills a hand's width round it.
 constexpr float REACH_BASE = 0.3f, REACH_OF_SIZE = 0.6f, REACH_MOST = 1.2f;
+// Nor wider than this share of its distance from the eye: close by, a thin glowing thing (a ray
+// passing the camera) keeps a rim of glow instead of swelling into a wide haze.
+constexpr float REACH_OF_DISTANCE = 0.08f, REACH_LEAST = 0.01f;
 // The halo's screen colour at its brightest: the emission's hue graded at this brightness...
 constexpr float HUE_LEVEL = 0.8f;
 // ...times a strength that grows with the emission's energy and levels off, so that the
@@ -136,6 +139,13 @@ void GlowFrame::gather(const FrameScene& scene, const std::vector<RegisteredMesh
       h.width = mid;
     }
     if (!in_view(view_proj, centre, std::max(d.radius, hi) + h.reach)) continue;
+
+    // The eye's distance to the bright part's nearest point: to the segment along its axis, less
+    // its width (a flat part's across direction counted as width too).
+    const glm::vec3 rel = eye - centre;
+    const float t = std::clamp(glm::dot(rel, h.axis), -h.along, h.along);
+    const float near = glm::length(rel - t * h.axis) - h.width;
+    h.reach = std::min(h.reach, std::max(REACH_OF_DISTANCE * near, REACH_LEAST));
 
     const float dist = glm::length(centre - eye);
     const float fog = fog_density > 0.0f ? std::exp(-fog_density * dist) : 1.0f;

@@ -220,6 +220,7 @@ void Renderer::Impl::warm_draw(const gl::WarmDraw& w, const gl::PassTargets& tar
       glUniform3f(sp.u_emission, 0.0f, 0.0f, 0.0f);
       glUniform2f(sp.u_surface, 1.0f, 0.0f);
       glUniform2f(sp.u_uv_scale, 1.0f, 1.0f);
+      if (sp.u_detail >= 0) glUniform1f(sp.u_detail, 1.0f);
       glUniform1i(sp.u_first, 0);
       glBindVertexArray(warmup.mesh.vao.get());
       glDrawElementsInstanced(GL_TRIANGLES, warmup.mesh.index_count, GL_UNSIGNED_INT, nullptr, 1);

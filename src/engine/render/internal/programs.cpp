@@ -8,8 +8,9 @@
 namespace eng::gl {
 
 int variant_of(const Material& m) {
-  return (m.albedo_texture ? VARIANT_TEXTURED : 0) |
-         (m.roughness < 0.6f || m.metallic > 0.05f ? VARIANT_GLOSSY : 0);
+  const int v = (m.albedo_texture ? VARIANT_TEXTURED : 0) |
+                (m.roughness < 0.6f || m.metallic > 0.05f ? VARIANT_GLOSSY : 0);
+  return v == VARIANT_TEXTURED && m.detail > 0.0f ? v | VARIANT_DETAIL : v;
 }
 
 namespace {
@@ -21,6 +22,7 @@ std::string variant_defines(int variant, bool quad_average) {
   if (variant & VARIANT_FADE) d += "#define FADE\n";
   if (variant & VARIANT_SPOT) d += "#define SPOT\n";
   if (variant & VARIANT_SHADOW) d += "#define SHADOW\n";
+  if (variant & VARIANT_DETAIL) d += "#define DETAIL\n";
   return d;
 }
 
@@ -56,6 +58,7 @@ void Programs::set_up(GlowPass& glow) {
     sp.u_emission = glGetUniformLocation(p, "u_emission");
     sp.u_surface = glGetUniformLocation(p, "u_surface");
     sp.u_first = glGetUniformLocation(p, "u_first");
+    sp.u_detail = glGetUniformLocation(p, "u_detail");
     glUniform1i(glGetUniformLocation(p, "u_instances"), UNIT_INSTANCES);
     glUniform1i(glGetUniformLocation(p, "u_albedo_map"), UNIT_ALBEDO);
     glUniform1i(glGetUniformLocation(p, "u_shadow_map"), UNIT_SHADOW);

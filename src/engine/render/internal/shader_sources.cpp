@@ -190,9 +190,11 @@ void main() {
 // The surface program comes in variants, so that each material pays only for what it uses:
 // TEXTURED samples the albedo map; GLOSSY (smooth or metal surfaces) adds the microfacet
 // highlight and the mirrored sky, while rough surfaces take the diffuse path alone; FADE (with
-// both of those) draws instances that are fading out, through an ordered dither. Then by what
-// lights the batch: SPOT where the spot light can reach it, SHADOW where the sun's shadow can
-// fall on it (both chosen on the CPU: a branch would cost both sides).
+// both of those) draws instances that are fading out, through an ordered dither; DETAIL (a rough
+// textured surface whose material asks for it) samples its texture a second time, turned and
+// larger, so that a wide surface shows no tiles. Then by what lights the batch: SPOT where the
+// spot light can reach it, SHADOW where the sun's shadow can fall on it (both chosen on the CPU:
+// a branch would cost both sides).
 const char* const MESH_FS = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -204,6 +206,9 @@ flat in float v_fade;
 uniform vec4 u_albedo;
 uniform vec3 u_emission;  // colour times energy
 uniform vec2 u_surface;   // roughness, metallic
+#ifdef DETAIL
+uniform float u_detail;  // the second look's scale: 1 / the material's detail
+#endif
 uniform sampler2D u_albedo_map;
 uniform sampler2DShadow u_shadow_map;
 uniform usampler2D u_light_grid;
@@ -306,6 +311,12 @@ void main() {
   if (!gl_FrontFacing) n = -n;
 #ifdef TEXTURED
   vec4 tex = texture(u_albedo_map, v_uv);
+#ifdef DETAIL
+  // The same image again, turned and larger, over the first: the two repeat at lengths and
+  // angles that never line up, so the surface shows no tiles.
+  tex.rgb = mix(tex.rgb, texture(u_albedo_map, mat2(0.8, 0.6, -0.6, 0.8) * v_uv * u_detail).rgb,
+                0.5);
+#endif
   vec4 base = u_albedo * vec4(from_srgb(tex.rgb), tex.a);
 #else
   vec4 base = u_albedo;

@@ -47,6 +47,7 @@ void SurfaceDraw::draw(std::uint32_t mesh, std::uint32_t material, int variant, 
     glUniform3fv(sp.u_emission, 1, glm::value_ptr(e));
     glUniform2f(sp.u_surface, m.roughness, m.metallic);
     glUniform2f(sp.u_uv_scale, m.uv_scale.x, m.uv_scale.y);
+    if (sp.u_detail >= 0) glUniform1f(sp.u_detail, 1.0f / std::max(m.detail, 1e-3f));
   }
   const GpuMesh& gm = meshes[mesh];
   glBindVertexArray(gm.vao.get());
