@@ -41,17 +41,18 @@ void HedgeMaze::build(const glm::vec3& pos, Player* p) {
     }
   }
 
-  // Lanterns on the hedges over the turns farthest from the open sky, so that the walls deep
-  // inside stand in a warm half-light and never sink to black.
-  const eng::MaterialRef post = Util::mat({0.22f, 0.16f, 0.1f}, 0.8f);
+  // Lanterns on the hedges in the turns farthest from the open sky, so that the walls deep inside
+  // stand in a warm half-light and never sink to black.
+  const eng::MaterialRef bracket = Util::mat({0.22f, 0.16f, 0.1f}, 0.8f);
   const eng::MaterialRef flame = Util::emissive({1.0f, 0.72f, 0.36f}, 2.2f);
   for (const auto& [x, y] : LANTERNS) {
-    const glm::vec3 top = cell_center(x, y) + glm::vec3(0.0f, 2.2f, 0.0f);
-    Util::cyl(this, top + glm::vec3(0.0f, 0.2f, 0.0f), 0.04f, 0.4f, post, 8)
-        ->set_name("LanternPost");
-    Util::sphere(this, top + glm::vec3(0.0f, 0.48f, 0.0f), 0.1f, flame, Util::ROUND)
+    const glm::vec3 face =
+        cell_center(x, y) + glm::vec3(0.5f * CELL, LANTERN_HEIGHT, 0.0f);  // the east face
+    Util::box(this, face + glm::vec3(0.12f, 0.0f, 0.0f), {0.24f, 0.05f, 0.05f}, bracket)
+        ->set_name("LanternBracket");
+    Util::sphere(this, face + glm::vec3(0.26f, -0.1f, 0.0f), 0.09f, flame, Util::ROUND)
         ->set_name("Lantern");
-    Util::omni(this, top + glm::vec3(0.0f, 0.5f, 0.0f), {1.0f, 0.74f, 0.42f}, LANTERN_ENERGY,
+    Util::omni(this, face + glm::vec3(0.4f, -0.1f, 0.0f), {1.0f, 0.74f, 0.42f}, LANTERN_ENERGY,
                LANTERN_RANGE)
         ->set_name("LanternLight");
   }

@@ -34,10 +34,12 @@ class HedgeMaze : public Puzzle {
       "#....E#",  //
       "####.##",
   };
-  // Two lanterns stand on hedge blocks inside the maze, (column, row): one north-west of its
-  // deepest turns, whose light reaches the faces the sun leaves in shade, one in their middle.
-  static constexpr std::array<std::array<int, 2>, 2> LANTERNS = {{{2, 2}, {4, 4}}};
-  static constexpr float LANTERN_ENERGY = 1.5f, LANTERN_RANGE = 8.0f;
+  // Two lanterns hang on the east faces of these hedge blocks (column, row), over the open cells
+  // beside them: the turns deepest in the maze, farthest from the open sky, where their light
+  // reaches the faces the sun leaves in shade.
+  static constexpr std::array<std::array<int, 2>, 2> LANTERNS = {{{2, 3}, {4, 4}}};
+  static constexpr float LANTERN_HEIGHT = 1.9f;
+  static constexpr float LANTERN_ENERGY = 1.3f, LANTERN_RANGE = 8.0f;
   static constexpr float TRAP_COOLDOWN = 2.0f;
   static constexpr const char* TRAP_TOAST = "فخ! عُدت إلى بداية المتاهة";
   static constexpr int REWARD = 80;

@@ -1,5 +1,6 @@
 #include "game/puzzles/mirror_beam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <utility>
@@ -10,6 +11,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "engine/physics/physics_world.h"
+#include "engine/scene/scene_tree.h"
 #include "game/audio/sfx.h"
 #include "game/player/interactable.h"
 #include "game/player/player.h"
@@ -109,6 +111,7 @@ void MirrorBeam::build(const glm::vec3& pos, Player* p) {
   const eng::MaterialRef beam = Util::emissive(BEAM, 2.5f);
   for (auto*& leg : segments) {
     leg = Util::cyl(this, glm::vec3(0.0f), BEAM_RADIUS, 1.0f, beam, 12);
+    leg->cast_shadow = false;  // light casts no shadow; and it moves with the eye
     leg->set_visible(false);
   }
 
@@ -135,6 +138,47 @@ glm::vec3 MirrorBeam::mirror_normal(int i) const {
 
 void MirrorBeam::physics_process(double /*dt*/) {
   if (!done) trace();
+}
+
+void MirrorBeam::process(double /*dt*/) { fit_to_eye(); }
+
+float MirrorBeam::ray_radius(const glm::vec3& eye, const glm::vec3& a, const glm::vec3& b) {
+  const glm::vec3 ab = b - a;
+  const float len2 = glm::dot(ab, ab);
+  const float t = len2 > 0.0f ? std::clamp(glm::dot(eye - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  const float d = glm::distance(eye, a + t * ab);
+  return std::clamp(RAY_ANGLE * d, RAY_THINNEST, BEAM_RADIUS);
+}
+
+void MirrorBeam::_find_eye(eng::Node& n) {
+  if (auto* c = dynamic_cast<eng::Camera3D*>(&n); c && c->current)
+    eye_ = c->handle_as<eng::Camera3D>();
+  for (const auto& child : n.children()) _find_eye(*child);
+}
+
+const eng::Camera3D* MirrorBeam::_eye() {
+  // Cameras come and go rarely: the tree is walked again about once a second.
+  constexpr int LOOK_AGAIN = 60;
+  const eng::Camera3D* kept = eye_.get();
+  if (tree() && (!kept || !kept->current || ++eye_age_ >= LOOK_AGAIN)) {
+    eye_age_ = 0;
+    eye_ = {};
+    _find_eye(tree()->root());
+  }
+  return eye_.get();
+}
+
+void MirrorBeam::fit_to_eye() {
+  const eng::Camera3D* eye = _eye();
+  if (!eye) return;
+  const glm::vec3 at = eye->global_position();
+  for (int i = 0; i < LEGS; ++i) {
+    eng::MeshInstance3D* leg = segments[std::size_t(i)];
+    if (!leg->visible()) continue;
+    const auto& [a, b] = ends_[std::size_t(i)];
+    const float s = ray_radius(at, a, b) / BEAM_RADIUS;
+    leg->set_scale({s, leg->scale().y, s});
+  }
 }
 
 void MirrorBeam::trace() {
@@ -195,7 +239,10 @@ void MirrorBeam::_draw_leg(int i, const glm::vec3& a, const glm::vec3& b) {
   // The puzzle's axes are the world's: only its origin lies between world and local.
   leg->set_position(0.5f * (a + b) - global_position());
   leg->set_rotation(turn_up_onto((b - a) / len));
-  leg->set_scale({1.0f, len, 1.0f});
+  ends_[std::size_t(i)] = {a, b};
+  const eng::Camera3D* eye = _eye();
+  const float s = eye ? ray_radius(eye->global_position(), a, b) / BEAM_RADIUS : 1.0f;
+  leg->set_scale({s, len, s});
 }
 
 int MirrorBeam::_mirror_of(const eng::CollisionObject3D* c) const {

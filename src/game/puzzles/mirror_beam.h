@@ -36,9 +36,14 @@ class MirrorBeam : public Puzzle {
   static constexpr float START_HEIGHT = 1.4f;    // the beam leaves the stone this high
   static constexpr float START_OUT = 1.3f;       // and this far from the pillar's axis
   static constexpr glm::vec3 DISC_OFFSET{0.0f, 0.35f, 0.0f};  // the disc's centre in its node
-  // The legs' bright core: a ray a finger thick, not a bar, even passing by the camera; the halo
-  // round glowing things widens it to the eye farther off.
-  static constexpr float BEAM_RADIUS = 0.025f;
+  // The legs are rods of BEAM_RADIUS, thinned by the eye's distance to each: RAY_ANGLE metres of
+  // radius a metre away, never under RAY_THINNEST. So the beam reads as the same narrow ray near
+  // and far, not a wide bar where it passes the camera, and only far off is it the whole rod.
+  static constexpr float BEAM_RADIUS = 0.1f;
+  static constexpr float RAY_ANGLE = 0.005f;
+  static constexpr float RAY_THINNEST = 0.012f;
+  // The radius a leg from a to b takes seen from `eye`.
+  static float ray_radius(const glm::vec3& eye, const glm::vec3& a, const glm::vec3& b);
 
   struct Mirror {
     eng::Node3D* node = nullptr;
@@ -59,6 +64,8 @@ class MirrorBeam : public Puzzle {
   void turn_mirror(int i);
   // One trace of the beam from the stone, placing the legs; runs every physics step until solved.
   void trace();
+  // Thins each shown leg for where the eye is now (the frame update does this every frame).
+  void fit_to_eye();
 
   // The turn of mirror i's disc in degrees.
   float disc_deg(int i) const;
@@ -81,13 +88,21 @@ class MirrorBeam : public Puzzle {
 
  protected:
   void physics_process(double dt) override;
+  void process(double dt) override;
 
  private:
   void _draw_leg(int i, const glm::vec3& a, const glm::vec3& b);
+  // The camera the frame is drawn from (the last current one in the tree), found again now and
+  // then; null when there is none.
+  const eng::Camera3D* _eye();
+  void _find_eye(eng::Node& n);
   int _mirror_of(const eng::CollisionObject3D* c) const;
   void _solved();
 
   std::array<const eng::CollisionObject3D*, 1> exclude_{};  // kept, so a trace allocates nothing
+  std::array<std::array<glm::vec3, 2>, LEGS> ends_{};        // each shown leg's ends, world
+  eng::Handle<eng::Camera3D> eye_;
+  int eye_age_ = 0;  // frame updates since the eye was looked for
 };
 
 }  // namespace game

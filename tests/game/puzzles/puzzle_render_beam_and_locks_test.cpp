@@ -64,6 +64,7 @@ class PuzzleRenderBeamAndLocks : public WorldRenderFixture {
 TEST_F(PuzzleRenderBeamAndLocks, TheBeamReachesTheRedEyeOnlyWhenSolved) {
   // From the south, high: the stone on the left, the mirrors on the right, the eye at the back.
   look({-7.0f, 10.5f, 6.0f}, -55.0f, 0.0f);
+  mirror_->fit_to_eye();  // as the frame update does: the ray's width for this eye
   const glm::vec3 first = world_of(*mirror_, {4.6f, 1.4f, 0.0f});   // the first leg
   const glm::vec3 last = world_of(*mirror_, {4.4f, 1.4f, -10.0f});  // the leg into the eye
   shoot(tree_.root(), "puzzle_mirror_unsolved", 960, 540);
