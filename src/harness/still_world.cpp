@@ -31,6 +31,7 @@ constexpr StillView VIEWS[] = {
     {"hedge", {10.0f, 1.8f, -6.0f}, -8.0f, -40.0f},
     {"sky", {-4.0f, 1.7f, 4.0f}, 28.0f, -142.0f},
     {"levers", {-13.0f, 1.7f, 3.9f}, -8.0f, 180.0f},
+    {"maze", {16.0f, 1.9f, -7.4f}, -10.0f, 0.0f},
 };
 
 // The data dir is in place before Game looks for its files.

@@ -41,7 +41,7 @@ struct StillView {
 // (the square from the south), disc (the plaza under the light disc's spot), beam (the mirrors
 // and the beam across the plaza), key (the key on its pedestal), hedge (the maze's hedges, their
 // shaded side), sky (up toward the sun over the south-east, the clouds and the sky's top), levers
-// (the levers' wall from where the player pulls them).
+// (the levers' wall from where the player pulls them), maze (up a corridor deep in the maze).
 std::span<const StillView> still_views();
 // The view of that name; null when there is none.
 const StillView* find_still_view(std::string_view name);

@@ -26,6 +26,8 @@
 #include "game/puzzles/levers_puzzle.h"
 #include "game/puzzles/light_disc.h"
 #include "game/puzzles/mirror_beam.h"
+#include "game/palette.h"
+#include "game/world/cave.h"
 #include "game/world/world.h"
 #include "harness/still_world.h"
 #include "png_read.h"
@@ -80,7 +82,11 @@ class DuskFrames : public RenderFixture {
   void shoot(const char* name, bool with_reference = true) {
     const game::StillView* view = game::find_still_view(name);
     ASSERT_NE(view, nullptr) << name;
-    world_->look_from(*view);
+    shoot_from(*view, with_reference);
+  }
+  void shoot_from(const game::StillView& view, bool with_reference) {
+    const char* name = view.name;
+    world_->look_from(view);
     ASSERT_TRUE(target_.resize(W, H));
     for (int i = 0; i < 4; ++i) {
       world_->advance();
@@ -504,6 +510,190 @@ TEST_F(DuskFrames, TheLeversReadAgainstTheirWall) {
     EXPECT_GT(std::abs(luma(drawn_.at(pg, 1)) - w), 0.1f) << "grip";
     EXPECT_GT(std::abs(luma(drawn_.at(pb, 0)) - w), 0.15f) << "handle";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// By a cave torch the floor lies in a pool that shades off from the torch's foot, not one flat
+// yellow wash near full scale: along the wall it hangs on, the torch's own light on the floor (the
+// frame less the same frame with that torch out) is at least twice as strong within 1.5 m of its
+// foot as 3.5 to 5.5 m along, the floor there is brighter than farther on, and no channel of the
+// pool nears full scale. The old frame's floor, a saturated yellow, fails the last.
+TEST_F(DuskFrames, TheCaveFloorByATorchShadesOffFromItsFoot) {
+  constexpr float FLOOR_TOP = 0.12f;
+  for (const char* view : {"cave", "key"}) {
+    SCOPED_TRACE(view);
+    shoot(view);
+    if (HasFatalFailure()) return;
+    int pools = 0;
+    for (eng::OmniLight3D* torch : world_->world().torches) {
+      const glm::vec3 t = torch->global_position();
+      if (!game::in_cave(t.x, 1.0f, t.z)) continue;
+      // Along the wall it hangs on (a side wall of the corridor or the chamber), and out from it.
+      const float side = t.x > 0.0f ? 1.0f : -1.0f;
+      const glm::vec3 along(0, 0, 1), out(-side, 0, 0);
+      const float energy = torch->energy;
+      torch->energy = 0.0f;
+      const Frame dark = redraw();
+      torch->energy = energy;
+      struct Ring {
+        double own = 0.0, lit = 0.0;
+        float brightest = 0.0f, old_brightest = 0.0f;
+        int n = 0;
+      } near, far;
+      for (float s = -5.5f; s <= 5.51f; s += 0.25f) {
+        Ring* ring = std::abs(s) <= 1.5f ? &near : std::abs(s) >= 3.5f ? &far : nullptr;
+        if (!ring) continue;
+        for (float o = 0.4f; o <= 1.6f; o += 0.3f) {
+          const glm::vec3 p = glm::vec3(t.x, FLOOR_TOP + 0.01f, t.z) + s * along + o * out;
+          if (!game::in_cave(p.x, 1.0f, p.z)) continue;
+          glm::vec2 px;
+          if (!project(p, px) || !seen(p)) continue;
+          const glm::vec3 c = drawn_.at(px, 1), old = reference_.at(px, 1);
+          ring->own += luma(c) - luma(dark.at(px, 1));
+          ring->lit += luma(c);
+          ring->brightest = std::max({ring->brightest, c.r, c.g, c.b});
+          ring->old_brightest = std::max({ring->old_brightest, old.r, old.g, old.b});
+          ++ring->n;
+        }
+      }
+      if (near.n < 6 || far.n < 6) continue;
+      ++pools;
+      SCOPED_TRACE(testing::Message() << "the torch at " << t.x << "," << t.z);
+      const double own_near = near.own / near.n, own_far = far.own / far.n;
+      EXPECT_GT(own_near, 0.05) << "it hardly lights the floor";
+      EXPECT_GT(own_near, 2.0 * own_far) << "its light does not fall off along the floor";
+      EXPECT_GT(near.lit / near.n, far.lit / far.n + 0.025) << "the floor is one flat hue";
+      EXPECT_LT(near.brightest, 0.8f) << "the pool is washed toward full scale";
+      EXPECT_GT(near.old_brightest, 0.8f) << "the old frame's washed floor passes";
+    }
+    EXPECT_GE(pools, 1) << "no torch's floor in sight";
+  }
+}
+
+// Deep in the maze, where the hedges hide most of the sky and the sun, every hedge face in sight
+// still reads as leaves in half-light, not a black hole.
+TEST_F(DuskFrames, TheHedgesDeepInTheMazeAreNeverNearBlack) {
+  shoot("maze", false);
+  if (HasFatalFailure()) return;
+  auto& maze = puzzle<game::HedgeMaze>("maze");
+  const glm::mat4 frame = maze.global_transform();
+  const float half = 0.5f * game::HedgeMaze::CELL, half_height = 1.1f;
+  int faces = 0;
+  for (std::size_t y = 0; y < game::HedgeMaze::rows.size(); ++y) {
+    for (std::size_t x = 0; x < game::HedgeMaze::rows[y].size(); ++x) {
+      if (game::HedgeMaze::rows[y][x] != '#') continue;
+      const glm::vec3 centre =
+          game::HedgeMaze::cell_center(int(x), int(y)) + glm::vec3(0.0f, half_height, 0.0f);
+      for (const glm::vec3 n :
+           {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
+        const glm::vec3 normal = glm::normalize(glm::vec3(frame * glm::vec4(n, 0.0f)));
+        const glm::vec3 face = glm::vec3(frame * glm::vec4(centre + half * n, 1.0f));
+        if (glm::dot(normal, cam_.eye - face) <= 0.0f) continue;
+        const glm::vec3 along = glm::normalize(glm::cross(normal, glm::vec3(0, 1, 0)));
+        double sum = 0.0;
+        int k = 0;
+        for (float u = -0.8f; u <= 0.81f; u += 0.2f) {
+          for (float v = -0.8f; v <= 0.81f; v += 0.2f) {
+            const glm::vec3 p =
+                face + 0.02f * normal + u * half * along + glm::vec3(0.0f, v * half_height, 0.0f);
+            glm::vec2 px;
+            if (!project(p, px) || !seen(p)) continue;
+            sum += luma(drawn_.at(px, 1));
+            ++k;
+          }
+        }
+        if (k < 10) continue;
+        ++faces;
+        EXPECT_GE(sum / k, 0.15) << "hedge " << x << "," << y << " facing " << n.x << "," << n.z;
+      }
+    }
+  }
+  EXPECT_GE(faces, 4) << "the maze's walls are out of sight";
+}
+
+// Where the beam passes the eye a metre and a half off, it is a narrow ray, a few pixels across,
+// not the wide glowing bar the whole rod made there (about 20 pixels in this frame).
+TEST_F(DuskFrames, TheBeamPassingTheEyeIsANarrowRay) {
+  // West of the first mirror, looking north over the first leg, which runs east at z 1.
+  const game::StillView close{"beam_close", {-6.5f, 1.7f, 2.5f}, -12.0f, -20.0f};
+  shoot_from(close, false);
+  if (HasFatalFailure()) return;
+  auto& beam = puzzle<game::MirrorBeam>("mirror");
+  ASSERT_GT(beam.visible_legs(), 0);
+  const glm::vec3 a = beam.leg_start(0), b = beam.leg_end(0);
+  int measured = 0;
+  for (float t = 0.05f; t < 0.95f; t += 0.05f) {
+    const glm::vec3 p = glm::mix(a, b, t);
+    glm::vec2 pa, pb;
+    if (glm::distance(p, cam_.eye) > 3.0f) continue;
+    if (!project(p, pa, 25.0f) || !project(p + 0.05f * glm::normalize(b - a), pb, 3.0f)) continue;
+    // Across the ray's image: the run of pixels its cyan holds, through its centre.
+    const glm::vec2 dir = glm::normalize(pb - pa), across(-dir.y, dir.x);
+    auto cyan = [&](float s) {
+      const glm::vec3 c = drawn_.at(pa + s * across, 0);
+      return c.b > c.r + 0.05f;
+    };
+    if (!cyan(0.0f)) continue;
+    int width = 1;
+    for (float s = 1.0f; s < 20.0f && cyan(s); s += 1.0f) ++width;
+    for (float s = -1.0f; s > -20.0f && cyan(s); s -= 1.0f) ++width;
+    ++measured;
+    EXPECT_LE(width, 5) << "at " << glm::distance(p, cam_.eye) << " m from the eye";
+  }
+  EXPECT_GE(measured, 3) << "the ray near the eye is out of sight";
+}
+
+}  // namespace
+
+namespace {
+
+// The sand seen from above, out in the open desert: its texture repeats every 300 / 34 m over the
+// ground, and its second, larger look hides the repeat. Ground points one repeat apart differ in
+// luma about as much as points half a repeat apart; with the second look taken away, points one
+// repeat apart are alike, as the tiles the eye picked out were.
+TEST_F(DuskFrames, TheSandShowsNoTiles) {
+  const game::StillView above{"sand", {-90.0f, 14.0f, 70.0f}, -70.0f, 0.0f};
+  shoot_from(above, false);
+  if (HasFatalFailure()) return;
+  const float repeat = game::World::GROUND_SIZE.x / game::palette::SAND.uv_scale;
+  // Where the eye's ray through the middle of the frame meets the ground.
+  const glm::vec3 centre = ray_through(0.5f * W, 0.5f * H).point;
+  ASSERT_LT(std::abs(centre.y), 0.01f) << "the middle of the frame is not the sand";
+  // The mean luma difference of pairs of ground points `apart` metres apart along x and z.
+  auto pairs = [&](const Frame& f, float apart) {
+    double sum = 0.0;
+    int n = 0;
+    for (float dx = -6.0f; dx <= 6.0f; dx += 0.75f) {
+      for (float dz = -4.0f; dz <= 4.0f; dz += 0.75f) {
+        for (const glm::vec3 step : {glm::vec3(apart, 0, 0), glm::vec3(0, 0, apart)}) {
+          const glm::vec3 p = centre + glm::vec3(dx, 0.0f, dz) - 0.5f * step, q = p + step;
+          glm::vec2 pp, pq;
+          if (!project(p, pp) || !project(q, pq)) continue;
+          sum += std::abs(luma(f.at(pp, 0)) - luma(f.at(pq, 0)));
+          ++n;
+        }
+      }
+    }
+    EXPECT_GE(n, 100) << "the sand is out of sight";
+    return sum / std::max(n, 1);
+  };
+  const double one = pairs(drawn_, repeat), half = pairs(drawn_, 0.5f * repeat);
+  EXPECT_GT(half, 0.008) << "no grain on the sand at all";
+  EXPECT_GT(one, 0.6 * half) << "points one repeat apart look alike: the tiles show";
+
+  // The same sand with one look only, as it was.
+  eng::Node* ground = world_->world().find_child("Ground");
+  ASSERT_NE(ground, nullptr);
+  auto plain = std::make_shared<eng::Material>(*world_->world().sand_mat);
+  plain->detail = 0.0f;
+  for (const auto& c : ground->children())
+    if (auto* m = dynamic_cast<eng::MeshInstance3D*>(c.get())) m->material = plain;
+  const Frame tiled = redraw();
+  EXPECT_LT(pairs(tiled, repeat), 0.3 * pairs(tiled, 0.5f * repeat))
+      << "the check does not see the tiles of a single look";
 }
 
 }  // namespace
