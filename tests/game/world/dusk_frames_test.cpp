@@ -164,6 +164,50 @@ class DuskFrames : public RenderFixture {
     for (const auto& c : n.children()) each<T>(*c, f);
   }
 
+  // The maze's hedge faces turned toward the eye, each sampled over its whole face (at least ten
+  // points in sight): its cell, its normal in the world, and its mean luma now and in the
+  // reference frame.
+  struct HedgeFace {
+    std::size_t x, y;
+    glm::vec3 normal;
+    double drawn, reference;
+  };
+  std::vector<HedgeFace> hedge_faces_in_sight() {
+    std::vector<HedgeFace> out;
+    auto& maze = puzzle<game::HedgeMaze>("maze");
+    const glm::mat4 frame = maze.global_transform();
+    const float half = 0.5f * game::HedgeMaze::CELL, half_height = 1.1f;
+    for (std::size_t y = 0; y < game::HedgeMaze::rows.size(); ++y) {
+      for (std::size_t x = 0; x < game::HedgeMaze::rows[y].size(); ++x) {
+        if (game::HedgeMaze::rows[y][x] != '#') continue;
+        const glm::vec3 centre =
+            game::HedgeMaze::cell_center(int(x), int(y)) + glm::vec3(0.0f, half_height, 0.0f);
+        for (const glm::vec3 n :
+             {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
+          const glm::vec3 normal = glm::normalize(glm::vec3(frame * glm::vec4(n, 0.0f)));
+          const glm::vec3 face = glm::vec3(frame * glm::vec4(centre + half * n, 1.0f));
+          if (glm::dot(normal, cam_.eye - face) <= 0.0f) continue;
+          const glm::vec3 along = glm::normalize(glm::cross(normal, glm::vec3(0, 1, 0)));
+          double drawn = 0.0, reference = 0.0;
+          int k = 0;
+          for (float u = -0.8f; u <= 0.81f; u += 0.2f) {
+            for (float v = -0.8f; v <= 0.81f; v += 0.2f) {
+              const glm::vec3 p = face + 0.02f * normal + u * half * along +
+                                  glm::vec3(0.0f, v * half_height, 0.0f);
+              glm::vec2 px;
+              if (!project(p, px) || !seen(p)) continue;
+              drawn += luma(drawn_.at(px, 1));
+              if (!reference_.rgba.empty()) reference += luma(reference_.at(px, 1));
+              ++k;
+            }
+          }
+          if (k >= 10) out.push_back({x, y, normal, drawn / k, reference / k});
+        }
+      }
+    }
+    return out;
+  }
+
   TempDir dir_{"dusk"};
   std::unique_ptr<game::StillWorld> world_;
   eng::CaptureTarget target_;
@@ -357,42 +401,14 @@ TEST_F(DuskFrames, TheCaveIsLitByItsTorches) {
 TEST_F(DuskFrames, AHedgeInShadeIsNotNearBlack) {
   shoot("hedge");
   if (HasFatalFailure()) return;
-  auto& maze = puzzle<game::HedgeMaze>("maze");
   const glm::vec3 light = sunlight();
   ASSERT_GT(glm::length(light), 0.5f);
-  const glm::mat4 frame = maze.global_transform();
-  const float half = 0.5f * game::HedgeMaze::CELL, half_height = 1.1f;
   int faces = 0;
-  for (std::size_t y = 0; y < game::HedgeMaze::rows.size(); ++y) {
-    for (std::size_t x = 0; x < game::HedgeMaze::rows[y].size(); ++x) {
-      if (game::HedgeMaze::rows[y][x] != '#') continue;
-      const glm::vec3 centre =
-          game::HedgeMaze::cell_center(int(x), int(y)) + glm::vec3(0.0f, half_height, 0.0f);
-      for (const glm::vec3 n :
-           {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
-        const glm::vec3 normal = glm::normalize(glm::vec3(frame * glm::vec4(n, 0.0f)));
-        const glm::vec3 face = glm::vec3(frame * glm::vec4(centre + half * n, 1.0f));
-        if (glm::dot(normal, light) < 0.2f || glm::dot(normal, cam_.eye - face) <= 0.0f) continue;
-        const glm::vec3 along = glm::normalize(glm::cross(normal, glm::vec3(0, 1, 0)));
-        double drawn = 0.0, reference = 0.0;
-        int k = 0;
-        for (float u = -0.8f; u <= 0.81f; u += 0.2f) {
-          for (float v = -0.8f; v <= 0.81f; v += 0.2f) {
-            const glm::vec3 p =
-                face + 0.02f * normal + u * half * along + glm::vec3(0.0f, v * half_height, 0.0f);
-            glm::vec2 px;
-            if (!project(p, px) || !seen(p)) continue;
-            drawn += luma(drawn_.at(px, 1));
-            reference += luma(reference_.at(px, 1));
-            ++k;
-          }
-        }
-        if (k < 10) continue;
-        ++faces;
-        EXPECT_GE(drawn / k, 0.1) << "hedge " << x << "," << y << " (reference " << reference / k
-                                  << ")";
-      }
-    }
+  for (const HedgeFace& h : hedge_faces_in_sight()) {
+    if (glm::dot(h.normal, light) < 0.2f) continue;  // lit by the sun
+    ++faces;
+    EXPECT_GE(h.drawn, 0.1) << "hedge " << h.x << "," << h.y << " (reference " << h.reference
+                            << ")";
   }
   EXPECT_GE(faces, 2) << "no shaded hedge face in sight";
 }
@@ -512,10 +528,6 @@ TEST_F(DuskFrames, TheLeversReadAgainstTheirWall) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // By a cave torch the floor lies in a pool that shades off from the torch's foot, not one flat
 // yellow wash near full scale: along the wall it hangs on, the torch's own light on the floor (the
 // frame less the same frame with that torch out) is at least twice as strong within 1.5 m of its
@@ -578,40 +590,11 @@ TEST_F(DuskFrames, TheCaveFloorByATorchShadesOffFromItsFoot) {
 TEST_F(DuskFrames, TheHedgesDeepInTheMazeAreNeverNearBlack) {
   shoot("maze", false);
   if (HasFatalFailure()) return;
-  auto& maze = puzzle<game::HedgeMaze>("maze");
-  const glm::mat4 frame = maze.global_transform();
-  const float half = 0.5f * game::HedgeMaze::CELL, half_height = 1.1f;
-  int faces = 0;
-  for (std::size_t y = 0; y < game::HedgeMaze::rows.size(); ++y) {
-    for (std::size_t x = 0; x < game::HedgeMaze::rows[y].size(); ++x) {
-      if (game::HedgeMaze::rows[y][x] != '#') continue;
-      const glm::vec3 centre =
-          game::HedgeMaze::cell_center(int(x), int(y)) + glm::vec3(0.0f, half_height, 0.0f);
-      for (const glm::vec3 n :
-           {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
-        const glm::vec3 normal = glm::normalize(glm::vec3(frame * glm::vec4(n, 0.0f)));
-        const glm::vec3 face = glm::vec3(frame * glm::vec4(centre + half * n, 1.0f));
-        if (glm::dot(normal, cam_.eye - face) <= 0.0f) continue;
-        const glm::vec3 along = glm::normalize(glm::cross(normal, glm::vec3(0, 1, 0)));
-        double sum = 0.0;
-        int k = 0;
-        for (float u = -0.8f; u <= 0.81f; u += 0.2f) {
-          for (float v = -0.8f; v <= 0.81f; v += 0.2f) {
-            const glm::vec3 p =
-                face + 0.02f * normal + u * half * along + glm::vec3(0.0f, v * half_height, 0.0f);
-            glm::vec2 px;
-            if (!project(p, px) || !seen(p)) continue;
-            sum += luma(drawn_.at(px, 1));
-            ++k;
-          }
-        }
-        if (k < 10) continue;
-        ++faces;
-        EXPECT_GE(sum / k, 0.15) << "hedge " << x << "," << y << " facing " << n.x << "," << n.z;
-      }
-    }
-  }
-  EXPECT_GE(faces, 4) << "the maze's walls are out of sight";
+  const std::vector<HedgeFace> faces = hedge_faces_in_sight();
+  for (const HedgeFace& h : faces)
+    EXPECT_GE(h.drawn, 0.15) << "hedge " << h.x << "," << h.y << " facing " << h.normal.x << ","
+                             << h.normal.z;
+  EXPECT_GE(faces.size(), 4u) << "the maze's walls are out of sight";
 }
 
 // Where the beam passes the eye a metre and a half off, it is a narrow ray, a few pixels across,
@@ -645,10 +628,6 @@ TEST_F(DuskFrames, TheBeamPassingTheEyeIsANarrowRay) {
   }
   EXPECT_GE(measured, 3) << "the ray near the eye is out of sight";
 }
-
-}  // namespace
-
-namespace {
 
 // The sand seen from above, out in the open desert: its texture repeats every 300 / 34 m over the
 // ground, and its second, larger look hides the repeat. Ground points one repeat apart differ in
