@@ -50,7 +50,7 @@ void HedgeMaze::build(const glm::vec3& pos, Player* p) {
         cell_center(x, y) + glm::vec3(0.5f * CELL, LANTERN_HEIGHT, 0.0f);  // the east face
     Util::box(this, face + glm::vec3(0.12f, 0.0f, 0.0f), {0.24f, 0.05f, 0.05f}, bracket)
         ->set_name("LanternBracket");
-    Util::sphere(this, face + glm::vec3(0.26f, -0.1f, 0.0f), 0.09f, flame, Util::ROUND)
+    Util::sphere(this, face + glm::vec3(0.26f, -0.1f, 0.0f), 0.09f, flame, Util::ROUND_SMALL)
         ->set_name("Lantern");
     Util::omni(this, face + glm::vec3(0.4f, -0.1f, 0.0f), {1.0f, 0.74f, 0.42f}, LANTERN_ENERGY,
                LANTERN_RANGE)

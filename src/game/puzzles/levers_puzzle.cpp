@@ -48,7 +48,7 @@ void LeversPuzzle::build(const glm::vec3& pos) {
     auto* handle = node->add<eng::Node3D>("Handle");
     handle->set_rotation({glm::radians(DOWN_DEG), 0.0f, 0.0f});
     Util::box(handle, {0.0f, 0.0f, -0.5f * HANDLE_LENGTH}, {0.14f, 0.14f, HANDLE_LENGTH}, metal);
-    Util::sphere(handle, {0.0f, 0.0f, -HANDLE_LENGTH}, 0.11f, grip, Util::ROUND);
+    Util::sphere(handle, {0.0f, 0.0f, -HANDLE_LENGTH}, 0.11f, grip, Util::ROUND_SMALL);
     auto* point = node->add<Interactable>("PullPoint");
     point->setup("اسحب الرافعة", [this, i] { toggle_lever(i); });
     handles[std::size_t(i)] = handle;

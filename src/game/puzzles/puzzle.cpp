@@ -30,7 +30,7 @@ void Puzzle::_build_lamp(eng::Node3D* parent, const glm::vec3& pos) {
   Util::cyl(parent, pos - glm::vec3(0.0f, 0.1f, 0.0f), 0.13f, 0.08f,
             Util::mat({0.3f, 0.22f, 0.13f}, 0.5f, 0.6f), 12);
   lamp = Util::sphere(parent, pos + glm::vec3(0.0f, 0.04f, 0.0f), 0.14f,
-                      Util::mat({0.36f, 0.28f, 0.16f}, 0.45f, 0.5f), Util::ROUND);
+                      Util::mat({0.36f, 0.28f, 0.16f}, 0.45f, 0.5f), Util::ROUND_SMALL);
   lamp->set_name("SolvedLamp");
   lamp_lit_colour_ = palette::GLOW_GOLD;
   lamp_energy_ = 2.6f;

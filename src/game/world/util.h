@@ -22,9 +22,12 @@ struct Util {
   static constexpr std::uint32_t NOISE_SEED = 1337;
   static constexpr int NOISE_OCTAVES = 4;
   static constexpr int NOISE_SIZE = 256;
-  // Segments round a sphere that is looked at closely (an orb, a flame, a grip): no facet shows
-  // on its rim at a phone's full resolution from a step or two away.
-  static constexpr int ROUND = 32;
+  // Segments round a sphere that is looked at closely, enough that no facet shows on its rim at a
+  // phone's full resolution (2400 x 1080) from the follow camera's usual few metres: ROUND for an
+  // orb (a third of a metre across and more), ROUND_SMALL for the small ones (a flame, a lamp, a
+  // grip). No more: on a software rasterizer each triangle has its price, however small.
+  static constexpr int ROUND = 24;
+  static constexpr int ROUND_SMALL = 16;
 
   // An opaque material.
   static eng::MaterialRef mat(const glm::vec3& color, float rough = 0.85f, float metal = 0.0f);
