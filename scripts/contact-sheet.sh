@@ -61,7 +61,7 @@ press لعبة جديدة
 press تم
 frames 40
 screenshot $d/village.png
-teleport 3.5 0 12.5 3.1416
+teleport 3.5 0 8.6 3.1416
 frames 90
 screenshot $d/well.png
 teleport -8 0 1 1.5708

@@ -208,7 +208,6 @@ uniform vec3 u_emission;  // colour times energy
 uniform vec2 u_surface;   // roughness, metallic
 #ifdef DETAIL
 uniform float u_detail;  // the second look's scale: 1 / the material's detail
-const float DETAIL_LEVEL = 2.0;
 #endif
 uniform sampler2D u_albedo_map;
 uniform sampler2DShadow u_shadow_map;
@@ -314,10 +313,9 @@ void main() {
   vec4 tex = texture(u_albedo_map, v_uv);
 #ifdef DETAIL
   // The same image again, turned and larger, over the first: the two repeat at lengths and
-  // angles that never line up, so the surface shows no tiles. Its grain is coarse, so one fixed
-  // level of its mip chain serves (no slope of the coordinates to work out: half the cost).
+  // angles that never line up, so the surface shows no tiles.
   vec2 big = mat2(0.8, 0.6, -0.6, 0.8) * v_uv * u_detail;
-  tex.rgb = mix(tex.rgb, textureLod(u_albedo_map, big, DETAIL_LEVEL).rgb, 0.5);
+  tex.rgb = mix(tex.rgb, texture(u_albedo_map, big).rgb, 0.5);
 #endif
   vec4 base = u_albedo * vec4(from_srgb(tex.rgb), tex.a);
 #else
