@@ -113,8 +113,7 @@ int main(int argc, char** argv) {
     for (int y = 0; y < cell_h; ++y)
       for (int x = 0; x < cell_w; ++x)
         for (int c = 0; c < 3; ++c)
-          sheet[(std::size_t(oy + y) * std::size_t(w) + std::size_t(ox + x)) * 3 +
-                std::size_t(c)] =
+          sheet[(std::size_t(oy + y) * std::size_t(w) + std::size_t(ox + x)) * 3 + std::size_t(c)] =
               cell.w > 0 ? cell.rgb[(std::size_t(y) * std::size_t(cell_w) + std::size_t(x)) * 3 +
                                     std::size_t(c)]
                          : MISSING_GREY;

@@ -25,7 +25,8 @@ struct Material {
   std::shared_ptr<const Texture> albedo_texture;  // multiplied with albedo
   glm::vec3 uv_scale{1.0f};
   // A textured rough surface may lay a second look at its texture over the first, this many
-  // times larger and turned, so that a texture repeated over a wide surface shows no tiles. 0: none.
+  // times larger and turned, so that a texture repeated over a wide surface shows no tiles
+  // (0: none).
   float detail = 0.0f;
   float roughness = 1.0f;
   float metallic = 0.0f;

@@ -81,8 +81,7 @@ void MirrorBeam::build(const glm::vec3& pos, Player* p) {
   const eng::MaterialRef stone = Util::mat(STONE, 0.85f);
 
   Util::solid(this, {0.0f, 1.2f, 0.0f}, {1.0f, 2.4f, 1.0f}, stone);
-  Util::sphere(this, {0.0f, 2.6f, 0.0f}, 0.3f, Util::emissive(GLOW, 2.4f),
-               Util::ROUND);
+  Util::sphere(this, {0.0f, 2.6f, 0.0f}, 0.3f, Util::emissive(GLOW, 2.4f), Util::ROUND);
   Util::omni(this, {0.0f, 2.6f, 0.0f}, GLOW, 1.2f, 6.0f);
 
   const eng::MaterialRef glass = Util::mat({0.75f, 0.8f, 0.88f}, 0.1f, 0.9f);
@@ -104,9 +103,9 @@ void MirrorBeam::build(const glm::vec3& pos, Player* p) {
   receiver->mark = RECEIVER_MARK;
   Util::solid(this, {0.0f, 0.5f, -10.0f}, {1.4f, 1.0f, 1.4f}, stone);
   // The red eye burns brighter once the beam has reached it.
-  _use_as_lamp(Util::sphere(this, {0.0f, 1.8f, -10.0f}, 0.35f, Util::emissive(EYE, 1.0f),
-                            Util::ROUND),
-               EYE_REACHED, 3.2f);
+  _use_as_lamp(
+      Util::sphere(this, {0.0f, 1.8f, -10.0f}, 0.35f, Util::emissive(EYE, 1.0f), Util::ROUND),
+      EYE_REACHED, 3.2f);
 
   const eng::MaterialRef beam = Util::emissive(BEAM, 2.5f);
   for (auto*& leg : segments) {

@@ -100,7 +100,7 @@ class MirrorBeam : public Puzzle {
   void _solved();
 
   std::array<const eng::CollisionObject3D*, 1> exclude_{};  // kept, so a trace allocates nothing
-  std::array<std::array<glm::vec3, 2>, LEGS> ends_{};        // each shown leg's ends, world
+  std::array<std::array<glm::vec3, 2>, LEGS> ends_{};       // each shown leg's ends, world
   eng::Handle<eng::Camera3D> eye_;
   int eye_age_ = 0;  // frame updates since the eye was looked for
 };

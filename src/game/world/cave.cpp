@@ -13,8 +13,8 @@ namespace game {
 namespace {
 
 void cave_torch(World& w, eng::Node* cave, const glm::vec3& pos) {
-  w.flames.push_back(Util::sphere(cave, pos, 0.14f, Util::emissive({1.0f, 0.6f, 0.2f}, 3.0f),
-                                  Util::ROUND_SMALL));
+  w.flames.push_back(
+      Util::sphere(cave, pos, 0.14f, Util::emissive({1.0f, 0.6f, 0.2f}, 3.0f), Util::ROUND_SMALL));
   w.flames.back()->cast_shadow = false;  // it moves each frame: no redrawn shadow map for it
   w.torches.push_back(Util::omni(cave, pos, {1.0f, 0.64f, 0.28f}, 2.0f, 11.0f));
 }

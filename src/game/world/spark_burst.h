@@ -30,8 +30,8 @@ class SparkBurst : public eng::Node3D {
     glm::vec3 colour{1.0f, 0.78f, 0.38f};  // a warm gold
     float energy = 3.2f;
     int count = 24;
-    float speed = 4.4f;  // metres per second as they leave, on average
-    glm::vec3 spread{0.0f};              // half extents of the box they leave from
+    float speed = 4.4f;      // metres per second as they leave, on average
+    glm::vec3 spread{0.0f};  // half extents of the box they leave from
   };
 
   // A burst at `at` (world position) under `parent`, started now. Its draws are its own: a

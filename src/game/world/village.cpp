@@ -128,9 +128,8 @@ void build_torch(World& w, int i) {
       group(w, "Torch" + std::to_string(i),
             {Village::TORCH_RING * std::cos(t), 0.0f, Village::TORCH_RING * std::sin(t)});
   Util::cyl(g, {0.0f, 0.9f, 0.0f}, 0.08f, 1.8f, w.wood_mat, 6);
-  w.flames.push_back(
-      Util::sphere(g, {0.0f, 1.9f, 0.0f}, 0.16f, Util::emissive({1.0f, 0.62f, 0.2f}, 3.0f),
-                   Util::ROUND_SMALL));
+  w.flames.push_back(Util::sphere(g, {0.0f, 1.9f, 0.0f}, 0.16f,
+                                  Util::emissive({1.0f, 0.62f, 0.2f}, 3.0f), Util::ROUND_SMALL));
   w.flames.back()->cast_shadow = false;  // it moves each frame: no redrawn shadow map for it
   w.torches.push_back(Util::omni(g, {0.0f, 2.0f, 0.0f}, {1.0f, 0.66f, 0.28f}, 1.5f, 9.0f));
 }

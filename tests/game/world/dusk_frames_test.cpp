@@ -21,12 +21,12 @@
 #include "engine/render/gl_window.h"
 #include "engine/render/nodes.h"
 #include "engine/render_fixture.h"
+#include "game/palette.h"
 #include "game/player/player.h"
 #include "game/puzzles/hedge_maze.h"
 #include "game/puzzles/levers_puzzle.h"
 #include "game/puzzles/light_disc.h"
 #include "game/puzzles/mirror_beam.h"
-#include "game/palette.h"
 #include "game/world/cave.h"
 #include "game/world/world.h"
 #include "harness/still_world.h"
@@ -192,8 +192,8 @@ class DuskFrames : public RenderFixture {
           int k = 0;
           for (float u = -0.8f; u <= 0.81f; u += 0.2f) {
             for (float v = -0.8f; v <= 0.81f; v += 0.2f) {
-              const glm::vec3 p = face + 0.02f * normal + u * half * along +
-                                  glm::vec3(0.0f, v * half_height, 0.0f);
+              const glm::vec3 p =
+                  face + 0.02f * normal + u * half * along + glm::vec3(0.0f, v * half_height, 0.0f);
               glm::vec2 px;
               if (!project(p, px) || !seen(p)) continue;
               drawn += luma(drawn_.at(px, 1));

@@ -19,8 +19,8 @@ inline constexpr GLint UNIT_ALBEDO = 0, UNIT_SHADOW = 1, UNIT_GRID = 2, UNIT_SKY
 // the spot light can reach it, SHADOW where the sun's shadow can fall on it).
 inline constexpr int VARIANT_TEXTURED = 1, VARIANT_GLOSSY = 2, VARIANT_FADE = 4, VARIANT_SPOT = 8,
                      VARIANT_SHADOW = 16, VARIANT_DETAIL = 32;
-inline constexpr int VARIANT_FADED = VARIANT_TEXTURED | VARIANT_GLOSSY | VARIANT_FADE |
-                                     VARIANT_SPOT | VARIANT_SHADOW;
+inline constexpr int VARIANT_FADED =
+    VARIANT_TEXTURED | VARIANT_GLOSSY | VARIANT_FADE | VARIANT_SPOT | VARIANT_SHADOW;
 // Four of the material's times four of the light's, the fading one, and the detailed surface
 // under the four of the light's.
 inline constexpr int VARIANTS = 21;

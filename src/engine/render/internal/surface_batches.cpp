@@ -69,8 +69,8 @@ bool spot_on_screen(const LightReach& r, const glm::mat4& view_proj, glm::vec4& 
   std::size_t n = 0;
   const float range = r.spot_range;
   if (r.spot_cos > 0.5f) {
-    const glm::vec3 side = std::abs(r.spot_axis.y) < 0.9f ? glm::vec3(0.0f, 1.0f, 0.0f)
-                                                          : glm::vec3(1.0f, 0.0f, 0.0f);
+    const glm::vec3 side =
+        std::abs(r.spot_axis.y) < 0.9f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(1.0f, 0.0f, 0.0f);
     const float half = range * r.spot_sin / r.spot_cos;
     const glm::vec3 u = glm::normalize(glm::cross(r.spot_axis, side)) * half;
     const glm::vec3 v = glm::cross(r.spot_axis, u);
@@ -168,9 +168,9 @@ void SurfaceBatches::gather(const FrameScene& scene, const std::vector<Material>
     }
     // Fading instances batch apart: only they pay for the dither. So do those out of a light's
     // reach: they do not pay for its work.
-    const int variant = d.fade < 1.0f ? VARIANT_FADED
-                                      : variant_of(materials[d.material]) |
-                                            reach.variant_bits(d.centre, d.radius);
+    const int variant =
+        d.fade < 1.0f ? VARIANT_FADED
+                      : variant_of(materials[d.material]) | reach.variant_bits(d.centre, d.radius);
     const std::uint64_t key =
         (std::uint64_t(d.mesh) << 40) | (std::uint64_t(variant) << 32) | d.material;
     auto [it, fresh] = batch_of_.try_emplace(key, std::uint32_t(batches_.size()));
@@ -212,9 +212,9 @@ void SurfaceBatches::gather(const FrameScene& scene, const std::vector<Material>
   runs_.clear();
   for (const auto& [dist, item] : transparent_) {
     const DrawItem& d = scene.draws[item];
-    const int variant = d.fade < 1.0f ? VARIANT_FADED
-                                      : variant_of(materials[d.material]) |
-                                            reach.variant_bits(d.centre, d.radius);
+    const int variant =
+        d.fade < 1.0f ? VARIANT_FADED
+                      : variant_of(materials[d.material]) | reach.variant_bits(d.centre, d.radius);
     if (runs_.empty() || runs_.back().mesh != d.mesh || runs_.back().material != d.material ||
         runs_.back().variant != variant)
       runs_.push_back({d.mesh, d.material, 0, 0, variant});
