@@ -25,16 +25,14 @@ eng::SkyShelter3D::Box span(const glm::vec3& lo, const glm::vec3& hi) {
   return {0.5f * (lo + hi), 0.5f * (hi - lo)};
 }
 
-// Walled off from the sky but for the mouth and the slot between the corridor's roof and the
-// chamber's: the corridor (to the inner faces of its walls and the chamber's front corners, up
-// to its roof) and the chamber (to the inner faces of its walls and under its roof). The ground
-// and the floors close them below. A line from inside out to the sky leaves through the mouth's
-// section (between its pillars, under and round its lintel) or through the slot; the sky is
-// drawn only where those show.
+// Walled off from the sky but for the mouth: the corridor (to the inner faces of its walls and the
+// chamber's front corners, up to its roof) and the chamber (to the inner faces of its walls and
+// under its roof). The ground and the floors close them below. A line from inside out to the sky
+// leaves through the mouth's section (between its pillars, under and round its lintel); the sky is
+// drawn only where that shows.
 void shelter_cave(eng::Node* cave) {
   const std::vector<eng::SkyShelter3D::Box> openings = {
       span({-6.3f, -1.1f, -21.4f}, {6.3f, 5.8f, -19.4f}),  // the mouth
-      span({-8.1f, 4.5f, -42.6f}, {8.1f, 5.7f, -41.9f}),   // between the two roofs
   };
   using F = CaveFloor;
   const eng::SkyShelter3D::Box rooms[] = {
@@ -87,7 +85,8 @@ void build_cave(World& w) {
   // starts (z -43): without them the chamber opens onto the ground outside the ring.
   for (float side : {-1.0f, 1.0f})
     Util::solid(cave, {side * 6.35f, 2.5f, -42.5f}, {3.3f, 5.0f, 1.4f}, rock);
-  Util::ceiling(cave, {0.0f, 5.2f, -51.0f}, {16.0f, 0.8f, 17.0f}, rock);
+  // The chamber's roof reaches the corridor's (z -42): the sky showed through a slot between.
+  Util::ceiling(cave, {0.0f, 5.2f, -50.75f}, {16.0f, 0.8f, 17.5f}, rock);
   Util::paved(cave, {CavePlan::CHAMBER_CENTRE.x, 0.06f, CavePlan::CHAMBER_CENTRE.y},
               {CavePlan::CHAMBER_SIZE.x, 0.12f, CavePlan::CHAMBER_SIZE.y}, floor,
               World::STONE_REPEAT_M);

@@ -224,8 +224,7 @@ TEST_F(RenderWorld, CaveChamberShowsThePedestalAndTheBackSign) {
 // Every shelter from the sky in the world, with the transform that places it.
 std::vector<std::pair<eng::SkyShelter3D*, glm::mat4>> shelters(eng::Node& n) {
   std::vector<std::pair<eng::SkyShelter3D*, glm::mat4>> out;
-  if (auto* s = dynamic_cast<eng::SkyShelter3D*>(&n))
-    out.emplace_back(s, s->global_transform());
+  if (auto* s = dynamic_cast<eng::SkyShelter3D*>(&n)) out.emplace_back(s, s->global_transform());
   for (const auto& c : n.children())
     for (const auto& found : shelters(*c)) out.push_back(found);
   return out;
@@ -281,16 +280,16 @@ TEST_F(RenderWorld, FromInsideTheCaveTheSkyShowsOnlyThroughItsShelterOpenings) {
             bool through = false;
             for (const eng::SkyShelter3D::Box& o : shelter->openings)
               through = through || crosses(world, o, p, d);
-            EXPECT_TRUE(through) << "from " << p.x << "," << p.y << "," << p.z << " toward "
-                                 << d.x << "," << d.y << "," << d.z;
+            EXPECT_TRUE(through) << "from " << p.x << "," << p.y << "," << p.z << " toward " << d.x
+                                 << "," << d.y << "," << d.z;
           }
         }
   }
-  EXPECT_GT(escaped, 50) << "out of the mouth and the slot";
+  EXPECT_GT(escaped, 50) << "out of the mouth";
 }
 
-// Where the cave hides the sky it is not drawn, and where it shows (out of the mouth, up
-// through the slot, outside) the picture is the one drawn without the shelters.
+// Where the cave hides the sky it is not drawn (up where the two roofs meet, too), and where it
+// shows (out of the mouth, outside) the picture is the one drawn without the shelters.
 TEST_F(RenderWorld, TheSkyIsDrawnOnlyWhereTheCaveLetsItShowAndLooksTheSameThere) {
   struct View {
     const char* name;
@@ -303,7 +302,7 @@ TEST_F(RenderWorld, TheSkyIsDrawnOnlyWhereTheCaveLetsItShowAndLooksTheSameThere)
       {"key", {0.0f, 1.8f, -49.5f}, -15.0f, 0.0f, false},
       {"mouth_from_corridor", {1.0f, 1.8f, -36.0f}, 2.0f, 180.0f, true},
       {"mouth_from_chamber", {-1.0f, 2.0f, -55.0f}, 4.0f, 175.0f, true},
-      {"slot", {0.0f, 1.8f, -43.6f}, 65.0f, 180.0f, true},
+      {"roofs_meet", {0.0f, 1.8f, -43.6f}, 65.0f, 180.0f, false},
       {"before_the_mouth", {0.0f, 2.0f, -12.0f}, 5.0f, 0.0f, true},
   };
   std::vector<eng::SkyShelter3D*> all;
