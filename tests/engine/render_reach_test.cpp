@@ -52,14 +52,14 @@ TEST(LightReach, ASphereTakesTheSpotOrTheShadowOnlyWhereTheyCanFall) {
     bool spot;
   };
   const Case cases[] = {
-      {{0, 0, -10}, 0.5f, true},    // on the axis
-      {{0, 0, -40}, 1.0f, false},   // beyond the range
-      {{0, 0, -30.5f}, 1.0f, true}, // reaching back into the range
-      {{10, 0, -10}, 1.0f, false},  // 45 degrees off the axis
-      {{10, 0, -10}, 8.0f, true},   // large enough to reach the cone's side
-      {{0, 0, 5}, 1.0f, false},     // behind the spot
-      {{0, 0, 1}, 2.0f, true},      // round the spot itself
-      {{0, 6, -4}, 1.0f, false},    // above the cone near its tip
+      {{0, 0, -10}, 0.5f, true},     // on the axis
+      {{0, 0, -40}, 1.0f, false},    // beyond the range
+      {{0, 0, -30.5f}, 1.0f, true},  // reaching back into the range
+      {{10, 0, -10}, 1.0f, false},   // 45 degrees off the axis
+      {{10, 0, -10}, 8.0f, true},    // large enough to reach the cone's side
+      {{0, 0, 5}, 1.0f, false},      // behind the spot
+      {{0, 0, 1}, 2.0f, true},       // round the spot itself
+      {{0, 6, -4}, 1.0f, false},     // above the cone near its tip
   };
   for (const Case& c : cases) {
     const int bits = reach.variant_bits(c.centre, c.radius);
@@ -98,8 +98,8 @@ TEST(LightReach, TheSpotsPartOfTheScreenHoldsEveryPointItLights) {
       {{0, 2, 20}, {0, 2, 40}, false},    // looking away
       {{40, 2, -10}, {80, 2, -10}, false},
   };
-  const LightReach proto = LightReach::of({spot_light()}, 8, 0.0f, glm::vec3(0.0f),
-                                          glm::mat4(1.0f));
+  const LightReach proto =
+      LightReach::of({spot_light()}, 8, 0.0f, glm::vec3(0.0f), glm::mat4(1.0f));
   for (const View& v : views) {
     SCOPED_TRACE(testing::Message() << "eye " << v.eye.x << "," << v.eye.y << "," << v.eye.z);
     const glm::mat4 vp = view_proj(v.eye, v.at);
@@ -149,12 +149,12 @@ TEST(SkyRows, TheRowsTheGroundHidesAreAllGround) {
     bool hides;
   };
   const View views[] = {
-      {{0, 1.6f, 17}, {0, 1.0f, -10}, 260.0f, true},   // level, as at the spawn
-      {{0, 1.6f, 17}, {0, -20, -10}, 260.0f, true},    // looking down
-      {{140, 3, 130}, {-50, 0, -150}, 260.0f, true},   // near a corner, across the whole floor
-      {{0, 1.6f, 17}, {30, 1.6f, 17}, 40.0f, true},    // the floor cut by a near far plane
-      {{0, 1.6f, 17}, {0, 30, -10}, 260.0f, false},    // looking up
-      {{0, -3, 17}, {0, -3, -10}, 260.0f, false},      // under it
+      {{0, 1.6f, 17}, {0, 1.0f, -10}, 260.0f, true},  // level, as at the spawn
+      {{0, 1.6f, 17}, {0, -20, -10}, 260.0f, true},   // looking down
+      {{140, 3, 130}, {-50, 0, -150}, 260.0f, true},  // near a corner, across the whole floor
+      {{0, 1.6f, 17}, {30, 1.6f, 17}, 40.0f, true},   // the floor cut by a near far plane
+      {{0, 1.6f, 17}, {0, 30, -10}, 260.0f, false},   // looking up
+      {{0, -3, 17}, {0, -3, -10}, 260.0f, false},     // under it
   };
   for (const auto& ground : {whole, pieces}) {
     eng::SceneCollector collector;
@@ -196,9 +196,9 @@ TEST(SkyRows, TheRowsTheGroundHidesAreAllGround) {
       float highest = -1.0f;
       for (int strip = 0; strip < 8; ++strip) {
         const float x0 = -1.0f + 0.25f * float(strip), x1 = x0 + 0.25f;
-        const float top = eng::gl::rows_hidden_below(scene.draws, collector.meshes(),
-                                                     collector.materials(), v.eye, cm.view_proj,
-                                                     25.0f, x0, x1);
+        const float top =
+            eng::gl::rows_hidden_below(scene.draws, collector.meshes(), collector.materials(),
+                                       v.eye, cm.view_proj, 25.0f, x0, x1);
         highest = std::max(highest, top);
         // Up to a hundredth below the top (the renderer leaves two pixels' margin).
         const float below = top - 0.01f;

@@ -434,9 +434,9 @@ void Renderer::Impl::render(Node& root, int width, int height, GLuint target,
   // Within that reach (as the surface programs take it) the shadow may fall; the spot, within
   // its cone.
   const float shadow_reach = shadows ? std::min(sun.shadow_max_distance, cm.far_plane) : 0.0f;
-  surfaces.gather(scene, collector.materials(), frustum, shadows ? &sun_view : nullptr,
-                  gl::LightReach::of(scene.lights, LightUniforms::MAX, shadow_reach, cm.eye,
-                                                     cm.view_proj));
+  surfaces.gather(
+      scene, collector.materials(), frustum, shadows ? &sun_view : nullptr,
+      gl::LightReach::of(scene.lights, LightUniforms::MAX, shadow_reach, cm.eye, cm.view_proj));
   stats.walk_ms = thread_ms() - cpu_start;
 
   const ColorGrade grade = ColorGrade::of(scene.environment);

@@ -43,9 +43,9 @@ struct RenderStats {
   // Pixels of the scene the sky was drawn over (those a surface covers included): all of them
   // but where the scene's shelters hide the sky, none where they hide it all.
   std::int64_t sky_pixels = 0;
-  int meshes = 0;              // distinct meshes made so far
-  int materials = 0;           // distinct material values met so far
-  int msaa_samples = 0;        // samples per pixel the frame was drawn with (0: one)
+  int meshes = 0;        // distinct meshes made so far
+  int materials = 0;     // distinct material values met so far
+  int msaa_samples = 0;  // samples per pixel the frame was drawn with (0: one)
   // Vertex attributes pointed in the frame: a mesh's once, when it first goes up; a draw points
   // none, it finds its instances in the frame's instance texture.
   int attribute_specs = 0;

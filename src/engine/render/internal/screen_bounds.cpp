@@ -53,9 +53,9 @@ bool sky_on_screen(const std::vector<ShelterItem>& shelters, const glm::vec3& ey
       std::array<glm::vec3, 8> corners;
       for (int i = 0; i < 8; ++i)
         corners[std::size_t(i)] = glm::vec3(
-            item.world * glm::vec4(b.centre + b.half * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1,
-                                                                  i & 4 ? 1 : -1),
-                                   1.0f));
+            item.world *
+            glm::vec4(b.centre + b.half * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1),
+                      1.0f));
       glm::vec4 part;
       if (!screen_bounds(corners.data(), corners.size(), view_proj, part)) continue;
       through = glm::vec4(glm::min(glm::vec2(through), glm::vec2(part)),
@@ -155,9 +155,8 @@ float rows_hidden_below(const std::vector<DrawItem>& draws,
       }
   }
   // From the bottom up, as far as the faces' spans reach one after the other.
-  std::sort(spans.begin(), spans.end(), [](const glm::vec2& a, const glm::vec2& b) {
-    return a.x < b.x;
-  });
+  std::sort(spans.begin(), spans.end(),
+            [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x; });
   float top = -1.0f;
   for (const glm::vec2& s : spans) {
     if (s.x > top) break;

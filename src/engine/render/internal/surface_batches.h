@@ -52,7 +52,7 @@ struct LightReach {
   glm::vec3 spot_position{0.0f}, spot_axis{0.0f, 0.0f, -1.0f};
   float spot_cos = -1.0f, spot_sin = 0.0f, spot_range = 0.0f;
   glm::vec4 spot_screen{-1.0f, -1.0f, 1.0f, 1.0f};  // where its light can show: x0, y0, x1, y1
-  float shadow_reach = 0.0f;                         // 0 without the sun's shadow
+  float shadow_reach = 0.0f;                        // 0 without the sun's shadow
   glm::vec3 eye{0.0f};
 
   // The spot the surface programs draw (the first of the lights the frame puts up that is one)
