@@ -168,6 +168,14 @@ TEST_F(RenderReuse, ASteadyFrameAsksGlNothingItWaitsFor) {
     painter.paint(yard.root, ui, W, H, target.framebuffer());
     EXPECT_EQ(gl_waits::count(), 0) << "frame " << frame << " asked " << gl_waits::last();
   }
+  // A step of the render scale, as the frame-rate governor takes one, remakes the scene's target
+  // at a size within the one it was found complete at: no round trip for it either.
+  for (float scale : {0.75f, 0.5f, 1.0f}) {
+    painter.render_settings().render_scale = scale;
+    gl_waits::reset();
+    painter.paint(yard.root, ui, W, H, target.framebuffer());
+    EXPECT_EQ(gl_waits::count(), 0) << "at scale " << scale << " asked " << gl_waits::last();
+  }
   // The counting itself counts: reading the picture back waits.
   gl_waits::reset();
   std::vector<std::uint8_t> rgba;

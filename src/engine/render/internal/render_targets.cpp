@@ -17,18 +17,34 @@ bool SceneTarget::make() {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_.get());
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_.get(), 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_.get());
-  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  const bool ok = complete(checked_);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return ok;
+}
+
+bool SceneTarget::complete(Checked& checked) const {
+  // Asking waits for the GPU (a browser's GL goes round to its GPU process), and the governor
+  // resizes the target as the frame rate moves: a size within one these attachments were found
+  // complete at is taken as complete, so that a step of the render scale costs no round trip.
+  if (width_ <= checked.width && height_ <= checked.height) return true;
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  checked.width = std::max(checked.width, width_);
+  checked.height = std::max(checked.height, height_);
+  return true;
 }
 
 bool SceneTarget::make_multisampled() {
   ms_fbo_ = make_framebuffer();
   ms_color_ = make_renderbuffer();
   ms_depth_ = make_renderbuffer();
-  GLint most = 0;
-  glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_SAMPLES, 1, &most);
-  const int n = std::min(samples_, int(most));
+  if (most_samples_ < 0) {
+    GLint most = 0;
+    glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_SAMPLES, 1, &most);
+    most_samples_ = std::max(0, int(most));
+  }
+  const int n = std::min(samples_, most_samples_);
+  if (n != checked_ms_samples_) checked_ms_ = {};  // found complete with other samples
+  checked_ms_samples_ = n;
   glBindRenderbuffer(GL_RENDERBUFFER, ms_color_.get());
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, width_, height_);
   glBindRenderbuffer(GL_RENDERBUFFER, ms_depth_.get());
@@ -36,7 +52,7 @@ bool SceneTarget::make_multisampled() {
   glBindFramebuffer(GL_FRAMEBUFFER, ms_fbo_.get());
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ms_color_.get());
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ms_depth_.get());
-  const bool ok = n > 1 && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  const bool ok = n > 1 && complete(checked_ms_);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!ok) {
     ms_fbo_.reset();

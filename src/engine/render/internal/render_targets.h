@@ -26,8 +26,14 @@ class SceneTarget {
   int height() const { return height_; }
 
  private:
+  // The largest size the attachments were found complete at (0 before any).
+  struct Checked {
+    int width = 0, height = 0;
+  };
   [[nodiscard]] bool make();
   [[nodiscard]] bool make_multisampled();
+  // The bound framebuffer is complete: asked only for a size beyond `checked`.
+  [[nodiscard]] bool complete(Checked& checked) const;
 
   Framebuffer fbo_;
   Texture color_;
@@ -35,6 +41,9 @@ class SceneTarget {
   Framebuffer ms_fbo_;
   Renderbuffer ms_color_, ms_depth_;
   int width_ = 0, height_ = 0, samples_ = 0;
+  Checked checked_, checked_ms_;
+  int checked_ms_samples_ = 0;
+  int most_samples_ = -1;  // the driver's most samples for 8-bit colour; -1: not asked yet
 };
 
 // A depth texture sampled with comparison and linear filtering: each lookup is already a small
