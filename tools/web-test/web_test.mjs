@@ -515,6 +515,9 @@ async function trace(browser, url, opt) {
   await check('the village\'s frames in the browser never wait for the GPU (a Chromium trace)', async () => {
     await g.until((s) => s.hud.modal.visible && s.hud.modal.title === 'قرمنديس', 'the main menu');
     await g.press('لعبة جديدة');
+    // The profiles before left a game: the question whether to start afresh comes first.
+    const first = await g.until((s) => ['البداية', 'بدء لعبة جديدة؟'].includes(s.hud.modal.title), 'the intro or the question');
+    if (first.hud.modal.title !== 'البداية') await pressInDialog(g, 'ابدأ من جديد');
     await g.until((s) => s.hud.modal.title === 'البداية', 'the intro');
     await g.press('تم');
     await g.until((s) => !s.hud.modal.visible && !s.player.frozen, 'play');
