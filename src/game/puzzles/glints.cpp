@@ -10,6 +10,9 @@
 #include "engine/scene/scene_tree.h"
 #include "game/player/interactable.h"
 #include "game/puzzles/puzzle.h"
+#include "game/puzzles/puzzle_kit.h"
+#include "game/puzzles/stele.h"
+#include "game/state/game.h"
 #include "game/world/layers.h"
 #include "game/world/util.h"
 
@@ -33,6 +36,12 @@ void Glints::watch(eng::Node3D* player) {
 
 bool Glints::wants_glint(const Interactable& point) {
   if (!point.enabled || point.used) return false;
+  // A stele whose note the notebook holds was read, in this run or before a Continue (the point
+  // itself keeps no state across one).
+  if (const auto* stele = dynamic_cast<const Stele*>(point.parent())) {
+    const Game* game = PuzzleKit::game_of(stele);
+    if (game && game->has_note(stele->note_title)) return false;
+  }
   for (const eng::Node* n = point.parent(); n; n = n->parent())
     if (const auto* p = dynamic_cast<const Puzzle*>(n)) return !p->done;
   return true;

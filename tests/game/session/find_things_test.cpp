@@ -9,6 +9,7 @@
 #include "game/player/interactable.h"
 #include "game/puzzles/glints.h"
 #include "game/puzzles/levers_puzzle.h"
+#include "game/puzzles/stele.h"
 #include "game/session/session_fixture.h"
 
 namespace session_test {
@@ -90,6 +91,30 @@ TEST_F(FindThingsTest, WhatCanBeUsedNearbySparklesUntilUsedOrSolved) {
   ASSERT_TRUE(levers.done);
   EXPECT_FALSE(glinting(point_at({-15.2f, 1.2f, 7.55f})));
   EXPECT_FALSE(glinting(stele)) << "its stele belongs to the solved puzzle";
+}
+
+// A stele read before a Continue is in the notebook, and does not glint as if unread.
+TEST_F(FindThingsTest, ASteleReadBeforeAContinueDoesNotGlint) {
+  launch();
+  new_game_and_settle();
+  game::Interactable* point = point_at({-8.7f, 1.0f, 9.8f});
+  ASSERT_NE(point, nullptr);
+  const auto* stele = dynamic_cast<const game::Stele*>(point->parent());
+  ASSERT_NE(stele, nullptr);
+  const std::string note = stele->note_title;
+
+  write_save({-8.7f, 0.05f, 8.2f}, 0.0f);
+  eng::Json j = saved();
+  j["notes"] = eng::Json::array({{{"title", note}, {"body", "..."}}});
+  write_text(save_path(), eng::dump_json(j));
+  launch();
+  ASSERT_TRUE(h().press(CONTINUE));
+  h().frames(30);
+  ASSERT_TRUE(state().has_note(note));
+  point = point_at({-8.7f, 1.0f, 9.8f});
+  ASSERT_NE(point, nullptr);
+  EXPECT_FALSE(glinting(point));
+  EXPECT_FALSE(glints().shown().empty()) << "the levers beside it still glint";
 }
 
 TEST_F(FindThingsTest, EverySteleShowsItsWordsOnBothFacesAndAMarkOnEachEnd) {
