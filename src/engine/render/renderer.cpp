@@ -217,15 +217,16 @@ void Renderer::Impl::draw_sky(int width, int height, const gl::PassTargets& targ
   if (!gl::sky_on_screen(scene.shelters, eye, fu.view_proj, screen)) return;
   const std::array<int, 4> box = gl::screen_pixels(screen, width, height);
   constexpr int STRIPS = 8;
+  const std::vector<gl::SkyHidingFace> faces =
+      gl::sky_hiding_faces(scene.draws, collector.meshes(), collector.materials(), eye,
+                           fu.view_proj, gl::BACKDROP_RADIUS);
   std::vector<std::array<int, 4>> parts;
   for (int i = 0; i < STRIPS; ++i) {
     const int x0 = std::max(box[0], width * i / STRIPS);
     const int x1 = std::min(box[0] + box[2], width * (i + 1) / STRIPS);
     if (x1 <= x0) continue;
-    const float hidden = gl::rows_hidden_below(
-        scene.draws, collector.meshes(), collector.materials(), eye, fu.view_proj,
-        gl::BACKDROP_RADIUS, 2.0f * float(x0) / float(width) - 1.0f,
-        2.0f * float(x1) / float(width) - 1.0f);
+    const float hidden = gl::rows_hidden_below(faces, 2.0f * float(x0) / float(width) - 1.0f,
+                                               2.0f * float(x1) / float(width) - 1.0f);
     const int below = int(std::floor((hidden + 1.0f) * 0.5f * float(height))) - 2;
     const int y0 = std::max(box[1], below), y1 = box[1] + box[3];
     if (y1 <= y0) continue;

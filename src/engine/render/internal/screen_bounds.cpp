@@ -70,11 +70,9 @@ bool sky_on_screen(const std::vector<ShelterItem>& shelters, const glm::vec3& ey
 
 namespace {
 
-// The rows y (lo, hi) in which the face (corners in clip space, in order round it) holds the
-// whole row from column x0 to x1; lo > hi where none.
-glm::vec2 face_rows(const std::array<glm::vec4, 4>& corners, float x0, float x1) {
-  const glm::vec2 none(1.0f, -1.0f);
-  // Cut to the part between the near and the far plane.
+// The face (corners in clip space, in order round it) cut to the part between the near and the
+// far plane and put on the screen; false where nothing of it is left.
+bool face_outline(const std::array<glm::vec4, 4>& corners, SkyHidingFace& face) {
   std::vector<glm::vec4> poly(corners.begin(), corners.end()), next;
   for (const float side : {1.0f, -1.0f}) {  // z + w >= 0, then w - z >= 0
     next.clear();
@@ -86,30 +84,36 @@ glm::vec2 face_rows(const std::array<glm::vec4, 4>& corners, float x0, float x1)
       if ((da >= 0.0f) != (db >= 0.0f)) next.push_back(glm::mix(a, b, da / (da - db)));
     }
     poly.swap(next);
-    if (poly.size() < 3) return none;
+    if (poly.size() < 3) return false;
   }
-  std::vector<glm::vec2> p;
+  face.n = 0;
   for (const glm::vec4& c : poly) {
-    if (c.w <= 1e-6f) return none;
-    p.emplace_back(glm::vec2(c) / c.w);
+    if (c.w <= 1e-6f) return false;
+    face.p[face.n++] = glm::vec2(c) / c.w;  // a quad cut by two planes keeps at most six
   }
-  // Convex: a point is inside where it lies on the same side of every edge as the polygon
-  // turns; a row's stretch is inside where both its ends are. Each edge bounds y from one side
-  // at each end.
+  // Convex: which way it turns decides which side of each edge is inside.
   float turn = 0.0f;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const glm::vec2 e = p[(i + 1) % p.size()] - p[i];
-    const glm::vec2 f = p[(i + 2) % p.size()] - p[(i + 1) % p.size()];
+  for (std::size_t i = 0; i < face.n; ++i) {
+    const glm::vec2 e = face.p[(i + 1) % face.n] - face.p[i];
+    const glm::vec2 f = face.p[(i + 2) % face.n] - face.p[(i + 1) % face.n];
     turn += e.x * f.y - e.y * f.x;
   }
-  if (std::abs(turn) < 1e-9f) return none;
-  const float sign = turn > 0.0f ? 1.0f : -1.0f;
+  if (std::abs(turn) < 1e-9f) return false;
+  face.sign = turn > 0.0f ? 1.0f : -1.0f;
+  return true;
+}
+
+// The rows y (lo, hi) in which the face holds the whole row from column x0 to x1; lo > hi where
+// none. A row's stretch is inside where both its ends lie on the inner side of every edge; each
+// edge bounds y from one side at each end.
+glm::vec2 face_rows(const SkyHidingFace& face, float x0, float x1) {
+  const glm::vec2 none(1.0f, -1.0f);
   glm::vec2 rows(-1.0f, 1.0f);
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const glm::vec2 a = p[i], e = p[(i + 1) % p.size()] - a;
+  for (std::size_t i = 0; i < face.n; ++i) {
+    const glm::vec2 a = face.p[i], e = face.p[(i + 1) % face.n] - a;
     for (const float x : {x0, x1}) {
       // sign (e.x (y - a.y) - e.y (x - a.x)) >= 0
-      const float slope = sign * e.x, at = -sign * e.y * (x - a.x);
+      const float slope = face.sign * e.x, at = -face.sign * e.y * (x - a.x);
       if (slope > 0.0f)
         rows.x = std::max(rows.x, a.y - at / slope);
       else if (slope < 0.0f)
@@ -123,11 +127,12 @@ glm::vec2 face_rows(const std::array<glm::vec4, 4>& corners, float x0, float x1)
 
 }  // namespace
 
-float rows_hidden_below(const std::vector<DrawItem>& draws,
-                        const std::vector<RegisteredMesh>& meshes,
-                        const std::vector<Material>& materials, const glm::vec3& eye,
-                        const glm::mat4& view_proj, float least_radius, float x0, float x1) {
-  std::vector<glm::vec2> spans;
+std::vector<SkyHidingFace> sky_hiding_faces(const std::vector<DrawItem>& draws,
+                                            const std::vector<RegisteredMesh>& meshes,
+                                            const std::vector<Material>& materials,
+                                            const glm::vec3& eye, const glm::mat4& view_proj,
+                                            float least_radius) {
+  std::vector<SkyHidingFace> faces;
   for (const DrawItem& d : draws) {
     if (d.radius < least_radius || d.transparent || d.fade < 1.0f) continue;
     if (meshes[d.mesh].mesh.kind != PrimitiveMesh::Kind::Box) continue;
@@ -150,9 +155,18 @@ float rows_hidden_below(const std::vector<DrawItem>& draws,
           local[v] = sv[k] * half[v];
           corners[k] = view_proj * (d.model * glm::vec4(mid + local, 1.0f));
         }
-        const glm::vec2 rows = face_rows(corners, x0, x1);
-        if (rows.x < rows.y) spans.push_back(rows);
+        SkyHidingFace face;
+        if (face_outline(corners, face)) faces.push_back(face);
       }
+  }
+  return faces;
+}
+
+float rows_hidden_below(const std::vector<SkyHidingFace>& faces, float x0, float x1) {
+  std::vector<glm::vec2> spans;
+  for (const SkyHidingFace& face : faces) {
+    const glm::vec2 rows = face_rows(face, x0, x1);
+    if (rows.x < rows.y) spans.push_back(rows);
   }
   // From the bottom up, as far as the faces' spans reach one after the other.
   std::sort(spans.begin(), spans.end(),
@@ -163,6 +177,14 @@ float rows_hidden_below(const std::vector<DrawItem>& draws,
     top = std::max(top, s.y);
   }
   return top;
+}
+
+float rows_hidden_below(const std::vector<DrawItem>& draws,
+                        const std::vector<RegisteredMesh>& meshes,
+                        const std::vector<Material>& materials, const glm::vec3& eye,
+                        const glm::mat4& view_proj, float least_radius, float x0, float x1) {
+  return rows_hidden_below(sky_hiding_faces(draws, meshes, materials, eye, view_proj, least_radius),
+                           x0, x1);
 }
 
 std::array<int, 4> screen_pixels(const glm::vec4& screen, int width, int height) {
